@@ -1,0 +1,29 @@
+# One static library per layer folder; every .cpp in the folder belongs to it, so adding a file
+# needs no build edit. Headers are included as "core/InputFile.h" from the repository root.
+function(quorvelle_layer name)
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# One test program per layer from tests/<layer>/*.cpp.
+function(quorvelle_layer_tests layer)
+    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    set(target quorvelle_${layer}_tests)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE quorvelle_test_support ${ARG_LINKS} GTest::gtest GTest::gmock)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    add_dependencies(${target} quorvelle_test_prefix)
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QUORVELLE_TEST_PREFIX=${QUORVELLE_TEST_PREFIX_DIR};QT_QPA_PLATFORM=offscreen"
+                   TIMEOUT 120)
+endfunction()

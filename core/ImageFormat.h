@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace quorvelle {
+
+// The image formats the system recognises, in classification order.
+enum class ImageFormat { jpeg, png, heic, webp, tiff, gif, avif, jxl };
+
+inline constexpr std::array<ImageFormat, 8> allImageFormats = {
+    ImageFormat::jpeg, ImageFormat::png, ImageFormat::heic, ImageFormat::webp,
+    ImageFormat::tiff, ImageFormat::gif, ImageFormat::avif, ImageFormat::jxl};
+
+QString toRaw(ImageFormat format);
+std::optional<ImageFormat> imageFormatFromRaw(const QString& raw);
+
+// The extension written for a file of this format ("jpg" for JPEG).
+QString fileExtension(ImageFormat format);
+
+// The kind text shown in the file list ("JPEG XL").
+QString kindText(ImageFormat format);
+
+} // namespace quorvelle

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quorvelle {
+
+// An image's or a video's size in pixels.
+struct PixelSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+
+    friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
+
+} // namespace quorvelle

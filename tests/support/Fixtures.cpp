@@ -1,0 +1,76 @@
+#include "support/Fixtures.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace quorvelle::test {
+
+QString toQString(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+std::filesystem::path makeImage(const std::filesystem::path& path, int width, int height,
+                                const QStringList& extraArguments) {
+    QStringList arguments{"-size", QStringLiteral("%1x%2").arg(width).arg(height), "gradient:red-blue"};
+    arguments += extraArguments;
+    arguments.append(toQString(path));
+    const CommandResult result = runTool("magick", arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    return path;
+}
+
+std::filesystem::path writeTextPDF(const std::filesystem::path& path, const QStringList& pageTexts) {
+    // Objects: 1 catalog, 2 pages, 3 font, then a page and its content stream per text.
+    QList<QByteArray> objects;
+    QByteArray kids;
+    const int pageCount = static_cast<int>(pageTexts.size());
+    for (int i = 0; i < pageCount; ++i)
+        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
+    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>");
+    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int i = 0; i < pageCount; ++i) {
+        const QByteArray stream = "BT /F1 24 Tf 72 720 Td (" + pageTexts[i].toLatin1() + ") Tj ET";
+        objects.append(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
+            ">> >> /Contents " +
+            QByteArray::number(5 + 2 * i) + " 0 R >>");
+        objects.append("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream +
+                       "\nendstream");
+    }
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    QFile file(toQString(path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    return path;
+}
+
+std::filesystem::path makeClip(const std::filesystem::path& path, double seconds, bool withVideo,
+                               bool withAudio, const QStringList& extraArguments) {
+    const QString duration = QString::number(seconds);
+    QStringList arguments{"-hide_banner", "-loglevel", "error", "-y"};
+    if (withVideo)
+        arguments += {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=" + duration};
+    if (withAudio)
+        arguments += {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=" + duration};
+    arguments += extraArguments;
+    arguments.append(toQString(path));
+    const CommandResult result = runTool("ffmpeg", arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    return path;
+}
+
+} // namespace quorvelle::test

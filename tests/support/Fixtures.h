@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+
+namespace quorvelle::test {
+
+// Small real files made by the real tools, for tests. Each returns the path it wrote; a failure
+// to make the fixture is reported as a test failure.
+
+// A width × height image with a gradient, in the format the extension names ("x.png", "x.webp").
+std::filesystem::path makeImage(const std::filesystem::path& path, int width = 64, int height = 48,
+                                const QStringList& extraArguments = {});
+
+// A PDF with one page per text given, each page showing its text (pdftotext reads it back).
+std::filesystem::path writeTextPDF(const std::filesystem::path& path, const QStringList& pageTexts);
+
+// A clip of the given length from FFmpeg's test sources; audio only when withVideo is false.
+std::filesystem::path makeClip(const std::filesystem::path& path, double seconds = 1.0, bool withVideo = true,
+                               bool withAudio = true, const QStringList& extraArguments = {});
+
+QString toQString(const std::filesystem::path& path);
+
+} // namespace quorvelle::test

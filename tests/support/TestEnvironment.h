@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+
+namespace quorvelle::test {
+
+// The Homebrew-style prefix of real tools made by the build (QUORVELLE_TEST_PREFIX overrides it).
+QString testPrefix();
+
+// Path of a tool executable in the test prefix ("magick", "cjpeg", ...), or an empty string.
+QString toolPath(const QString& executableName);
+
+// True in CI, where a missing tool is a failure rather than a skip.
+bool runningInCI();
+
+// A fresh folder below the test run's own temporary folder, removed at process exit.
+std::filesystem::path makeTempFolder();
+
+struct CommandResult {
+    int exitCode = -1;
+    QByteArray output; // standard output and error together
+};
+
+// Runs a helper command for fixtures (no shell); the program is an absolute path.
+CommandResult runCommand(const QString& program, const QStringList& arguments);
+
+// Runs a tool of the test prefix; fails the current test when the tool is missing.
+CommandResult runTool(const QString& executableName, const QStringList& arguments);
+
+} // namespace quorvelle::test
+
+// Skips (locally) or fails (in CI) the current test when a tool of the prefix is missing.
+#define QUORVELLE_REQUIRE_TOOL(name)                                                                         \
+    do {                                                                                                     \
+        if (::quorvelle::test::toolPath(name).isEmpty()) {                                                   \
+            if (::quorvelle::test::runningInCI())                                                            \
+                FAIL() << "Tool missing from the test prefix: " << (name);                                   \
+            else                                                                                             \
+                GTEST_SKIP() << "Tool missing from the test prefix: " << (name);                             \
+        }                                                                                                    \
+    } while (false)
