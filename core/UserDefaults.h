@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <mutex>
+#include <optional>
+
+namespace quorvelle {
+
+// Small typed settings store: one JSON object in a file, written atomically on every change, so
+// booleans, numbers and lists keep their types (plain INI settings would not).
+class UserDefaults {
+public:
+    // A store backed by the given file; a missing or unreadable file starts empty.
+    explicit UserDefaults(QString filePath);
+
+    // The application's own store under the user's configuration folder.
+    static QString standardFilePath();
+
+    std::optional<QJsonValue> value(const QString& key) const;
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+
+    // Returns false when the file could not be written (the value is kept in memory all the same).
+    bool setValue(const QString& key, const QJsonValue& value);
+    bool remove(const QString& key);
+
+    QString filePath() const { return m_filePath; }
+
+private:
+    bool saveLocked() const;
+
+    QString m_filePath;
+    mutable std::mutex m_mutex;
+    QJsonObject m_values;
+};
+
+} // namespace quorvelle
