@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -58,7 +57,8 @@ struct ProcessRunnerError {
 
 enum class OutputStream { standardOutput, standardError };
 
-// Receives output chunks as they arrive, from the runner's reading thread.
+// Receives output chunks as they arrive, from the runner's reading thread. A chunk never ends inside a
+// UTF-8 sequence; a sequence cut off by the end of the output arrives as U+FFFD.
 using OutputHandler = std::function<void(OutputStream stream, const QString& chunk)>;
 
 // Everything that starts programs holds this, so tests can substitute what real tools cannot do.
@@ -67,9 +67,8 @@ public:
     virtual ~ProcessRunning() = default;
     // Blocks until the process has ended. A stop request terminates the process (its whole process
     // group, killed after a grace period); it yields a result, or `cancelled` when nothing started.
-    virtual std::expected<ProcessResult, ProcessRunnerError> run(const ToolInvocation& invocation,
-                                                                 std::stop_token stopToken,
-                                                                 OutputHandler outputHandler = {}) = 0;
+    virtual std::expected<ProcessResult, ProcessRunnerError>
+    run(const ToolInvocation& invocation, std::stop_token stopToken, OutputHandler outputHandler = {}) = 0;
 };
 
 } // namespace quorvelle
