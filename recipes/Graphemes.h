@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvelle {
+
+// Text lengths in Recipe limits count user-perceived characters (extended grapheme clusters).
+qsizetype graphemeCount(const QString& text);
+
+// The first `count` user-perceived characters of the text (all of it when it is shorter).
+QString leftGraphemes(const QString& text, qsizetype count);
+
+} // namespace quorvelle
