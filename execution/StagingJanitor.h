@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+namespace quorvelle {
+
+// Removes the work folders ("Quorvelle-" + a UUID) that crashed or interrupted runs left in the
+// temporary folder once they are more than a day old. The temporary folder may be shared between
+// users, so only directories owned by the running user are touched, and links are never followed.
+struct StagingJanitor {
+    struct Result {
+        std::int64_t removed = 0;
+        std::int64_t kept = 0;
+        std::int64_t skipped = 0;
+
+        friend bool operator==(const Result&, const Result&) = default;
+    };
+
+    // What the pass needs to know of one entry, read without following a link.
+    struct EntryFacts {
+        bool isDirectory = false;
+        bool isSymbolicLink = false;
+        uid_t owner = 0;
+        std::optional<QDateTime> creationDate; // absent when the file system records none
+    };
+
+    static constexpr std::int64_t maximumAgeSeconds = 86'400;
+
+    std::filesystem::path root;
+
+    // Seams for what a real file system cannot be made to do in a test (no creation dates, a
+    // deletion that fails even for root). The defaults are the real operations.
+    std::function<std::optional<EntryFacts>(const std::filesystem::path&)> examine = examineEntry;
+    std::function<bool(const std::filesystem::path&)> removeFolder = removeFolderTree;
+
+    // One synchronous pass over `root`; ages are measured against `now`.
+    Result clean(const QDateTime& now) const;
+
+    static std::optional<EntryFacts> examineEntry(const std::filesystem::path& path);
+    // Removes the folder and everything in it (links inside are removed, not followed); true
+    // when nothing is left at the path.
+    static bool removeFolderTree(const std::filesystem::path& path);
+};
+
+} // namespace quorvelle
