@@ -1,0 +1,30 @@
+#include "core/GIFEncoding.h"
+
+#include <QHashFunctions>
+#include <algorithm>
+#include <cmath>
+
+namespace quorvelle {
+
+std::int64_t GIFEncoding::gifskiQuality(double quality) {
+    if (!std::isfinite(quality))
+        return 90;
+    if (quality <= 0.01)
+        return 1;
+    return static_cast<std::int64_t>(std::round(std::min(quality, 1.0) * 100.0));
+}
+
+std::int64_t GIFEncoding::boundedFrameRate(std::int64_t frameRate) {
+    return std::clamp<std::int64_t>(frameRate, 1, 50);
+}
+
+std::int64_t GIFEncoding::boundedLongSide(std::int64_t longSide) {
+    const std::int64_t bounded = std::clamp<std::int64_t>(longSide, 32, 1920);
+    return bounded - bounded % 2;
+}
+
+std::size_t qHash(const GIFEncoding& encoding, std::size_t seed) {
+    return qHashMulti(seed, encoding.quality, encoding.frameRate, encoding.longSide);
+}
+
+} // namespace quorvelle
