@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/UserDefaults.h"
+#include "execution/ProcessRunning.h"
+#include "execution/ToolCatalog.h"
+#include "homebrew/HomebrewError.h"
+#include "homebrew/HomebrewEvent.h"
+#include "homebrew/HomebrewEventStream.h"
+#include "homebrew/HomebrewInstallation.h"
+#include "homebrew/ManagedToolStatus.h"
+
+#include <QString>
+#include <QStringList>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <vector>
+
+namespace quorvelle {
+
+// The exact environment of every brew process: PATH starts with the folder holding brew.
+std::map<QString, QString> brewEnvironment(const QString& brewExecutable);
+
+// The only place that runs brew. Its fields sit under a mutex that is never held while brew runs, so
+// status refreshes and dependents queries go on during a formula operation; formula operations exclude
+// each other through the operationActive flag. Every call blocks its caller and takes a stop token:
+// call it off the GUI thread. Made with create() because formula operations keep it alive.
+class HomebrewManager : public std::enable_shared_from_this<HomebrewManager> {
+public:
+    using FileExists = std::function<bool(const QString& path)>;
+    using Operation = std::unique_ptr<HomebrewEventStream>;
+
+    static inline const QString selectedBrewPathKey =
+        QStringLiteral("com.harvik.quorvelle.selectedBrewPath.v1");
+
+    // The platform's standard places of brew, in the order they are tried.
+    static std::vector<QString> defaultStandardCandidates();
+    // True for a file the current user may execute.
+    static bool isExecutableFile(const QString& path);
+
+    static std::shared_ptr<HomebrewManager>
+    create(std::shared_ptr<ProcessRunning> runner, std::shared_ptr<UserDefaults> defaults,
+           std::vector<QString> standardCandidates = defaultStandardCandidates(),
+           FileExists fileExists = &HomebrewManager::isExecutableFile);
+
+    std::optional<HomebrewInstallation> installation() const;
+    bool operationActive() const;
+
+    // The saved choice first, then the standard places; stores and returns the first that verifies.
+    std::optional<HomebrewInstallation> detectHomebrew(std::stop_token stop = {});
+    // Verifies a brew the user picked; on success saves its path and stores it, else changes nothing.
+    std::optional<HomebrewInstallation> selectHomebrew(const QString& brewExecutable,
+                                                       std::stop_token stop = {});
+    // Asks `brew --version`; never fails and never changes the manager.
+    std::optional<HomebrewInstallation> verifyHomebrew(const QString& brewExecutable,
+                                                       std::stop_token stop = {}) const;
+
+    // One `brew info --json=v2` for all the tools; one status per requested tool.
+    std::expected<std::map<ToolID, ManagedToolStatus>, HomebrewError>
+    refreshToolStatuses(const std::set<ToolID>& tools, std::stop_token stop = {});
+    // The tool's main executable in the prefix's bin folder, else under `brew --prefix <formula>`.
+    std::optional<QString> resolveToolExecutable(const ToolDefinition& entry,
+                                                 const HomebrewInstallation& installation,
+                                                 std::stop_token stop = {});
+
+    // Formula operations: each returns at once; the work runs on a thread of the stream's own.
+    Operation install(ToolID tool);
+    Operation upgrade(ToolID tool);
+    // Refused with dependentsExist while installed formulae still need the formula.
+    Operation uninstall(ToolID tool);
+    // The installed formulae that depend on the tool's formula.
+    std::expected<QStringList, HomebrewError> installedDependents(ToolID tool, std::stop_token stop = {});
+
+    // Runs brew and collects its output; a status other than 0 is commandFailed.
+    std::expected<ProcessResult, HomebrewError> runBrew(const QStringList& arguments,
+                                                        const HomebrewInstallation& installation,
+                                                        std::stop_token stop = {});
+    // Runs brew and hands every piece of its output to the continuation while it runs.
+    std::expected<void, HomebrewError> runBrewStreaming(const QStringList& arguments,
+                                                        const HomebrewInstallation& installation,
+                                                        const HomebrewEventStream::Continuation& continuation,
+                                                        std::stop_token stop = {});
+
+    HomebrewManager(const HomebrewManager&) = delete;
+    HomebrewManager& operator=(const HomebrewManager&) = delete;
+
+private:
+    HomebrewManager(std::shared_ptr<ProcessRunning> runner, std::shared_ptr<UserDefaults> defaults,
+                    std::vector<QString> standardCandidates, FileExists fileExists);
+
+    Operation makeBrewOperationStream(QStringList arguments);
+    Operation makeUninstallStream(QString formula);
+    // Checks and claims operationActive in one step; the installation to use, or why not.
+    std::expected<HomebrewInstallation, HomebrewError> beginOperation();
+    void endOperation();
+    ToolInvocation brewInvocation(const HomebrewInstallation& installation,
+                                  const QStringList& arguments) const;
+
+    const std::shared_ptr<ProcessRunning> m_runner;
+    const std::shared_ptr<UserDefaults> m_defaults;
+    const std::vector<QString> m_standardCandidates;
+    const FileExists m_fileExists;
+
+    mutable std::mutex m_mutex; // guards the two fields below; never held while brew runs
+    std::optional<HomebrewInstallation> m_installation;
+    bool m_operationActive = false;
+};
+
+} // namespace quorvelle
