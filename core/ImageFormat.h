@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <array>
 #include <optional>
@@ -21,5 +22,10 @@ QString fileExtension(ImageFormat format);
 
 // The kind text shown in the file list ("JPEG XL").
 QString kindText(ImageFormat format);
+
+// Hashed by raw value, like its stored form.
+inline std::size_t qHash(ImageFormat format, std::size_t seed = 0) {
+    return qHash(toRaw(format), seed);
+}
 
 } // namespace quorvelle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <cstdint>
 
 namespace quorvelle {
@@ -11,5 +12,9 @@ struct PixelSize {
 
     friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
+
+inline std::size_t qHash(const PixelSize& size, std::size_t seed = 0) {
+    return qHashMulti(seed, size.width, size.height);
+}
 
 } // namespace quorvelle

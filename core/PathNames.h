@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+
+namespace quorvelle {
+
+// Texts made from file-system paths. Linux file names are bytes and need not be UTF-8, so code that
+// opens a file keeps the std::filesystem::path; these texts are for showing, keying and naming.
+
+// The path as UTF-8 text, each byte that is not valid UTF-8 shown as U+FFFD. Never open a file by it:
+// two different names can give the same text.
+QString displayText(const std::filesystem::path& path);
+
+// A text that keeps every byte: valid UTF-8 decodes as usual and every other byte b becomes the lone
+// surrogate U+DC00 + b, which no valid UTF-8 text contains. Distinct paths give distinct texts.
+QString keyText(const std::filesystem::path& path);
+
+// The inverse of keyText: the path whose bytes keyText turned into this text.
+std::filesystem::path pathFromKeyText(const QString& text);
+
+// The extension of a file name: the text after its last dot, unless that dot is the first character
+// (".profile" has none) or the last one ("name." has none). Empty when there is none.
+QString pathExtension(const QString& fileName);
+
+// The file name without its extension and that extension's dot; the name itself when it has none.
+QString deletingPathExtension(const QString& fileName);
+
+} // namespace quorvelle
