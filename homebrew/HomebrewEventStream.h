@@ -17,7 +17,9 @@ namespace quorvelle {
 
 // The consumer's end of a formula operation: an unbounded queue of output events that ends normally
 // when brew succeeded, or with the error. The producer never waits for the consumer. Dropping the
-// stream (or cancel()) stops the producer, which ends the running brew.
+// stream (or cancel()) stops the producer, which ends the running brew. Destroying it waits for the
+// producer to end, which after a cancel can take the runner's grace period: a thread that must not
+// block calls cancel() and drops the stream once it has finished (see setWakeUp).
 class HomebrewEventStream {
 public:
     using Completion = std::expected<void, HomebrewError>;

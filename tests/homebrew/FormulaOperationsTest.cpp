@@ -261,3 +261,44 @@ TEST(FormulaOperations, StoppingAnInstallEndsBrewAndItsChildren) {
     for (int pid : sandbox.childProcesses())
         EXPECT_TRUE(eventually([&] { return !processIsAlive(pid); }));
 }
+
+TEST(FormulaOperations, OfTwoStartedTogetherExactlyOneRuns) {
+    const BrewSandbox sandbox(formulaeOf({ToolID::qpdf}));
+    sandbox.setControl(
+        {{"stable", QJsonObject{{"qpdf", "12.0.0"}}}, {"hang", QJsonArray{"install", "upgrade"}}});
+    auto manager = detectedManager(sandbox);
+
+    for (int round = 0; round < 5; ++round) {
+        auto first = manager->install(ToolID::ffmpeg);
+        auto second = manager->upgrade(ToolID::qpdf);
+        ASSERT_TRUE(eventually([&] { return first->isFinished() || second->isFinished(); }));
+        auto& refused = first->isFinished() ? first : second;
+        auto& running = first->isFinished() ? second : first;
+        ASSERT_FALSE(refused->completion().has_value());
+        EXPECT_TRUE(refused->completion().error().is<HomebrewError::OperationAlreadyRunning>());
+        EXPECT_TRUE(waitForEvent(*running).has_value());
+        EXPECT_FALSE(running->isFinished());
+        running.reset();
+        EXPECT_FALSE(manager->operationActive());
+    }
+}
+
+TEST(FormulaOperations, AFormulaBrewNoLongerKnowsFailsAsBrewReportsIt) {
+    const BrewSandbox sandbox(formulaeOf({ToolID::qpdf}));
+    sandbox.setControl({{"unknown", QJsonArray{"gifski"}}});
+    auto manager = detectedManager(sandbox);
+
+    const auto statuses = manager->refreshToolStatuses({ToolID::qpdf, ToolID::gifski});
+    ASSERT_FALSE(statuses);
+    EXPECT_EQ(statuses.error(), HomebrewError(HomebrewError::CommandFailed{
+                                    "brew info --json=v2 gifski qpdf", 1,
+                                    "Error: No available formula with the name \"gifski\".\n"}));
+
+    const DrainedStream install = drain(*manager->install(ToolID::gifski));
+    ASSERT_FALSE(install.completion.has_value());
+    const auto* failed = install.completion.error().as<HomebrewError::CommandFailed>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->status, 1);
+    EXPECT_TRUE(failed->stderrText.contains("Error: No formulae or casks found for gifski."));
+    EXPECT_FALSE(exists(sandbox.prefix() + "/Cellar/gifski"));
+}
