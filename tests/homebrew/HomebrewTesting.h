@@ -12,12 +12,35 @@
 #include <memory>
 #include <ostream>
 #include <thread>
+#include <typeinfo>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* stream) {
     *stream << '"' << text.toStdString() << '"';
 }
 QT_END_NAMESPACE
+
+namespace quorvelle {
+// Readable failure messages for error comparisons.
+inline void PrintTo(const HomebrewError& error, std::ostream* stream) {
+    std::visit(
+        [stream](const auto& c) {
+            using T = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<T, HomebrewError::CommandFailed>)
+                *stream << "commandFailed(" << c.command.toStdString() << ", " << c.status << ", "
+                        << c.stderrText.left(200).toStdString() << ")";
+            else if constexpr (std::is_same_v<T, HomebrewError::DependentsExist>)
+                *stream << "dependentsExist(" << c.formulae.join(", ").toStdString() << ")";
+            else if constexpr (std::is_same_v<T, HomebrewError::UnexpectedOutput>)
+                *stream << "unexpectedOutput(" << c.message.toStdString() << ")";
+            else if constexpr (std::is_same_v<T, ProcessRunnerError>)
+                *stream << "runner error " << static_cast<int>(c.kind) << " " << c.text.toStdString();
+            else
+                *stream << "case " << typeid(T).name();
+        },
+        error.value);
+}
+} // namespace quorvelle
 
 namespace quorvelle::test {
 
