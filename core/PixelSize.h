@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QJsonObject>
 #include <cstdint>
+#include <optional>
 
 namespace quorvelle {
 
@@ -11,6 +13,10 @@ struct PixelSize {
     std::int64_t height = 0;
 
     friend bool operator==(const PixelSize&, const PixelSize&) = default;
+
+    // {"height":…,"width":…}; reading needs both keys, each an integer.
+    QJsonObject toJson() const;
+    static std::optional<PixelSize> fromJson(const QJsonValue& value);
 };
 
 inline std::size_t qHash(const PixelSize& size, std::size_t seed = 0) {
