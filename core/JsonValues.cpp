@@ -52,14 +52,17 @@ std::optional<std::int64_t> checkedInt64(double value) {
 std::optional<std::int64_t> jsonInt64(const QJsonValue& value) {
     if (!value.isDouble())
         return std::nullopt;
+    // Qt keeps integers read from text exactly; their double form may round up to 2^63 and fail the
+    // range check below, so take the exact integer when there is one (two defaults tell it apart).
+    if (const qint64 exact = value.toInteger(0); exact == value.toInteger(1))
+        return exact;
     const double number = value.toDouble();
     if (std::trunc(number) != number)
         return std::nullopt;
     const auto inRange = checkedInt64(number);
     if (!inRange)
         return std::nullopt;
-    // Qt keeps integers read from text exactly; the double form may have rounded them.
-    return value.toInteger(*inRange);
+    return *inRange;
 }
 
 } // namespace quorvelle

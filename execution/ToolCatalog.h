@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ToolID.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -9,31 +11,6 @@
 #include <vector>
 
 namespace quorvelle {
-
-// The ten managed tools, in declaration order.
-enum class ToolID {
-    imageMagick,
-    exifTool,
-    jpegOptim,
-    oxiPng,
-    mozJPEG,
-    qpdf,
-    poppler,
-    ffmpeg,
-    jpegXL,
-    gifski
-};
-
-inline constexpr std::array<ToolID, 10> allToolIDs = {
-    ToolID::imageMagick, ToolID::exifTool, ToolID::jpegOptim, ToolID::oxiPng, ToolID::mozJPEG,
-    ToolID::qpdf,        ToolID::poppler,  ToolID::ffmpeg,    ToolID::jpegXL, ToolID::gifski};
-
-QString toRaw(ToolID tool);
-std::optional<ToolID> toolIDFromRaw(const QString& raw);
-
-// Stable listing order of tools elsewhere in the system: ascending by raw value.
-bool toolRawLess(ToolID a, ToolID b);
-std::vector<ToolID> sortedByRawValue(std::vector<ToolID> tools);
 
 enum class ToolCapability {
     resizeImages,
