@@ -1,0 +1,48 @@
+#include "execution/TrialRun.h"
+
+#include "execution/RunSummary.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+
+namespace quorvelle {
+
+QString TrialRun::message(const Unavailable& unavailable) {
+    if (const auto* noOutput = std::get_if<NoOutput>(&unavailable))
+        return noOutput->reason;
+    if (const auto* needsTools = std::get_if<NeedsTools>(&unavailable)) {
+        QStringList names;
+        for (ToolID tool : needsTools->tools)
+            names << definition(tool).displayName;
+        return QLocale().createSeparatedList(names) +
+               QStringLiteral(" isn't installed yet. Run installs it.");
+    }
+    if (std::holds_alternative<NotAnImage>(unavailable))
+        return QStringLiteral("The preview shows images for now.");
+    return QStringLiteral("No step changes this file.");
+}
+
+std::optional<QString> TrialRun::sizeChangeText(std::int64_t sourceBytes, std::int64_t resultBytes) {
+    if (sourceBytes <= 0)
+        return std::nullopt;
+    if (resultBytes == sourceBytes)
+        return QStringLiteral("Same size");
+    if (resultBytes > sourceBytes) {
+        const double percent = std::floor(static_cast<double>(resultBytes - sourceBytes) /
+                                          static_cast<double>(sourceBytes) * 100.0);
+        if (percent < 1)
+            return QStringLiteral("under 1% larger");
+        return QString::number(percent, 'f', 0) + QStringLiteral("% larger");
+    }
+    RunSummary summary;
+    summary.originalBytes = sourceBytes;
+    summary.outputBytes = resultBytes;
+    return summary.savingsText();
+}
+
+bool readyToolsContains(ToolID tool, const std::set<ToolID>& readyTools) {
+    return readyTools.contains(tool);
+}
+
+} // namespace quorvelle
