@@ -1,8 +1,8 @@
 #include "execution/StagingJanitor.h"
 
+#include "core/AppLog.h"
 #include "execution/FileOperations.h"
 
-#include <QLoggingCategory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +12,6 @@ namespace quorvelle {
 namespace fs = std::filesystem;
 
 namespace {
-
-Q_LOGGING_CATEGORY(janitorLog, "com.harvik.Quorvelle.Execution")
 
 const fs::path::string_type workFolderPrefix = "Quorvelle-";
 
@@ -83,7 +81,7 @@ StagingJanitor::Result StagingJanitor::clean(const QDateTime& now) const {
         }
         if (!facts->creationDate) {
             // Counted as created now: a folder whose age cannot be told is never removed.
-            qCInfo(janitorLog).noquote()
+            qCInfo(AppLog::execution).noquote()
                 << QStringLiteral("Staging cleanup kept %1: its file system records no "
                                   "creation date")
                        .arg(displayPath(entry));
@@ -102,10 +100,10 @@ StagingJanitor::Result StagingJanitor::clean(const QDateTime& now) const {
     }
 
     if (result.removed >= 1)
-        qCInfo(janitorLog).noquote() << QStringLiteral("Staging cleanup removed %1 abandoned director%2")
-                                            .arg(result.removed)
-                                            .arg(result.removed == 1 ? QStringLiteral("y")
-                                                                     : QStringLiteral("ies"));
+        qCInfo(AppLog::execution).noquote()
+            << QStringLiteral("Staging cleanup removed %1 abandoned director%2")
+                   .arg(result.removed)
+                   .arg(result.removed == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
     return result;
 }
 
