@@ -120,13 +120,13 @@ QString expandPattern(const QString& pattern, const PatternValues& values) {
     return text;
 }
 
-QString changedCase(const QString& text, CaseChange change) {
-    switch (change) {
-    case CaseChange::lowercase:
+QString changedCase(const QString& text, CaseStyle style) {
+    switch (style) {
+    case CaseStyle::lowercase:
         return text.toLower();
-    case CaseChange::uppercase:
+    case CaseStyle::uppercase:
         return text.toUpper();
-    case CaseChange::capitalized:
+    case CaseStyle::capitalized:
         break;
     }
     QString result;

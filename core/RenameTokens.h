@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RenameParameters.h"
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -45,11 +47,9 @@ struct PatternValues {
 // is replaced by a later one); other text, stray braces included, is kept as typed.
 QString expandPattern(const QString& pattern, const PatternValues& values);
 
-enum class CaseChange { lowercase, uppercase, capitalized };
-
 // Unicode default case mapping, the same in every locale ("Straße" upper-cases to "STRASSE");
 // capitalized starts every word (after spaces, tabs and line breaks) with its title-case letter.
-QString changedCase(const QString& text, CaseChange change);
+QString changedCase(const QString& text, CaseStyle style);
 
 } // namespace RenameTokens
 

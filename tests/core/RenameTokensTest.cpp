@@ -110,11 +110,11 @@ TEST(RenameTokens, Table) {
          "2024-03-09"},
 
         // Case.
-        {"capitalized", [] { return changedCase("HELLO wORLD", CaseChange::capitalized); }, "Hello World"},
-        {"capitalized non-ASCII", [] { return changedCase("élan ÉTÉ\tøya", CaseChange::capitalized); },
+        {"capitalized", [] { return changedCase("HELLO wORLD", CaseStyle::capitalized); }, "Hello World"},
+        {"capitalized non-ASCII", [] { return changedCase("élan ÉTÉ\tøya", CaseStyle::capitalized); },
          "Élan Été\tØya"},
-        {"uppercase sharp s", [] { return changedCase("Straße", CaseChange::uppercase); }, "STRASSE"},
-        {"lowercase ignores the locale", [] { return changedCase("TITLE Iİ", CaseChange::lowercase); },
+        {"uppercase sharp s", [] { return changedCase("Straße", CaseStyle::uppercase); }, "STRASSE"},
+        {"lowercase ignores the locale", [] { return changedCase("TITLE Iİ", CaseStyle::lowercase); },
          u"title ii\u0307"_qs},
     };
     for (const auto& c : cases)
