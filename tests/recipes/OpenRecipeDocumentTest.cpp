@@ -192,6 +192,14 @@ TEST(OpenRecipeDocument, ValuesAtTheLimitsOpen) {
     EXPECT_TRUE(opened->warnings.empty());
 }
 
+TEST(OpenRecipeDocument, DuplicateStepIdsOpenWithEveryStepKept) {
+    Recipe recipe = sampleRecipe();
+    recipe.pipeline.actions[1].id = recipe.pipeline.actions[0].id;
+    const auto opened = openRecipeDocument(bytesOf(documentJson(recipe)));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->recipe, recipe);
+}
+
 TEST(OpenRecipeDocument, SizeLimitIsExactAndNeedsNoParse) {
     QByteArray bytes = bytesOf(documentJson(sampleRecipe()));
     bytes.append(QByteArray(largestRecipeDocumentBytes - bytes.size(), ' '));

@@ -1,0 +1,63 @@
+#include "recipes/RecipeFileReading.h"
+
+#include "recipes/OpenedRecipe.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvelle {
+
+FileSystemError FileSystemError::fromErrno(int code) {
+    return {code, QString::fromLocal8Bit(std::strerror(code))};
+}
+
+std::expected<QByteArray, FileSystemError> readRecipeFileBytes(const std::filesystem::path& path,
+                                                               LinkHandling links) {
+    // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is refused below anyway.
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (links == LinkHandling::refuse)
+        flags |= O_NOFOLLOW;
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0)
+        return std::unexpected(FileSystemError::fromErrno(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return std::unexpected(FileSystemError::fromErrno(errno));
+    if (S_ISDIR(info.st_mode))
+        return std::unexpected(FileSystemError::fromErrno(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        return std::unexpected(FileSystemError::fromErrno(EINVAL));
+    const int blocking = ::fcntl(fd, F_GETFL);
+    if (blocking >= 0)
+        ::fcntl(fd, F_SETFL, blocking & ~O_NONBLOCK);
+
+    const qsizetype cap = largestRecipeDocumentBytes + 1;
+    QByteArray bytes;
+    bytes.resize(std::min<qsizetype>(cap, std::max<qsizetype>(info.st_size, 0) + 1));
+    qsizetype filled = 0;
+    while (filled < cap) {
+        if (filled == bytes.size())
+            bytes.resize(std::min<qsizetype>(cap, bytes.size() * 2));
+        const ssize_t got = ::read(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(FileSystemError::fromErrno(errno));
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+} // namespace quorvelle

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Pipeline.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <filesystem>
+#include <optional>
+
+namespace quorvelle {
+
+// One row of a Recipe list.
+struct RecipeSummary {
+    QUuid id;
+    QString name;
+    std::optional<QString> summary; // the description, else the step line when it is not empty
+    QDateTime updatedAt;
+    qsizetype actionCount = 0;
+    bool isBuiltIn = false;
+    qsizetype unknownActionCount = 0;
+    qsizetype invalidActionCount = 0;
+    QStringList requiredToolNames;                // sorted ascending, case-sensitive
+    std::optional<std::filesystem::path> fileURL; // none for built-in Recipes
+    Pipeline pipeline;
+
+    friend bool operator==(const RecipeSummary&, const RecipeSummary&) = default;
+};
+
+std::size_t qHash(const RecipeSummary& summary, std::size_t seed = 0);
+
+} // namespace quorvelle
