@@ -1,6 +1,6 @@
 #include "core/OutputNameClaims.h"
 
-#include <QFile>
+#include "core/PathNames.h"
 
 namespace quorvelle {
 namespace {
@@ -9,19 +9,20 @@ QString claimText(const QString& text) {
     return text.normalized(QString::NormalizationForm_C).toLower();
 }
 
-QString candidateName(const QString& stem, const QString& extension) {
-    return extension.isEmpty() ? stem : stem + u'.' + extension;
-}
-
 } // namespace
+
+QString OutputNameClaims::candidateName(const QString& stem, int number, const QString& extension) {
+    const QString numbered = number == 1 ? stem : stem + u'-' + QString::number(number);
+    return extension.isEmpty() ? numbered : numbered + u'.' + extension;
+}
 
 OutputNameClaims::OutputNameClaims(FileExistsCheck fileExists) : fileExists_(std::move(fileExists)) {}
 
 const QString& OutputNameClaims::folderKey(const std::filesystem::path& folder) {
     // Files of one folder usually come together: keep the last folder's key.
-    if (!hasLastFolder_ || folder != lastFolder_) {
+    if (!hasLastFolder_ || folder.native() != lastFolder_.native()) {
         lastFolder_ = folder;
-        lastFolderKey_ = claimText(QFile::decodeName(QByteArray::fromStdString(folder.native()))) + QChar(0);
+        lastFolderKey_ = claimText(keyText(folder)) + QChar(0);
         hasLastFolder_ = true;
     }
     return lastFolderKey_;
@@ -44,12 +45,11 @@ std::optional<OutputName> OutputNameClaims::claim(const std::filesystem::path& f
     if (number == 0)
         number = 1;
     for (; number <= lastNumber; ++number) {
-        const QString name =
-            candidateName(number == 1 ? stem : stem + u'-' + QString::number(number), extension);
+        const QString name = candidateName(stem, number, extension);
         const QString key = folderPrefix + claimText(name);
         if (claimed_.contains(key))
             continue;
-        if (existsOnDisk(folder / QFile::encodeName(name).toStdString()))
+        if (existsOnDisk(folder / name.toStdString()))
             continue;
         claimed_.insert(key);
         const bool adjusted = number != 1;

@@ -31,6 +31,9 @@ public:
 
     explicit OutputNameClaims(FileExistsCheck fileExists);
 
+    // Candidate 1 is the natural name; the others are stem-number, each with the extension if any.
+    static QString candidateName(const QString& stem, int number, const QString& extension);
+
     // The first free candidate, now claimed; nothing (and no claim) when all 9,999 are taken.
     std::optional<OutputName> claim(const std::filesystem::path& folder, const QString& stem,
                                     const QString& extension);
