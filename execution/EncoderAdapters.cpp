@@ -1,0 +1,44 @@
+#include "execution/EncoderAdapters.h"
+
+#include "execution/ToolCatalog.h"
+
+#include <QFileInfo>
+
+namespace quorvelle {
+
+namespace {
+
+bool containsAny(const QString& lowered, std::initializer_list<const char*> phrases) {
+    for (const char* phrase : phrases)
+        if (lowered.contains(QLatin1String(phrase)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString jpegXLErrorMessage(std::int32_t exitStatus, const QString& standardError) {
+    const QString text = standardError.toLower();
+    if (containsAny(text,
+                    {"truncated", "decompressjxltopackedpixelfile failed", "getting pixel data failed"}))
+        return QStringLiteral("This image is damaged or incomplete.");
+    if (containsAny(text, {"permission", "failed to write", "could not write"}))
+        return QStringLiteral("JPEG XL could not write the staged file.");
+    return QStringLiteral("JPEG XL exited unexpectedly (status %1).").arg(exitStatus);
+}
+
+QString jpegXLDecoderURL(const QString& jpegXLEncoderExecutable) {
+    const QString folder = QFileInfo(jpegXLEncoderExecutable).path();
+    return folder + QLatin1Char('/') + definition(ToolID::jpegXL).executableNames.value(1);
+}
+
+QString mozJPEGErrorMessage(std::int32_t exitStatus, const QString& standardError) {
+    const QString text = standardError.toLower();
+    if (containsAny(text, {"can't read the image", "not a jpeg", "premature end", "empty input file"}))
+        return QStringLiteral("This image is damaged or incomplete.");
+    if (containsAny(text, {"can't open", "permission"}))
+        return QStringLiteral("MozJPEG could not write the staged file.");
+    return QStringLiteral("MozJPEG exited unexpectedly (status %1).").arg(exitStatus);
+}
+
+} // namespace quorvelle

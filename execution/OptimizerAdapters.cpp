@@ -1,0 +1,49 @@
+#include "execution/OptimizerAdapters.h"
+
+namespace quorvelle {
+
+namespace {
+
+bool containsAny(const QString& lowered, std::initializer_list<const char*> phrases) {
+    for (const char* phrase : phrases)
+        if (lowered.contains(QLatin1String(phrase)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+ToolInvocation jpegOptimInvocation(const QString& jpegOptimExecutable, const QString& filePath,
+                                   const OptimizeParameters& parameters) {
+    ToolInvocation invocation;
+    invocation.executableURL = jpegOptimExecutable;
+    invocation.arguments << "--strip-none";
+    if (parameters.mode == OptimizeMode::smallerFile)
+        invocation.arguments << QStringLiteral("-m%1").arg(parameters.jpegMaxQuality);
+    if (parameters.jpegProgressive)
+        invocation.arguments << "--all-progressive";
+    invocation.arguments << filePath;
+    invocation.environment = ToolInvocation::defaultEnvironment();
+    return invocation;
+}
+
+QString jpegOptimErrorMessage(std::int32_t exitStatus, const QString& standardError,
+                              const QString& standardOutput) {
+    const QString text = (standardError + QLatin1Char('\n') + standardOutput).toLower();
+    if (containsAny(text, {"not a jpeg", "invalid jpeg"}))
+        return QStringLiteral("This file is not a valid JPEG.");
+    if (containsAny(text, {"permission", "can't open"}))
+        return QStringLiteral("jpegoptim could not write the staged file.");
+    return QStringLiteral("jpegoptim exited unexpectedly (status %1).").arg(exitStatus);
+}
+
+QString oxiPNGErrorMessage(std::int32_t exitStatus, const QString& standardError) {
+    const QString text = standardError.toLower();
+    if (containsAny(text, {"not a png", "invalid header", "corrupt"}))
+        return QStringLiteral("This file is not a valid PNG.");
+    if (containsAny(text, {"permission"}))
+        return QStringLiteral("oxipng could not write the staged file.");
+    return QStringLiteral("oxipng exited unexpectedly (status %1).").arg(exitStatus);
+}
+
+} // namespace quorvelle
