@@ -8,6 +8,12 @@
 namespace quorvelle {
 namespace {
 
+QString errorText(const ToolRun& run, const ProcessResult& result) {
+    if (!run.errorSentenceReadsStandardOutput)
+        return result.stderrText();
+    return result.stderrText() + QLatin1Char('\n') + result.stdoutText();
+}
+
 QString quotedError(const char* caseName, const QString& text) {
     return QString::fromLatin1(caseName) + "(\"" + text + "\")";
 }
@@ -95,7 +101,7 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
                                  technicalDetails(*result, run.invocation, run.toolName, run.tool, engine));
     } else {
         const QString sentence = run.errorSentence
-                                     ? run.errorSentence(result->terminationStatus, result->stderrText())
+                                     ? run.errorSentence(result->terminationStatus, errorText(run, *result))
                                      : run.toolName + " exited unexpectedly (status " +
                                            QString::number(result->terminationStatus) + ").";
         outcome.state = RunFileState::failed(

@@ -20,6 +20,8 @@ struct ToolRun {
     OutputHandler outputHandler; // only FFmpeg's run has one
     // The adapter's sentence for a failed run: (exit status, standard error text).
     std::function<QString(std::int32_t, const QString&)> errorSentence;
+    // The sentence is looked for in standard output too (jpegoptim writes its error lines there).
+    bool errorSentenceReadsStandardOutput = false;
 };
 
 struct ToolRunResult {

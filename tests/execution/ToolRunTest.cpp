@@ -61,6 +61,13 @@ TEST(ToolRun, JudgesTheExitStatusAgainstTheAcceptedOnes) {
     }
 }
 
+TEST(ToolRun, GivesTheAdapterStandardOutputWhenItReadsIt) {
+    ToolRun run = shellRun("printf 'on stdout'; printf 'on stderr' >&2; exit 1");
+    EXPECT_EQ(runTool(run, realEngine(), {}).state->message, "adapter says 1: on stderr");
+    run.errorSentenceReadsStandardOutput = true;
+    EXPECT_EQ(runTool(run, realEngine(), {}).state->message, "adapter says 1: on stderr\non stdout");
+}
+
 TEST(ToolRun, ACrashWithoutAStopIsAFailureThatNamesTheSignal) {
     const auto outcome = runTool(shellRun("printf 'partial' >&2; kill -SEGV $$"), realEngine(), {});
     ASSERT_TRUE(outcome.state);
