@@ -1,6 +1,16 @@
 #include "core/Pipeline.h"
 
+#include "core/CompressPDFStep.h"
+#include "core/ConvertAudioStep.h"
+#include "core/ConvertImageStep.h"
+#include "core/ConvertVideoStep.h"
 #include "core/JsonValues.h"
+#include "core/OptimizeImageStep.h"
+#include "core/PDFToTextStep.h"
+#include "core/RenameStep.h"
+#include "core/ResizeStep.h"
+#include "core/RotatePagesStep.h"
+#include "core/StripMetadataStep.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -41,6 +51,33 @@ std::vector<ActionInstance> Pipeline::enabledActions() const {
         if (action.isEnabled)
             enabled.push_back(action);
     return enabled;
+}
+
+const QStringList& Pipeline::canonicalActionOrder() {
+    static const QStringList order = {ResizeStep::id,        ConvertImageStep::id, StripMetadataStep::id,
+                                      OptimizeImageStep::id, RotatePagesStep::id,  CompressPDFStep::id,
+                                      PDFToTextStep::id,     ConvertVideoStep::id, ConvertAudioStep::id,
+                                      RenameStep::id};
+    return order;
+}
+
+std::size_t Pipeline::insertionIndex(const QString& definitionID,
+                                     const std::vector<ActionInstance>& actions) {
+    const QStringList& order = canonicalActionOrder();
+    const qsizetype unknown = order.size(); // every id outside the list ranks after all of it
+    const auto rank = [&](const QString& id) {
+        const qsizetype index = order.indexOf(id);
+        return index < 0 ? unknown : index;
+    };
+    const qsizetype newRank = rank(definitionID);
+    for (std::size_t index = 0; index < actions.size(); ++index) {
+        const qsizetype existing = rank(actions[index].definitionID);
+        // A later kind stops the walk, and so does an unknown one for a known new kind; equal ranks
+        // go on, so the new step lands after the steps of its own kind.
+        if (existing > newRank)
+            return index;
+    }
+    return actions.size();
 }
 
 QJsonObject Pipeline::toJson() const {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,13 @@ struct Pipeline {
 
     // The enabled steps, in pipeline order.
     std::vector<ActionInstance> enabledActions() const;
+
+    // The ten kind ids in the order new steps are placed in (strip metadata before optimize image).
+    static const QStringList& canonicalActionOrder();
+    // Where a new step of this kind goes: before the first step of a later kind, known kinds before the
+    // first unknown one, else at the end.
+    static std::size_t insertionIndex(const QString& definitionID,
+                                      const std::vector<ActionInstance>& actions);
 
     QJsonObject toJson() const;
     // One undecodable step makes the whole pipeline undecodable.

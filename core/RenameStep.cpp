@@ -1,0 +1,12 @@
+#include "core/RenameStep.h"
+
+#include "core/StepPlaceholder.h"
+
+namespace quorvelle {
+
+// To be built with the step's own behaviour; until then every file is passed by.
+ActionOutcome RenameStep::apply(const Parameters&, const VirtualFileState&, const PreviewContext&) {
+    return stepNotAvailableYet();
+}
+
+} // namespace quorvelle
