@@ -1,10 +1,23 @@
 #include "execution/CommandPreview.h"
 
+#include "core/PathNames.h"
+#include "core/PlannedFile.h"
+#include "core/ProgressPercent.h"
+#include "execution/ExifToolAdapter.h"
+#include "execution/FFmpegJob.h"
 #include "execution/GifskiAdapter.h"
+#include "execution/ImageMagickAdapter.h"
+#include "execution/OptimizerAdapters.h"
+#include "execution/PlannedOperation.h"
+#include "execution/ToolCatalog.h"
 
 namespace quorvelle {
 
 namespace {
+
+const QString inFolder = QStringLiteral("/QuorvellePreview/in/");
+const QString outFolder = QStringLiteral("/QuorvellePreview/out/");
+const QString binFolder = QStringLiteral("/QuorvellePreview/bin/");
 
 bool isShellSafe(const QString& argument) {
     if (argument.isEmpty())
@@ -40,6 +53,138 @@ QString shellQuoted(const QString& argument) {
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
+// The path with its last extension replaced (appended when it has none).
+QString withExtension(const QString& path, const QString& extension) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    return folder + deletingPathExtension(path.mid(slash + 1)) + QLatin1Char('.') + extension;
+}
+
+// The placeholder folders removed; a name left starting with "-" is written "./-name".
+QString withoutPlaceholders(QString argument) {
+    for (const QString& folder : {inFolder, outFolder}) {
+        if (argument.startsWith(folder) && argument.mid(folder.size()).startsWith(QLatin1Char('-')))
+            argument.replace(0, folder.size(), QStringLiteral("./"));
+    }
+    argument.replace(inFolder, QString());
+    argument.replace(outFolder, QString());
+    return argument;
+}
+
+QString effortLevel(CompressionEffort effort, const char* fast, const char* balanced, const char* maximum) {
+    switch (effort) {
+    case CompressionEffort::fast:
+        return QString::fromLatin1(fast);
+    case CompressionEffort::balanced:
+        return QString::fromLatin1(balanced);
+    case CompressionEffort::maximum:
+        break;
+    }
+    return QString::fromLatin1(maximum);
+}
+
+const AppliedSteps* groupOf(const QUuid& stepID, const PlannedFile& file) {
+    for (const AppliedSteps& group : file.stepGroups)
+        if (group.actionID == stepID)
+            return &group;
+    return nullptr;
+}
+
+QString outputNameOf(const PlannedFile& file) {
+    return file.resolvedFileName.value_or(file.input.displayName);
+}
+
+struct Rendered {
+    ToolID tool;
+    QStringList arguments;
+    bool decoder = false; // djxl, the JPEG XL entry's second program
+};
+
+Rendered render(const PlannedOperation& operation, const PlannedFile& file, const QString& in,
+                const QString& out) {
+    using Op = PlannedOperation;
+    if (const auto* magick = operation.as<Op::ImageMagick>()) {
+        const std::optional<ImageFormat> finalFormat =
+            file.finalState ? file.finalState->format : std::optional<ImageFormat>();
+        return {ToolID::imageMagick, imageMagickInvocation(QString(), in, magick->steps, out,
+                                                           file.input.facts.frameCount, finalFormat)
+                                         .arguments};
+    }
+    if (const auto* jpeg = operation.as<Op::MozJPEG>()) {
+        QStringList arguments{QStringLiteral("-quality"),
+                              QString::number(progressPercent(jpeg->parameters.jpegQuality))};
+        if (jpeg->parameters.jpegFullColor)
+            arguments << QStringLiteral("-sample") << QStringLiteral("1x1");
+        arguments << (jpeg->parameters.jpegProgressive ? QStringLiteral("-progressive")
+                                                       : QStringLiteral("-baseline"))
+                  << QStringLiteral("-outfile") << out << in;
+        return {ToolID::mozJPEG, arguments};
+    }
+    if (const auto* jxl = operation.as<Op::EncodeJXL>()) {
+        QStringList arguments;
+        if (jxl->encoding.lossless)
+            arguments << QStringLiteral("-d") << QStringLiteral("0");
+        else
+            arguments << QStringLiteral("-q") << QString::number(progressPercent(jxl->encoding.quality));
+        arguments << QStringLiteral("-e") << effortLevel(jxl->encoding.effort, "3", "7", "9")
+                  << QStringLiteral("--quiet") << in << out;
+        return {ToolID::jpegXL, arguments};
+    }
+    if (const auto* exif = operation.as<Op::ExifTool>())
+        return {
+            ToolID::exifTool,
+            exifToolStripInvocation(QString(), out, exif->parameters, exif->preserveOrientation).arguments};
+    if (const auto* optimize = operation.as<Op::JPEGOptim>())
+        return {ToolID::jpegOptim, jpegOptimInvocation(QString(), out, optimize->parameters).arguments};
+    if (const auto* png = operation.as<Op::OxiPNG>()) {
+        QStringList arguments{QStringLiteral("-o"), effortLevel(png->parameters.pngEffort, "1", "2", "4"),
+                              QStringLiteral("--strip"), QStringLiteral("none")};
+        if (png->parameters.pngInterlace == PNGInterlace::none)
+            arguments << QStringLiteral("-i") << QStringLiteral("0");
+        arguments << out;
+        return {ToolID::oxiPng, arguments};
+    }
+    if (const auto* rotate = operation.as<Op::QPDFRotate>()) {
+        QString angle;
+        switch (rotate->parameters.rotation) {
+        case PageRotation::right:
+            angle = QStringLiteral("+90");
+            break;
+        case PageRotation::left:
+            angle = QStringLiteral("-90");
+            break;
+        case PageRotation::upsideDown:
+            angle = QStringLiteral("+180");
+            break;
+        }
+        return {ToolID::qpdf, {QStringLiteral("--rotate=") + angle, in, out}};
+    }
+    if (const auto* text = operation.as<Op::PDFToText>()) {
+        QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-nopgbrk")};
+        if (text->parameters.layout == PDFTextLayout::keepLayout)
+            arguments << QStringLiteral("-layout");
+        arguments << QStringLiteral("--") << in << out;
+        return {ToolID::poppler, arguments};
+    }
+    if (const auto* ffmpeg = operation.as<Op::FFmpeg>()) {
+        const auto* video = std::get_if<ConvertVideoParameters>(&ffmpeg->job.parameters);
+        // A GIF's ffmpeg run writes the frames folder that gifski reads.
+        const bool frames = video && video->preset == VideoPreset::gif;
+        return {ToolID::ffmpeg,
+                ffmpeg->job.arguments(in, frames ? withExtension(out, QStringLiteral("frames")) : out)};
+    }
+    if (const auto* gifski = operation.as<Op::Gifski>())
+        return {ToolID::gifski, gifskiOptionArguments(out, gifski->encoding)
+                                    << withExtension(out, QStringLiteral("frames")) + QLatin1Char('/') +
+                                           QLatin1String(GIFFrames::shellPattern)};
+    if (operation.is<Op::DecodeJXL>())
+        return {
+            ToolID::jpegXL, {QStringLiteral("--quiet"), in, withExtension(out, QStringLiteral("png"))}, true};
+    return {ToolID::qpdf,
+            {QStringLiteral("--object-streams=generate"), QStringLiteral("--recompress-flate"),
+             QStringLiteral("--compression-level=9"), in, out}};
+}
+
 } // namespace
 
 QString CommandPreview::Command::shellLine() const {
@@ -52,6 +197,53 @@ QString CommandPreview::Command::shellLine() const {
             words << shellQuoted(argument);
     }
     return words.join(QLatin1Char(' '));
+}
+
+CommandPreview::Command CommandPreview::renderOperation(const PlannedOperation& operation,
+                                                        const PlannedFile& file, const QString& inputName,
+                                                        const QString& outputName) {
+    const Rendered rendered = render(operation, file, inFolder + inputName, outFolder + outputName);
+    const QStringList& names = definition(rendered.tool).executableNames;
+    const qsizetype index = rendered.decoder && names.size() > 1 ? 1 : 0;
+    const QString program = binFolder + (names.isEmpty() ? QString() : names[index]);
+    Command command;
+    command.executable = program.mid(program.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const QString& argument : rendered.arguments)
+        command.arguments << withoutPlaceholders(argument);
+    return command;
+}
+
+QList<CommandPreview::Command> CommandPreview::commandsForStep(const QUuid& stepID, const PlannedFile& file) {
+    const AppliedSteps* group = groupOf(stepID, file);
+    if (!group)
+        return {};
+    QList<Command> commands;
+    for (const PlannedOperation& operation : planOperations(group->steps))
+        commands << renderOperation(operation, file, file.input.displayName, outputNameOf(file));
+    return commands;
+}
+
+bool CommandPreview::sharesImageMagickCall(const QUuid& stepID, const PlannedFile& file) {
+    const AppliedSteps* group = groupOf(stepID, file);
+    if (!group)
+        return false;
+    std::vector<ExecutionStep> own;
+    for (const ExecutionStep& step : group->steps)
+        if (step.is<ExecutionStep::Resize>() || step.is<ExecutionStep::Convert>())
+            own.push_back(step);
+    if (own.empty())
+        return false;
+    for (const PlannedOperation& operation : planOperations(file.steps)) {
+        const auto* magick = operation.as<PlannedOperation::ImageMagick>();
+        if (!magick || magick->steps.size() <= own.size())
+            continue;
+        const bool carriesAll = std::all_of(own.begin(), own.end(), [&](const ExecutionStep& step) {
+            return std::find(magick->steps.begin(), magick->steps.end(), step) != magick->steps.end();
+        });
+        if (carriesAll)
+            return true;
+    }
+    return false;
 }
 
 } // namespace quorvelle

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 namespace quorvelle {
+
+struct PlannedFile;
+struct PlannedOperation;
 
 // The tool command lines a step would run on one queued file, as a user could type them: the same
 // planner and argument builders as a run, on placeholder paths, reduced to bare file names. Nothing
@@ -20,6 +25,17 @@ struct Command {
     // line gets every frame file.
     QString shellLine() const;
 };
+
+// The commands of one step on one planned file, in order; empty when the step does not apply to the
+// file or runs no tool.
+QList<Command> commandsForStep(const QUuid& stepID, const PlannedFile& file);
+
+// Whether the step's resize or convert work runs in a magick call that also carries other steps' work.
+bool sharesImageMagickCall(const QUuid& stepID, const PlannedFile& file);
+
+// One operation as a command, with the file's own input and output names.
+Command renderOperation(const PlannedOperation& operation, const PlannedFile& file, const QString& inputName,
+                        const QString& outputName);
 
 } // namespace CommandPreview
 
