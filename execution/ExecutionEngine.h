@@ -1,20 +1,22 @@
 #pragma once
 
+#include "core/ExecutionPlan.h"
 #include "execution/ExecutionEvent.h"
 #include "execution/ProcessRunning.h"
 #include "execution/RunFileState.h"
+#include "execution/RunSummary.h"
 #include "execution/ToolCatalog.h"
 
 #include <QString>
+#include <QUuid>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 
 namespace quorvelle {
-
-struct PlannedFile;
 
 // Everything a run needs besides the plan. Copied into every file's task.
 struct ExecutionEngine {
@@ -39,6 +41,14 @@ struct ExecutionEngine {
     std::map<ToolID, QString> toolVersions;    // quoted in technical details
     int concurrency = 1;                       // files in progress at once; at least 1
     FileProcessor processFile;
+
+    // Runs the plan's files that have an output (only those whose input id is in fileIDs, when given)
+    // with at most `concurrency` in progress and at most one video conversion at a time. Reports every
+    // file as waiting, then each file's terminal state; creates missing output folders and removes the
+    // ones it created that stay empty. A stop request starts no further file; files in progress end as
+    // their per-file run returns them, and files never started are reported cancelled.
+    RunSummary run(const ExecutionPlan& plan, const std::optional<std::set<QUuid>>& fileIDs,
+                   const ExecutionEventHandler& handler, std::stop_token stopToken) const;
 };
 
 } // namespace quorvelle
