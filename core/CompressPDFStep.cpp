@@ -1,12 +1,16 @@
 #include "core/CompressPDFStep.h"
 
-#include "core/StepPlaceholder.h"
+#include "core/PDFInputCheck.h"
 
 namespace quorvelle {
 
-// To be built with the step's own behaviour; until then every file is passed by.
-ActionOutcome CompressPDFStep::apply(const Parameters&, const VirtualFileState&, const PreviewContext&) {
-    return stepNotAvailableYet();
+ActionOutcome CompressPDFStep::apply(const Parameters& parameters, const VirtualFileState& state,
+                                     const PreviewContext& context) {
+    if (auto skip = checkPDFInput(state, context, QString::fromLatin1(displayName)))
+        return *skip;
+    VirtualFileState next = state;
+    next.exactByteCount.reset();
+    return ActionOutcome::applied(std::move(next), {}, {ExecutionStep::compressPDF(parameters)});
 }
 
 } // namespace quorvelle

@@ -1,12 +1,19 @@
 #include "core/PDFToTextStep.h"
 
-#include "core/StepPlaceholder.h"
+#include "core/PDFInputCheck.h"
 
 namespace quorvelle {
 
-// To be built with the step's own behaviour; until then every file is passed by.
-ActionOutcome PDFToTextStep::apply(const Parameters&, const VirtualFileState&, const PreviewContext&) {
-    return stepNotAvailableYet();
+ActionOutcome PDFToTextStep::apply(const Parameters& parameters, const VirtualFileState& state,
+                                   const PreviewContext& context) {
+    if (auto skip = checkPDFInput(state, context, QString::fromLatin1(displayName)))
+        return *skip;
+    // From here on the file is text: later PDF steps pass it by.
+    VirtualFileState next = state;
+    next.fileExtension = QStringLiteral("txt");
+    next.pdf.reset();
+    next.exactByteCount.reset();
+    return ActionOutcome::applied(std::move(next), {}, {ExecutionStep::pdfToText(parameters)});
 }
 
 } // namespace quorvelle
