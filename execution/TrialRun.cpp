@@ -1,10 +1,14 @@
 #include "execution/TrialRun.h"
 
+#include "core/ExecutionPlan.h"
+#include "execution/FileOperations.h"
 #include "execution/RunSummary.h"
 
 #include <QLocale>
 #include <QStringList>
+#include <QUuid>
 #include <cmath>
+#include <mutex>
 
 namespace quorvelle {
 
@@ -39,6 +43,44 @@ std::optional<QString> TrialRun::sizeChangeText(std::int64_t sourceBytes, std::i
     summary.originalBytes = sourceBytes;
     summary.outputBytes = resultBytes;
     return summary.savingsText();
+}
+
+TrialRun::Outcome TrialRun::run(const PlannedFile& file, const std::filesystem::path& folder,
+                                const ExecutionEngine& engine, std::stop_token stopToken) {
+    if (stopToken.stop_requested())
+        return Cancelled{};
+    const std::filesystem::path outputFolder =
+        folder / QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    PlannedFile trial = file;
+    trial.destinationFolder = outputFolder;
+
+    std::mutex mutex;
+    std::optional<RunFileState> latest;
+    engine.run(
+        ExecutionPlan{{trial}}, std::nullopt,
+        [&](const ExecutionEvent& event) {
+            if (event.kind == ExecutionEvent::Kind::fileState && event.state.isTerminal()) {
+                std::lock_guard lock(mutex);
+                latest = event.state;
+            }
+        },
+        stopToken);
+
+    if (stopToken.stop_requested()) {
+        removeTree(outputFolder);
+        return Cancelled{};
+    }
+    std::lock_guard lock(mutex);
+    if (!latest)
+        return Failed{QStringLiteral("The preview couldn't be made.")};
+    switch (latest->kind) {
+    case RunFileState::Kind::completed:
+        return Result{latest->outputURL, latest->outputByteCount};
+    case RunFileState::Kind::failed:
+        return Failed{latest->message};
+    default:
+        return Cancelled{};
+    }
 }
 
 bool readyToolsContains(ToolID tool, const std::set<ToolID>& readyTools) {

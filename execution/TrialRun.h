@@ -1,15 +1,20 @@
 #pragma once
 
+#include "execution/ExecutionEngine.h"
 #include "execution/ToolCatalog.h"
 
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <variant>
 #include <vector>
 
 namespace quorvelle {
+
+struct PlannedFile;
 
 // The before/after comparison's one-file run: the real engine on one planned file, writing into a
 // private folder instead of the file's output folder.
@@ -49,6 +54,11 @@ struct Cancelled {
     friend bool operator==(const Cancelled&, const Cancelled&) = default;
 };
 using Outcome = std::variant<Result, Failed, Cancelled>;
+
+// Runs the engine on the file alone, writing into a new folder inside `folder` (a work folder the
+// caller made and removes). Blocks; a stop request ends the trial as cancelled, leaving no output.
+Outcome run(const PlannedFile& file, const std::filesystem::path& folder, const ExecutionEngine& engine,
+            std::stop_token stopToken);
 
 // "Same size", "12% larger", "under 1% smaller"…; nothing for an empty or unknown source.
 std::optional<QString> sizeChangeText(std::int64_t sourceBytes, std::int64_t resultBytes);

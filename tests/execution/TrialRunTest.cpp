@@ -1,9 +1,16 @@
 #include "execution/TrialRun.h"
 
+#include "core/PlannedFile.h"
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace quorvelle {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(TrialRun, UnavailableMessages) {
     const struct {
@@ -35,6 +42,100 @@ TEST(TrialRun, SizeChangeText) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrialRun::sizeChangeText(c.source, c.result), c.expected) << c.source << " → " << c.result;
+}
+
+// The engine with a stand-in per-file run (the real one is not part of this layer's tests yet).
+ExecutionEngine engineWith(ExecutionEngine::FileProcessor processFile) {
+    ExecutionEngine engine;
+    engine.concurrency = 1;
+    engine.processFile = std::move(processFile);
+    return engine;
+}
+
+PlannedFile imagePlan(const fs::path& realOutputFolder) {
+    PlannedFile file;
+    file.input.id = QUuid::createUuid();
+    file.input.displayName = "photo.png";
+    file.input.fileKind = FileKind::image(ImageFormat::png);
+    file.resolvedFileName = "photo.webp";
+    file.destinationFolder = realOutputFolder;
+    return file;
+}
+
+bool isInside(const fs::path& path, const fs::path& folder) {
+    const auto relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+TEST(TrialRun, RunsTheFileIntoItsOwnFolder) {
+    const fs::path workFolder = test::makeTempFolder();
+    const fs::path realOutput = test::makeTempFolder() / "Quorvelle Output";
+    fs::path seenDestination;
+    const ExecutionEngine engine =
+        engineWith([&](const PlannedFile& file, ExecutionEngine::FileStats&,
+                       const ExecutionEventHandler& handler, const ExecutionEngine&, std::stop_token) {
+            handler(ExecutionEvent::fileStateChanged(file.input.id, RunFileState::running()));
+            seenDestination = *file.destinationFolder;
+            const fs::path output = *file.destinationPath();
+            QFile result(test::toQString(output));
+            EXPECT_TRUE(result.open(QIODevice::WriteOnly));
+            result.write("12345");
+            return RunFileState::completed(5, test::toQString(output));
+        });
+
+    const PlannedFile file = imagePlan(realOutput);
+    const TrialRun::Outcome outcome = TrialRun::run(file, workFolder, engine, std::stop_token());
+    const auto* result = std::get_if<TrialRun::Result>(&outcome);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->byteCount, 5);
+    EXPECT_TRUE(isInside(fs::path(result->outputURL.toStdString()), workFolder));
+    EXPECT_EQ(fs::path(result->outputURL.toStdString()).filename(), "photo.webp");
+    EXPECT_EQ(seenDestination.parent_path(), workFolder);
+    EXPECT_FALSE(fs::exists(realOutput)) << "the file's real output folder is never touched";
+}
+
+TEST(TrialRun, ReportsTheRunsFailureSentence) {
+    const ExecutionEngine engine =
+        engineWith([](const PlannedFile&, ExecutionEngine::FileStats&, const ExecutionEventHandler&,
+                      const ExecutionEngine&, std::stop_token) {
+            return RunFileState::failed("This image is damaged or incomplete.", "magick: corrupt image");
+        });
+    EXPECT_EQ(TrialRun::run(imagePlan("/nonexistent/out"), test::makeTempFolder(), engine, std::stop_token()),
+              TrialRun::Outcome(TrialRun::Failed{"This image is damaged or incomplete."}));
+}
+
+TEST(TrialRun, CancellationLeavesNoTrialOutputBehind) {
+    const fs::path workFolder = test::makeTempFolder();
+    bool ran = false;
+    const ExecutionEngine never =
+        engineWith([&](const PlannedFile&, ExecutionEngine::FileStats&, const ExecutionEventHandler&,
+                       const ExecutionEngine&, std::stop_token) {
+            ran = true;
+            return RunFileState::cancelled();
+        });
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(TrialRun::run(imagePlan("/x"), workFolder, never, stopped.get_token()),
+              TrialRun::Outcome(TrialRun::Cancelled{}));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(fs::is_empty(workFolder));
+
+    // Stopped while the file runs: whatever the run wrote goes with the trial's folder.
+    std::stop_source stop;
+    const ExecutionEngine slow =
+        engineWith([&](const PlannedFile& file, ExecutionEngine::FileStats&, const ExecutionEventHandler&,
+                       const ExecutionEngine&, std::stop_token token) {
+            QFile partial(test::toQString(*file.destinationPath()));
+            EXPECT_TRUE(partial.open(QIODevice::WriteOnly));
+            partial.write("partial");
+            partial.close();
+            stop.request_stop();
+            EXPECT_TRUE(token.stop_requested());
+            return RunFileState::cancelled();
+        });
+    EXPECT_EQ(TrialRun::run(imagePlan("/x"), workFolder, slow, stop.get_token()),
+              TrialRun::Outcome(TrialRun::Cancelled{}));
+    EXPECT_TRUE(fs::is_empty(workFolder));
 }
 
 } // namespace
