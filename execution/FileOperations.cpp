@@ -109,9 +109,14 @@ std::expected<void, FileOperationError> copyFileExclusive(const fs::path& from, 
         return std::unexpected(errorFor(errno, from));
     if (!S_ISREG(info.st_mode))
         return std::unexpected(errorFor(EINVAL, from));
-    FileDescriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // An ordinary new file's mode (the umask applies), so a delivered copy is as readable as any file
+    // the user makes; the owner can always write it, whatever the source's bits.
+    FileDescriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0)
         return std::unexpected(errorFor(errno, to));
+    struct stat created {};
+    if (::fstat(out.get(), &created) == 0 && (created.st_mode & 0600) != 0600)
+        ::fchmod(out.get(), (created.st_mode & 07777) | 0600);
     if (const int failure = copyBytes(in.get(), out.get()); failure != 0) {
         ::unlink(to.c_str());
         return std::unexpected(errorFor(failure, to));

@@ -62,6 +62,10 @@ TEST(FileOperations, CopyMakesAWritableRegularFileAndNeverReplaces) {
     ASSERT_EQ(::lstat((folder / "copy.png").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0600, 0600u);
+    // Not the private mode of the work folder either: a delivered copy reads like any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, (0666 & ~mask) | 0600);
     EXPECT_EQ(readFile(folder / "copy.png"), "pixels");
 
     writeFile(folder / "taken.png", "keep");

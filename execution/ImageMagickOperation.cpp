@@ -1,0 +1,74 @@
+#include "execution/ImageMagickOperation.h"
+
+#include "core/PlannedFile.h"
+#include "execution/FileOperations.h"
+#include "execution/ImageMagickAdapter.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace quorvelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hasImageMagickSyntax(QStringView text) {
+    for (const QChar character : text)
+        if (QStringView(u"[]*?{}").contains(character))
+            return true;
+    return false;
+}
+
+bool isValidUTF8(const std::string& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded =
+        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !decoder.hasError() && !decoded.contains(QChar::ReplacementCharacter);
+}
+
+} // namespace
+
+bool needsImageMagickSafeCopy(const fs::path& source) {
+    // ImageMagick globs the whole path, not only the file name.
+    const std::string path = source.string();
+    return !isValidUTF8(path) || hasImageMagickSyntax(QString::fromUtf8(path));
+}
+
+fs::path imageMagickSafeCopyName(const QString& extension) {
+    if (extension.isEmpty() || hasImageMagickSyntax(extension) ||
+        extension.contains(QChar::ReplacementCharacter))
+        return "input";
+    return QFile::encodeName("input." + extension).toStdString();
+}
+
+OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::ImageMagick& operation) {
+    const auto magick = run.executable(ToolID::imageMagick, "ImageMagick is not installed.",
+                                       "Resize and Convert require the imagemagick formula.");
+    if (!magick)
+        return magick.error();
+
+    fs::path input = run.currentOutputOrSource();
+    if (!run.currentOutput && needsImageMagickSafeCopy(input)) {
+        const fs::path copy = run.workFolder / imageMagickSafeCopyName(run.currentExtension);
+        if (auto copied = copyFileExclusive(input, copy); !copied)
+            return RunFileState::failed("The file couldn't be prepared for processing.",
+                                        copied.error().description);
+        input = copy;
+    }
+
+    const fs::path artifact = run.nextArtifact(operation.outputExtension.value_or(run.currentExtension));
+    const PlannedFile& file = run.file;
+    ToolRun tool;
+    tool.invocation = imageMagickInvocation(*magick, FileRun::argument(input), operation.steps,
+                                            FileRun::argument(artifact), file.input.facts.frameCount,
+                                            file.finalState ? file.finalState->format : std::nullopt);
+    tool.toolName = "magick";
+    tool.tool = ToolID::imageMagick;
+    tool.errorSentence = imageMagickErrorMessage;
+    if (ToolRunResult result = run.runTool(tool); result.state)
+        return result.state;
+    return run.acceptArtifact(artifact, std::nullopt, std::nullopt, "After ImageMagick step");
+}
+
+} // namespace quorvelle
