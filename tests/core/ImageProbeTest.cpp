@@ -84,6 +84,11 @@ TEST_F(ImageProbe, ReportsTheDisplayedSizeOfAnOrientedImage) {
     EXPECT_EQ(probeImage(orientedPNG)->pixelSize, (PixelSize{48, 64}));
     EXPECT_EQ(probeImage(jpegXL("six.jxl", orientedPNG, {"-d", "0"}))->pixelSize, (PixelSize{48, 64}));
     EXPECT_EQ(probeImage(jpegXL("six-from-jpeg.jxl", turned, {}))->pixelSize, (PixelSize{48, 64}));
+
+    // HEIF turns its images by its own transform boxes, which libheif applies; an EXIF orientation
+    // inside must not turn the size a second time.
+    const auto heic = withOrientation(makeImage(folder / "six.heic"), 6);
+    EXPECT_EQ(probeImage(heic)->pixelSize, (PixelSize{64, 48}));
 }
 
 TEST_F(ImageProbe, CountsFramesAndReadsAlpha) {
