@@ -1,5 +1,6 @@
 #include "recipes/OpenedRecipe.h"
 
+#include "core/AnyActionDefinition.h"
 #include "core/JsonValues.h"
 #include "recipes/Graphemes.h"
 #include "recipes/RecipeMigration.h"
@@ -87,6 +88,21 @@ std::expected<OpenedRecipe, RecipeOpenError> openRecipeDocument(const QByteArray
         return std::unexpected(limits.error());
 
     OpenedRecipe opened{std::move(document->recipe), migratedFrom, {}, {}, {}};
+    // Steps that cannot run are kept as they are and only reported.
+    for (const ActionInstance& action : opened.recipe.pipeline.actions) {
+        const AnyActionDefinition* definition = AnyActionDefinition::lookup(action.definitionID);
+        if (!definition) {
+            opened.unknownActionIDs.push_back(action.definitionID);
+            opened.warnings.push_back({QStringLiteral("“%1” is not supported by this version of Quorvelle. "
+                                                      "It will be kept but never runs.")
+                                           .arg(action.definitionID)});
+        } else if (!definition->makeApplier(action.parameterData)) {
+            opened.invalidActionInstanceIDs.push_back(action.id);
+            opened.warnings.push_back({QStringLiteral("The settings of one “%1” step couldn't be read. "
+                                                      "It will be kept but never runs.")
+                                           .arg(definition->displayName)});
+        }
+    }
     if (migratedFrom)
         opened.warnings.push_back(
             {QStringLiteral("This Recipe was updated from an older format (version %1). "

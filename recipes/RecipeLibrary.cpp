@@ -163,6 +163,11 @@ void RecipeLibrary::forget(const QUuid& id) {
 RecipeSummary RecipeLibrary::makeSummary(const OpenedRecipe& opened, std::optional<fs::path> fileURL) {
     const Recipe& recipe = opened.recipe;
     std::optional<QString> summary = recipe.summary;
+    if (!summary) {
+        const QString line = stepSummaryLine(recipe.pipeline);
+        if (!line.isEmpty())
+            summary = line;
+    }
     return RecipeSummary{recipe.id,
                          recipe.name,
                          std::move(summary),
@@ -171,7 +176,7 @@ RecipeSummary RecipeLibrary::makeSummary(const OpenedRecipe& opened, std::option
                          false,
                          static_cast<qsizetype>(opened.unknownActionIDs.size()),
                          static_cast<qsizetype>(opened.invalidActionInstanceIDs.size()),
-                         {},
+                         sortedRequiredToolNames(recipe.pipeline),
                          std::move(fileURL),
                          recipe.pipeline};
 }

@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 namespace quorvelle {
 
@@ -27,6 +28,15 @@ struct RecipeSummary {
 
     friend bool operator==(const RecipeSummary&, const RecipeSummary&) = default;
 };
+
+// The display names of the tools the steps need, enabled or not; steps of unknown kinds add nothing.
+std::set<QString> requiredToolNames(const Pipeline& pipeline);
+
+// The same names sorted by plain, case-sensitive comparison, so capitalised names come first.
+QStringList sortedRequiredToolNames(const Pipeline& pipeline);
+
+// The summaries of the enabled steps of known kinds, joined by " · "; empty when there are none.
+QString stepSummaryLine(const Pipeline& pipeline);
 
 std::size_t qHash(const RecipeSummary& summary, std::size_t seed = 0);
 

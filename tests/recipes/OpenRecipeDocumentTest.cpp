@@ -189,7 +189,8 @@ TEST(OpenRecipeDocument, ValuesAtTheLimitsOpen) {
     ASSERT_TRUE(opened) << opened.error().message().toStdString();
     EXPECT_EQ(opened->recipe, recipe);
     EXPECT_FALSE(opened->migratedFromVersion);
-    EXPECT_TRUE(opened->warnings.empty());
+    // Within the size limit, yet not settings the resize step can read.
+    EXPECT_EQ(opened->invalidActionInstanceIDs, std::vector<QUuid>{recipe.pipeline.actions[99].id});
 }
 
 TEST(OpenRecipeDocument, DuplicateStepIdsOpenWithEveryStepKept) {
@@ -198,6 +199,36 @@ TEST(OpenRecipeDocument, DuplicateStepIdsOpenWithEveryStepKept) {
     const auto opened = openRecipeDocument(bytesOf(documentJson(recipe)));
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->recipe, recipe);
+}
+
+TEST(OpenRecipeDocument, StepsThatCannotRunAreKeptAndReportedInOrder) {
+    Recipe recipe = sampleRecipe("Mixed", 0);
+    const QString future = "com.harvik.quorvelle.action.from-the-future";
+    recipe.pipeline.actions = {
+        test::sampleStep(QByteArray("{}"), true, future),
+        test::sampleStep(),                                // fine
+        test::sampleStep(QByteArray("not json")),          // a known kind, unreadable settings
+        test::sampleStep(QByteArray("{}"), false, future), // switched off, reported all the same
+    };
+    QJsonObject document = documentJson(recipe, 0); // migrated too, so its warning comes last
+    const auto opened = openRecipeDocument(bytesOf(document));
+    ASSERT_TRUE(opened) << opened.error().message().toStdString();
+    EXPECT_EQ(opened->recipe, recipe); // nothing dropped or changed
+    EXPECT_EQ(opened->unknownActionIDs, (std::vector<QString>{future, future}));
+    EXPECT_EQ(opened->invalidActionInstanceIDs, std::vector<QUuid>{recipe.pipeline.actions[2].id});
+    const QString unknown =
+        QString::fromUtf8("\u201C") + future +
+        QString::fromUtf8("\u201D is not supported by this version of Quorvelle. It will be "
+                          "kept but never runs.");
+    const std::vector<RecipeCompatibilityWarning> expected{
+        {unknown},
+        {QString::fromUtf8(
+            "The settings of one \u201CResize Image\u201D step couldn't be read. It will be kept but "
+            "never runs.")},
+        {unknown},
+        {"This Recipe was updated from an older format (version 0). The original file was not changed."},
+    };
+    EXPECT_EQ(opened->warnings, expected);
 }
 
 TEST(OpenRecipeDocument, SizeLimitIsExactAndNeedsNoParse) {

@@ -1,6 +1,9 @@
 #include "RecipeSamples.h"
+#include "core/AnyActionDefinition.h"
+#include "core/ConvertParameters.h"
 #include "recipes/IsoDate.h"
 #include "recipes/Recipe.h"
+#include "recipes/RecipeSummary.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -85,6 +88,33 @@ TEST(RecipeDocument, EqualityAndHashCoverEveryField) {
     sameInstant.createdAt = base.createdAt.toOffsetFromUtc(3600); // same instant in another zone
     EXPECT_EQ(sameInstant, base);
     EXPECT_EQ(qHash(Recipe(base)), qHash(base));
+}
+
+TEST(StepSummaryLine, JoinsTheEnabledStepsOfKnownKinds) {
+    const QString convertKind = "com.harvik.quorvelle.action.convert-image";
+    const QByteArray convertData = *ConvertParameters{}.encodedData();
+    const ActionInstance resize = test::sampleStep();
+    const ActionInstance convert = test::sampleStep(convertData, true, convertKind);
+    const ActionInstance off = test::sampleStep(convertData, false, convertKind);
+    const ActionInstance unknown = test::sampleStep("{}", true, "com.harvik.quorvelle.action.nope");
+    const QString resizeText =
+        AnyActionDefinition::lookup(test::resizeKind)->summaryText(resize.parameterData);
+    const QString convertText = AnyActionDefinition::lookup(convertKind)->summaryText(convertData);
+    ASSERT_FALSE(resizeText.isEmpty());
+    EXPECT_EQ(stepSummaryLine(Pipeline{{resize, off, unknown, convert}}),
+              resizeText + QString::fromUtf8(" \u00B7 ") + convertText);
+    EXPECT_EQ(stepSummaryLine(Pipeline{{unknown}}), "");
+    EXPECT_EQ(stepSummaryLine(Pipeline{}), "");
+}
+
+TEST(RequiredToolNames, NamesEveryStepsToolsSortedCapitalsFirst) {
+    ConvertParameters jpeg;
+    jpeg.format = OutputImageFormat::jpeg;
+    const Pipeline pipeline{
+        {test::sampleStep(*jpeg.encodedData(), false, "com.harvik.quorvelle.action.convert-image"),
+         test::sampleStep(), test::sampleStep("{}", true, "com.harvik.quorvelle.action.nope")}};
+    EXPECT_EQ(sortedRequiredToolNames(pipeline), (QStringList{"ImageMagick", "MozJPEG"}));
+    EXPECT_TRUE(requiredToolNames(Pipeline{}).empty());
 }
 
 TEST(IsoDate, ReadsOnlyTheStrictUtcForm) {

@@ -86,6 +86,17 @@ TEST_F(RecipeLibraryTest, SavedRecipesListAndOpenAgain) {
     EXPECT_EQ(row.pipeline, recipe.pipeline);
     EXPECT_EQ(reopened.fileURLsByID(), (std::map<QUuid, fs::path>{{recipe.id, file}}));
 
+    EXPECT_EQ(row.requiredToolNames, QStringList{"ImageMagick"});
+    EXPECT_EQ(row.unknownActionCount, 0);
+
+    // Without a description the row shows the steps' line.
+    Recipe plain = sampleRecipe("Plain", 1);
+    save(plain);
+    const RecipeListing both = wait(reopened.loadAll());
+    ASSERT_EQ(both.summaries.size(), 2u);
+    EXPECT_EQ(both.summaries[0].summary, stepSummaryLine(plain.pipeline));
+    EXPECT_FALSE(both.summaries[0].summary->isEmpty());
+
     const auto opened = wait(reopened.openRecipe(recipe.id));
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->recipe, recipe);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ResizeParameters.h"
 #include "recipes/Recipe.h"
 
 #include <QJsonDocument>
@@ -14,7 +15,8 @@ inline QDateTime utc(qint64 seconds) {
     return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
 }
 
-inline ActionInstance sampleStep(QByteArray data = R"({"a":1})", bool enabled = true,
+// A resize step with valid settings unless told otherwise.
+inline ActionInstance sampleStep(QByteArray data = *ResizeParameters{}.encodedData(), bool enabled = true,
                                  QString kind = resizeKind) {
     return {QUuid::createUuid(), std::move(kind), enabled, 1, std::move(data)};
 }
