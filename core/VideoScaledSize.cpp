@@ -22,12 +22,14 @@ std::optional<PixelSize> scaledVideoSize(PixelSize source, std::optional<std::in
     const std::int64_t bound = *longSideBound;
     const std::int64_t hb = std::min(bound, h);
     const std::int64_t wb = std::min(bound, w);
-    // The side that goes with the other's bound, rounded to the nearest even number (halves up).
+    // As FFmpeg's scale filter fits within the bound: the side that goes with the other's bound,
+    // rounded to the nearest pixel (halves up), the smaller of the two kept, then each side rounded
+    // down to an even number.
     __extension__ typedef __int128 Wide;
-    const Wide m = 2 * ((Wide(w) * hb + h) / (Wide(2) * h));
-    const Wide t = 2 * ((Wide(h) * wb + w) / (Wide(2) * w));
-    return PixelSize{even(static_cast<std::int64_t>(std::min<Wide>(wb, m))),
-                     even(static_cast<std::int64_t>(std::min<Wide>(hb, t)))};
+    const auto rescaled = [](Wide a, Wide b, Wide c) { return (a * b + c / 2) / c; };
+    const Wide width = std::min<Wide>(wb, rescaled(hb, w, h));
+    const Wide height = std::min<Wide>(hb, rescaled(wb, h, w));
+    return PixelSize{even(static_cast<std::int64_t>(width)), even(static_cast<std::int64_t>(height))};
 }
 
 } // namespace quorvelle

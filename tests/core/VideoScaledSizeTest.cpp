@@ -21,6 +21,10 @@ TEST(VideoScaledSize, Table) {
         {{1921, 1081}, std::nullopt, PixelSize{1920, 1080}},
         {{1920, 1080}, 640, PixelSize{640, 360}},
         {{641, 481}, 10'000, PixelSize{640, 480}},
+        // FFmpeg rounds the fitted side to a pixel, then down to even: 64 × 30 / 100 = 19.2 gives 18.
+        {{100, 30}, 64, PixelSize{64, 18}},
+        {{1920, 1080}, 500, PixelSize{500, 280}},
+        {{333, 101}, 64, PixelSize{64, 18}},
         // No size, or no sensible bound, gives no prediction rather than a division by zero.
         {{0, 1080}, 1280, std::nullopt},
         {{1920, 0}, std::nullopt, std::nullopt},

@@ -1,5 +1,6 @@
 #include "execution/FFmpegJob.h"
 
+#include "core/VideoScaledSize.h"
 #include "execution/GifskiAdapter.h"
 #include "execution/ProcessRunner.h"
 #include "support/Fixtures.h"
@@ -283,6 +284,46 @@ TEST_F(FFmpegOnClips, AnimatedGIFFromPNGFrames) {
     ASSERT_TRUE(result);
     EXPECT_EQ(gifskiErrorMessage(result->terminationStatus, result->stderrText()),
               "This video is too short for an animated GIF: it gives only one frame.");
+}
+
+// The size a GIF is predicted to have is the size FFmpeg's frames really have, or verification would
+// fail a good GIF.
+TEST_F(FFmpegOnClips, GIFFramesHaveThePredictedSize) {
+    const auto pngSize = [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return PixelSize{};
+        const QByteArray header = file.read(24);
+        const auto bigEndian = [&](int offset) {
+            return (std::int64_t(uchar(header[offset])) << 24) | (uchar(header[offset + 1]) << 16) |
+                   (uchar(header[offset + 2]) << 8) | uchar(header[offset + 3]);
+        };
+        return header.size() == 24 ? PixelSize{bigEndian(16), bigEndian(20)} : PixelSize{};
+    };
+    const PixelSize sources[] = {{100, 30}, {30, 100}, {333, 101}, {1280, 720}, {64, 48}};
+    int index = 0;
+    for (const PixelSize& source : sources) {
+        const fs::path input = folder / ("source" + std::to_string(++index) + ".mkv");
+        const auto made = test::runTool(
+            "ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                       QString("testsrc=size=%1x%2:rate=5:duration=0.2").arg(source.width).arg(source.height),
+                       "-c:v", "ffv1", test::toQString(input)});
+        ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+        for (std::int64_t longSide : {32, 64, 500, 1000}) {
+            const fs::path frames =
+                folder / ("frames-" + std::to_string(index) + "-" + std::to_string(longSide));
+            ASSERT_TRUE(GIFFrames::createFolder(frames));
+            const ProcessResult result =
+                run("ffmpeg", FFmpegJob::videoArguments(
+                                  test::toQString(input), test::toQString(frames),
+                                  video(VideoPreset::gif, VideoMaxSize::original, true, 5, longSide)));
+            ASSERT_EQ(result.terminationStatus, 0) << result.stderrText().toStdString();
+            const QStringList files = GIFFrames::frameFiles(frames);
+            ASSERT_FALSE(files.isEmpty());
+            EXPECT_EQ(std::optional<PixelSize>(pngSize(files.first())), scaledVideoSize(source, longSide))
+                << source.width << "x" << source.height << " within " << longSide;
+        }
+    }
 }
 
 } // namespace
