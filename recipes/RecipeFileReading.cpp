@@ -41,7 +41,8 @@ std::expected<QByteArray, FileSystemError> readRecipeFileBytes(const std::filesy
 
     const qsizetype cap = largestRecipeDocumentBytes + 1;
     QByteArray bytes;
-    bytes.resize(std::min<qsizetype>(cap, std::max<qsizetype>(info.st_size, 0) + 1));
+    // The size is only a hint (the file may grow while it is read); one more byte shows the end.
+    bytes.resize(info.st_size >= 0 && info.st_size < cap ? static_cast<qsizetype>(info.st_size) + 1 : cap);
     qsizetype filled = 0;
     while (filled < cap) {
         if (filled == bytes.size())

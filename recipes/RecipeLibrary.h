@@ -92,6 +92,7 @@ public:
     // leading to the folder resolved). The folder itself, and any path that leaves it, is not inside.
     bool isInsideLibrary(const std::filesystem::path& path) const;
 
+    // Call only while no operation is under way.
     void setWriteFunctionForTesting(WriteFunction write);
 
 private:
