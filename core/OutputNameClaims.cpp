@@ -2,11 +2,15 @@
 
 #include "core/PathNames.h"
 
+#include <algorithm>
+
 namespace quorvelle {
 namespace {
 
+// NFC, lower-cased. Most names are ASCII, where normalization changes nothing and is skipped.
 QString claimText(const QString& text) {
-    return text.normalized(QString::NormalizationForm_C).toLower();
+    const bool ascii = std::ranges::all_of(text, [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text.toLower() : text.normalized(QString::NormalizationForm_C).toLower();
 }
 
 } // namespace
@@ -18,40 +22,44 @@ QString OutputNameClaims::candidateName(const QString& stem, int number, const Q
 
 OutputNameClaims::OutputNameClaims(FileExistsCheck fileExists) : fileExists_(std::move(fileExists)) {}
 
-const QString& OutputNameClaims::folderKey(const std::filesystem::path& folder) {
-    // Files of one folder usually come together: keep the last folder's key.
-    if (!hasLastFolder_ || folder.native() != lastFolder_.native()) {
-        lastFolder_ = folder;
-        lastFolderKey_ = claimText(keyText(folder)) + QChar(0);
-        hasLastFolder_ = true;
+OutputNameClaims::Folder& OutputNameClaims::folderState(const std::filesystem::path& folder) {
+    // Files of one folder usually come together: most calls stop at the first comparison.
+    if (lastFolder_ && *lastFolderPath_ == folder.native())
+        return *lastFolder_;
+    auto [entry, added] = folders_.try_emplace(folder.native());
+    if (added) {
+        entry->second.claimed = &claimedByFolderKey_[claimText(keyText(folder))];
+        entry->second.exists = fileExists_ && fileExists_(folder);
     }
-    return lastFolderKey_;
+    lastFolderPath_ = &entry->first;
+    lastFolder_ = &entry->second;
+    return entry->second;
 }
 
-bool OutputNameClaims::existsOnDisk(const std::filesystem::path& path) {
-    if (existing_.contains(path.native()))
-        return true;
-    if (!fileExists_ || !fileExists_(path))
+bool OutputNameClaims::existsOnDisk(Folder& state, const std::filesystem::path& folder, const QString& name) {
+    if (!state.exists)
         return false;
-    existing_.insert(path.native());
+    const std::string bytes = name.toStdString();
+    if (state.existing.contains(bytes))
+        return true;
+    if (!fileExists_(folder / bytes))
+        return false;
+    state.existing.insert(bytes);
     return true;
 }
 
 std::optional<OutputName> OutputNameClaims::claim(const std::filesystem::path& folder, const QString& stem,
                                                   const QString& extension) {
-    const QString& folderPrefix = folderKey(folder);
-    const QString family = folderPrefix + stem + QChar(0) + extension;
-    int& number = firstUntried_[family];
+    Folder& state = folderState(folder);
+    int& number = state.firstUntried[stem + QChar(0) + extension];
     if (number == 0)
         number = 1;
     for (; number <= lastNumber; ++number) {
         const QString name = candidateName(stem, number, extension);
-        const QString key = folderPrefix + claimText(name);
-        if (claimed_.contains(key))
+        QString key = claimText(name);
+        if (state.claimed->contains(key) || existsOnDisk(state, folder, name))
             continue;
-        if (existsOnDisk(folder / name.toStdString()))
-            continue;
-        claimed_.insert(key);
+        state.claimed->insert(std::move(key));
         const bool adjusted = number != 1;
         ++number;
         return OutputName{name, adjusted};

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace quorvelle {
@@ -23,8 +24,8 @@ struct OutputName {
 };
 
 // The names claimed during one compilation. Candidates are tried in the order name, name-2 … name-9999;
-// a candidate is taken when an earlier file of the compilation claimed it (compared by folder and name
-// in NFC, lower-cased) or when an item exists at its path.
+// a candidate is taken when an earlier file of the compilation claimed it (folder and name compared in
+// NFC, lower-cased) or when an item exists at its path.
 class OutputNameClaims {
 public:
     static constexpr int lastNumber = 9999;
@@ -39,19 +40,29 @@ public:
                                     const QString& extension);
 
 private:
-    bool existsOnDisk(const std::filesystem::path& path);
-    const QString& folderKey(const std::filesystem::path& folder);
+    // The claimed names of one folder key (folders whose paths differ only in case or composition).
+    using ClaimedNames = QSet<QString>;
+
+    // One folder path as given: its disk answers and where each name series stands.
+    struct Folder {
+        ClaimedNames* claimed = nullptr;
+        // Asked once: when the folder is not there, nothing inside it is either.
+        bool exists = false;
+        // Per stem and extension: the first number not yet known to be taken (1 is the natural name).
+        // Claims only ever grow and disk answers are kept, so every number below it stays taken and the
+        // search resumes there instead of walking from the natural name again for every file.
+        QHash<QString, int> firstUntried;
+        std::unordered_set<std::string> existing; // names found on disk
+    };
+
+    Folder& folderState(const std::filesystem::path& folder);
+    bool existsOnDisk(Folder& state, const std::filesystem::path& folder, const QString& name);
 
     FileExistsCheck fileExists_;
-    QSet<QString> claimed_;
-    // Per folder, stem and extension: the first number not yet known to be taken (1 is the natural name).
-    // Claims only ever grow and the disk is asked once per path, so every number below it stays taken
-    // and the search can resume there instead of walking from the natural name again.
-    QHash<QString, int> firstUntried_;
-    std::unordered_set<std::string> existing_;
-    std::filesystem::path lastFolder_;
-    QString lastFolderKey_;
-    bool hasLastFolder_ = false;
+    std::unordered_map<QString, ClaimedNames> claimedByFolderKey_;
+    std::unordered_map<std::string, Folder> folders_;
+    const std::string* lastFolderPath_ = nullptr;
+    Folder* lastFolder_ = nullptr;
 };
 
 } // namespace quorvelle

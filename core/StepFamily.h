@@ -1,8 +1,13 @@
 #pragma once
 
+#include "core/ActionCategory.h"
+
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quorvelle {
 
@@ -14,5 +19,12 @@ inline constexpr std::array<StepFamily, 5> allStepFamilies = {
 
 QString toRaw(StepFamily family);
 std::optional<StepFamily> stepFamilyFromRaw(const QString& raw);
+
+// The family a library category belongs to.
+StepFamily stepFamily(ActionCategory category);
+
+// Per family that has any, the registry's kind ids in the canonical pipeline order (strip metadata
+// before optimize image, unlike the registry order).
+std::vector<std::pair<StepFamily, QStringList>> groupedDefinitionIDs();
 
 } // namespace quorvelle
