@@ -49,7 +49,12 @@ QString decode(const std::string& bytes, bool keepInvalidBytes) {
             ++i;
             continue;
         }
-        text.append(QString::fromUcs4(&codePoint, 1));
+        if (QChar::requiresSurrogates(codePoint)) {
+            text.append(QChar(QChar::highSurrogate(codePoint)));
+            text.append(QChar(QChar::lowSurrogate(codePoint)));
+        } else {
+            text.append(QChar(char16_t(codePoint)));
+        }
         i += static_cast<std::size_t>(length);
     }
     return text;
