@@ -1,12 +1,12 @@
 #include "recipes/RecipeLibrary.h"
 
+#include "core/AppLog.h"
 #include "core/JsonValues.h"
 #include "core/PathNames.h"
 #include "recipes/BuiltInRecipes.h"
 #include "recipes/RecipeFileName.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QPromise>
 #include <QStandardPaths>
 #include <algorithm>
@@ -21,19 +21,6 @@ namespace quorvelle {
 namespace fs = std::filesystem;
 
 namespace {
-
-Q_LOGGING_CATEGORY(appLog, "com.harvik.quorvelle.App")
-Q_LOGGING_CATEGORY(libraryIntervals, "com.harvik.quorvelle.RecipeLibrary", QtWarningMsg)
-
-// A named interval in the debug log, ended on every path out of its scope.
-class Interval {
-public:
-    explicit Interval(const char* name) : m_name(name) { qCDebug(libraryIntervals, "begin %s", m_name); }
-    ~Interval() { qCDebug(libraryIntervals, "end %s", m_name); }
-
-private:
-    const char* m_name;
-};
 
 fs::path pathOf(const QString& text) {
     return fs::path(QFile::encodeName(text).toStdString());
@@ -205,9 +192,9 @@ bool RecipeLibrary::isInsideLibrary(const fs::path& path) const {
 }
 
 RecipeListing RecipeLibrary::loadAllNow() {
-    const Interval interval("LoadAll");
+    const auto interval = AppSignposts::recipeLibrary().interval("LoadAll");
     if (auto ready = ensureDirectory(); !ready) {
-        qCCritical(appLog, "Recipe library unavailable: %s", qUtf8Printable(ready.error().detail));
+        qCCritical(AppLog::app, "Recipe library unavailable: %s", qUtf8Printable(ready.error().detail));
         return {};
     }
     {
