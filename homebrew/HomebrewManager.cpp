@@ -1,7 +1,7 @@
 #include "homebrew/HomebrewManager.h"
 
+#include "core/AppLog.h"
 #include "homebrew/BrewInfoResponse.h"
-#include "homebrew/HomebrewLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,7 +156,7 @@ std::optional<HomebrewInstallation> HomebrewManager::verifyHomebrew(const QStrin
     if (words.size() >= 2 && words[0] == QLatin1String("Homebrew"))
         return HomebrewInstallation{brewExecutable,
                                     withoutLastComponent(withoutLastComponent(brewExecutable)), words[1]};
-    qCCritical(homebrewLog()) << "Unexpected brew --version output";
+    qCCritical(AppLog::homebrew()) << "Unexpected brew --version output";
     return std::nullopt;
 }
 
@@ -332,7 +332,7 @@ std::expected<void, HomebrewError>
 HomebrewManager::runBrewStreaming(const QStringList& arguments, const HomebrewInstallation& installation,
                                   const HomebrewEventStream::Continuation& continuation,
                                   std::stop_token stop) {
-    qCInfo(homebrewLog()).noquote() << "brew" << arguments.join(u' ');
+    qCInfo(AppLog::homebrew()).noquote() << "brew" << arguments.join(u' ');
     const auto result = m_runner->run(
         brewInvocation(installation, arguments), stop,
         [&continuation](OutputStream, const QString& piece) { continuation.yield(HomebrewEvent{piece}); });

@@ -27,7 +27,7 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
         const std::lock_guard lock(s_mutex);
-        if (QLatin1String(context.category) == QLatin1String("com.harvik.quorvelle.Homebrew"))
+        if (QLatin1String(context.category) == QLatin1String("com.harvik.Quorvelle.Homebrew"))
             s_messages.append((type == QtCriticalMsg ? "error: " : "other: ") + message);
     }
     QtMessageHandler m_previous = nullptr;
