@@ -1,6 +1,7 @@
 #include "execution/ExecutionEngine.h"
 
 #include "execution/FileOperations.h"
+#include "execution/PerFileRun.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -30,8 +31,7 @@ std::vector<std::filesystem::path> createFolder(const std::filesystem::path& fol
     std::filesystem::path normal = folder.lexically_normal();
     if (!normal.has_filename())
         normal = normal.parent_path(); // "a/b/" names the folder "a/b"
-    for (std::filesystem::path path = normal; !path.empty() && !itemExists(path);
-         path = path.parent_path()) {
+    for (std::filesystem::path path = normal; !path.empty() && !itemExists(path); path = path.parent_path()) {
         missing.push_back(path);
         if (path == path.parent_path())
             break;
@@ -154,10 +154,9 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
                                                   stopToken, index, file = runnable[index]] {
                                  Finished result{index, {}, {}};
                                  result.state =
-                                     processFile
-                                         ? processFile(*file, result.stats, handler, *this, stopToken)
-                                         : RunFileState::failed("This file couldn't be processed.",
-                                                                "No per-file run was given to the engine.");
+                                     processFile ? processFile(*file, result.stats, handler, *this, stopToken)
+                                                 : quorvelle::processFile(*file, result.stats, handler, *this,
+                                                                          stopToken);
                                  std::lock_guard guard(lock);
                                  finished.push_back(std::move(result));
                                  finishedChanged.notify_one();

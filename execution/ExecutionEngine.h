@@ -40,7 +40,7 @@ struct ExecutionEngine {
     std::map<ToolID, QString> toolExecutables; // the ready tools' executables
     std::map<ToolID, QString> toolVersions;    // quoted in technical details
     int concurrency = 1;                       // files in progress at once; at least 1
-    FileProcessor processFile;
+    FileProcessor processFile;                 // when empty, the real per-file run (PerFileRun.h)
 
     // Runs the plan's files that have an output (only those whose input id is in fileIDs, when given)
     // with at most `concurrency` in progress and at most one video conversion at a time. Reports every
