@@ -1,6 +1,7 @@
 #include "execution/TrialRun.h"
 
 #include "core/ExecutionPlan.h"
+#include "core/PlanExplanations.h"
 #include "execution/FileOperations.h"
 #include "execution/RunSummary.h"
 
@@ -43,6 +44,27 @@ std::optional<QString> TrialRun::sizeChangeText(std::int64_t sourceBytes, std::i
     summary.originalBytes = sourceBytes;
     summary.outputBytes = resultBytes;
     return summary.savingsText();
+}
+
+std::optional<TrialRun::Unavailable> TrialRun::unavailability(const PlannedFile& file,
+                                                              const std::set<ToolID>& readyTools) {
+    if (!file.input.fileKind.is<FileKind::Image>())
+        return NotAnImage{};
+    if (!file.resolvedFileName) {
+        const QStringList lines = explanationLines(file);
+        return NoOutput{lines.isEmpty() ? QStringLiteral("No step runs on this file.") : lines.first()};
+    }
+    if (!file.finalState || !file.finalState->format)
+        return NotAnImage{};
+    if (file.steps.empty())
+        return Unchanged{};
+    std::vector<ToolID> missing;
+    for (ToolID tool : ExecutionPlan{{file}}.requiredTools())
+        if (!readyToolsContains(tool, readyTools))
+            missing.push_back(tool);
+    if (!missing.empty())
+        return NeedsTools{sortedByRawValue(std::move(missing))};
+    return std::nullopt;
 }
 
 TrialRun::Outcome TrialRun::run(const PlannedFile& file, const std::filesystem::path& folder,

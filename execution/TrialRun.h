@@ -55,6 +55,9 @@ struct Cancelled {
 };
 using Outcome = std::variant<Result, Failed, Cancelled>;
 
+// Absent when a trial can run for the file with the tools that are ready.
+std::optional<Unavailable> unavailability(const PlannedFile& file, const std::set<ToolID>& readyTools);
+
 // Runs the engine on the file alone, writing into a new folder inside `folder` (a work folder the
 // caller made and removes). Blocks; a stop request ends the trial as cancelled, leaving no output.
 Outcome run(const PlannedFile& file, const std::filesystem::path& folder, const ExecutionEngine& engine,

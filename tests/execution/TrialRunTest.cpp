@@ -1,6 +1,8 @@
 #include "execution/TrialRun.h"
 
 #include "core/PlannedFile.h"
+#include "execution/PerFileRun.h"
+#include "execution/ProcessRunner.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -42,6 +44,78 @@ TEST(TrialRun, SizeChangeText) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrialRun::sizeChangeText(c.source, c.result), c.expected) << c.source << " → " << c.result;
+}
+
+TEST(TrialRun, Unavailability) {
+    const auto image = [] {
+        PlannedFile file;
+        file.input.fileKind = FileKind::image(ImageFormat::png);
+        file.input.displayName = "photo.png";
+        VirtualFileState final;
+        final.format = ImageFormat::jpeg;
+        file.finalState = final;
+        file.resolvedFileName = "photo.jpg";
+        file.destinationFolder = "/out";
+        ConvertParameters jpeg;
+        jpeg.format = OutputImageFormat::jpeg;
+        file.steps = {ExecutionStep::convert(jpeg), ExecutionStep::encodeJPEG(jpeg)};
+        return file;
+    };
+    const std::set<ToolID> allTools(allToolIDs.begin(), allToolIDs.end());
+    const struct {
+        const char* label;
+        PlannedFile file;
+        std::set<ToolID> ready;
+        std::optional<TrialRun::Unavailable> expected;
+    } cases[] = {
+        {"available", image(), allTools, std::nullopt},
+        {"one tool missing", image(), {ToolID::imageMagick}, TrialRun::NeedsTools{{ToolID::mozJPEG}}},
+        {"tools missing in raw-value order",
+         image(),
+         {ToolID::ffmpeg},
+         TrialRun::NeedsTools{{ToolID::imageMagick, ToolID::mozJPEG}}},
+        {"not an image",
+         [&] {
+             PlannedFile file = image();
+             file.input.fileKind = FileKind::pdf();
+             return file;
+         }(),
+         allTools, TrialRun::NotAnImage{}},
+        {"no output, explained",
+         [&] {
+             PlannedFile file = image();
+             file.resolvedFileName.reset();
+             file.destinationFolder.reset();
+             file.skips = {{QUuid::createUuid(), "Convert Video", "Convert Video works on video files.",
+                            ActionSkip::Kind::unsupportedInput}};
+             return file;
+         }(),
+         allTools, TrialRun::NoOutput{"Convert Video works on video files."}},
+        {"no output, unexplained",
+         [&] {
+             PlannedFile file = image();
+             file.resolvedFileName.reset();
+             return file;
+         }(),
+         allTools, TrialRun::NoOutput{"No step runs on this file."}},
+        {"result is no image",
+         [&] {
+             PlannedFile file = image();
+             file.finalState->format.reset();
+             return file;
+         }(),
+         allTools, TrialRun::NotAnImage{}},
+        {"only renamed",
+         [&] {
+             PlannedFile file = image();
+             file.steps.clear();
+             return file;
+         }(),
+         {},
+         TrialRun::Unchanged{}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrialRun::unavailability(c.file, c.ready), c.expected) << c.label;
 }
 
 // The engine with a stand-in per-file run (the real one is not part of this layer's tests yet).
@@ -136,6 +210,52 @@ TEST(TrialRun, CancellationLeavesNoTrialOutputBehind) {
     EXPECT_EQ(TrialRun::run(imagePlan("/x"), workFolder, slow, stop.get_token()),
               TrialRun::Outcome(TrialRun::Cancelled{}));
     EXPECT_TRUE(fs::is_empty(workFolder));
+}
+
+TEST(TrialRun, ARealImageEndToEnd) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const fs::path sourceFolder = test::makeTempFolder();
+    const fs::path source = test::makeImage(sourceFolder / "photo.png", 64, 48);
+    const fs::path realOutput = sourceFolder / "Quorvelle Output";
+
+    ConvertParameters webp;
+    webp.format = OutputImageFormat::webp;
+    PlannedFile file;
+    file.input = InputFile::initFromURL(source);
+    VirtualFileState final;
+    final.stem = "photo";
+    final.fileExtension = "webp";
+    final.format = ImageFormat::webp;
+    final.pixelSize = PixelSize{64, 48};
+    file.finalState = final;
+    const QUuid step = QUuid::createUuid();
+    file.appliedActionIDs = {step};
+    file.steps = {ExecutionStep::convert(webp)};
+    file.stepGroups = {{step, file.steps}};
+    file.resolvedFileName = "photo.webp";
+    file.destinationFolder = realOutput;
+
+    ExecutionEngine engine;
+    engine.runner = std::make_shared<ProcessRunner>();
+    engine.toolExecutables = {{ToolID::imageMagick, test::toolPath("magick")}};
+    engine.processFile = processFile;
+
+    ASSERT_EQ(TrialRun::unavailability(file, {ToolID::imageMagick}), std::nullopt);
+    const fs::path workFolder = test::makeTempFolder();
+    const TrialRun::Outcome outcome = TrialRun::run(file, workFolder, engine, std::stop_token());
+    const auto* result = std::get_if<TrialRun::Result>(&outcome);
+    ASSERT_TRUE(result) << (std::holds_alternative<TrialRun::Failed>(outcome)
+                                ? std::get<TrialRun::Failed>(outcome).message.toStdString()
+                                : "cancelled");
+    const fs::path output = result->outputURL.toStdString();
+    EXPECT_TRUE(isInside(output, workFolder));
+    ASSERT_TRUE(fs::is_regular_file(output));
+    EXPECT_EQ(result->byteCount, static_cast<std::int64_t>(fs::file_size(output)));
+    QFile written(test::toQString(output));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(12).mid(8), "WEBP");
+    EXPECT_FALSE(fs::exists(realOutput));
+    EXPECT_TRUE(fs::is_regular_file(source));
 }
 
 } // namespace
