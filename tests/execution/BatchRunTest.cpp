@@ -1,5 +1,8 @@
+#include "core/ConvertImageStep.h"
 #include "core/ExecutionPlan.h"
 #include "core/ImageProbe.h"
+#include "core/PipelineCompiler.h"
+#include "core/ResizeStep.h"
 #include "execution/ExecutionEngine.h"
 #include "execution/ProcessRunner.h"
 #include "support/Fixtures.h"
@@ -17,13 +20,50 @@ namespace fs = std::filesystem;
 using test::toQString;
 using Kind = RunFileState::Kind;
 
-// A whole batch of images through the engine with its real per-file run and the real tools.
+// The facts the file queue probes when an image is added.
+InputFile queuedImage(const fs::path& path) {
+    InputFile input = InputFile::initFromURL(path);
+    if (const auto probe = probeImage(path)) {
+        input.facts.pixelSize = probe->pixelSize;
+        input.facts.frameCount = probe->frameCount;
+        input.facts.hasAlpha = probe->hasAlpha;
+        input.facts.orientation = probe->orientation;
+        input.facts.isLosslessJPEGXL = probe->isLosslessJPEGXL;
+    }
+    return input;
+}
+
+template <typename Parameters> ActionInstance action(const char* definitionID, const Parameters& parameters) {
+    return {QUuid::createUuid(), definitionID, true, 1, *parameters.encodedData()};
+}
+
+// A whole batch of images, compiled from a pipeline as the application compiles it, through the
+// engine with its real per-file run and the real tools. Every file's result must match its preview.
 TEST(BatchRun, ABatchOfImagesRunsEndToEndIntoTheOutputFolders) {
-    for (const char* tool : {"magick", "cjpeg", "cjxl", "djxl"})
+    for (const char* tool : {"magick", "cjpeg", "cjxl", "djxl", "exiftool"})
         QUORVELLE_REQUIRE_TOOL(tool);
     const fs::path root = test::makeTempFolder();
-    fs::create_directories(root / "a");
-    fs::create_directories(root / "b");
+    std::vector<InputFile> inputs;
+    // The same names in two folders: each folder gets its own output folder.
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directories(root / folder);
+        for (const char* name : {"one.png", "two.jpg", "three.tiff", "four.webp", "six [1].png", "d*.png"})
+            inputs.push_back(queuedImage(test::makeImage(root / folder / name, 64, 48)));
+    }
+    const fs::path rotated = test::makeImage(root / "a" / "rotated.jpg", 64, 48);
+    ASSERT_EQ(
+        test::runTool("exiftool", {"-q", "-n", "-Orientation=6", "-overwrite_original", toQString(rotated)})
+            .exitCode,
+        0);
+    inputs.push_back(queuedImage(rotated));
+    const fs::path animated = root / "b" / "animated.gif";
+    ASSERT_EQ(test::runTool("magick", {"-size", "64x48", "xc:red", "xc:blue", toQString(animated)}).exitCode,
+              0);
+    inputs.push_back(queuedImage(animated));
+    const fs::path jxl = root / "b" / "seven.jxl";
+    ASSERT_EQ(test::runTool("cjxl", {toQString(root / "a" / "one.png"), toQString(jxl), "--quiet"}).exitCode,
+              0);
+    inputs.push_back(queuedImage(jxl));
 
     ExecutionEngine engine;
     engine.runner = std::make_shared<ProcessRunner>();
@@ -35,93 +75,65 @@ TEST(BatchRun, ABatchOfImagesRunsEndToEndIntoTheOutputFolders) {
     ResizeParameters fit;
     fit.width = 32;
     fit.height = 32;
-    ConvertParameters toJPEG;
-    toJPEG.format = OutputImageFormat::jpeg;
-    ConvertParameters toWebP;
-    toWebP.format = OutputImageFormat::webp;
+    for (const OutputImageFormat target :
+         {OutputImageFormat::jpeg, OutputImageFormat::webp, OutputImageFormat::jxl}) {
+        ConvertParameters convert;
+        convert.format = target;
+        Pipeline pipeline;
+        pipeline.actions = {action(ResizeStep::id, fit), action(ConvertImageStep::id, convert)};
+        OutputPolicy policy;
+        policy.outputFolderName = "Output " + toRaw(target);
+        const ExecutionPlan plan = PipelineCompiler(policy).compile(inputs, pipeline);
+        ASSERT_EQ(plan.outputFileCount(), static_cast<std::int64_t>(inputs.size()));
 
-    struct Source {
-        fs::path path;
-        std::vector<ExecutionStep> steps;
-        ImageFormat format;
-        PixelSize size;
-    };
-    const std::vector<ExecutionStep> jpegSteps = {ExecutionStep::resize(fit), ExecutionStep::convert(toJPEG),
-                                                  ExecutionStep::encodeJPEG(toJPEG)};
-    const std::vector<ExecutionStep> webpSteps = {ExecutionStep::resize(fit), ExecutionStep::convert(toWebP)};
-    std::vector<Source> sources;
-    // The same names in both folders: each goes to its own output folder.
-    for (const char* folder : {"a", "b"})
-        for (const char* name :
-             {"one.png", "two.jpg", "three.tiff", "four.webp", "five.gif", "six [1].png"}) {
-            const fs::path path = test::makeImage(root / folder / name, 64, 48);
-            sources.push_back({path, folder == std::string("a") ? jpegSteps : webpSteps,
-                               folder == std::string("a") ? ImageFormat::jpeg : ImageFormat::webp,
-                               PixelSize{32, 24}});
+        // A name taken after the preview fails that file alone and leaves what is there untouched.
+        const fs::path taken = *plan.files.front().destinationPath();
+        fs::create_directories(taken.parent_path());
+        QFile existing(toQString(taken));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("already here");
+        existing.close();
+
+        std::mutex lock;
+        std::map<QUuid, std::vector<Kind>> states;
+        std::map<QUuid, RunFileState> finals;
+        const RunSummary summary = engine.run(plan, std::nullopt,
+                                              [&](const ExecutionEvent& event) {
+                                                  std::lock_guard guard(lock);
+                                                  if (event.kind == ExecutionEvent::Kind::fileState) {
+                                                      states[event.fileID].push_back(event.state.kind);
+                                                      finals[event.fileID] = event.state;
+                                                  }
+                                              },
+                                              {});
+
+        const std::string what = toRaw(target).toStdString();
+        EXPECT_EQ(summary.completed, static_cast<int>(inputs.size()) - 1) << what;
+        EXPECT_EQ(summary.failed, 1) << what;
+        for (const PlannedFile& file : plan.files) {
+            const fs::path output = *file.destinationPath();
+            const std::vector<Kind>& reported = states[file.input.id];
+            ASSERT_GE(reported.size(), 3u) << output;
+            EXPECT_EQ(reported.front(), Kind::waiting) << output;
+            EXPECT_EQ(reported[1], Kind::preparing) << output;
+            if (output == taken) {
+                EXPECT_EQ(reported.back(), Kind::failed) << output;
+                continue;
+            }
+            ASSERT_EQ(reported.back(), Kind::completed)
+                << output << ": " << finals[file.input.id].message.toStdString() << "\n"
+                << finals[file.input.id].technicalDetails.toStdString();
+            const auto probe = probeImage(output);
+            ASSERT_TRUE(probe) << output;
+            EXPECT_EQ(probe->format, imageFormat(target)) << output;
+            EXPECT_EQ(probe->pixelSize, file.finalState->pixelSize) << output;
         }
-    const fs::path jxl = root / "b" / "seven.jxl";
-    ASSERT_EQ(test::runTool("cjxl", {toQString(root / "a" / "one.png"), toQString(jxl), "--quiet"}).exitCode,
-              0);
-    sources.push_back({jxl,
-                       {ExecutionStep::decodeJXL(), ExecutionStep::resize(fit), ExecutionStep::encodeJXL()},
-                       ImageFormat::jxl,
-                       PixelSize{32, 24}});
-
-    ExecutionPlan plan;
-    for (const Source& source : sources) {
-        PlannedFile file;
-        file.input = InputFile::initFromURL(source.path);
-        file.input.facts.frameCount = 1;
-        file.steps = source.steps;
-        VirtualFileState state;
-        state.format = source.format;
-        state.pixelSize = source.size;
-        file.finalState = state;
-        file.resolvedFileName =
-            QFile::decodeName(source.path.stem().c_str()) + "." + fileExtension(source.format);
-        file.destinationFolder = root / "out" / source.path.parent_path().filename();
-        plan.files.push_back(file);
+        QFile kept(toQString(taken));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "already here");
+        EXPECT_TRUE(
+            QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
-    // A file whose name was taken after the preview fails alone.
-    fs::create_directories(root / "out" / "a");
-    QFile taken(toQString(root / "out" / "a" / "two.jpg"));
-    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
-    taken.write("already here");
-    taken.close();
-
-    std::mutex lock;
-    std::map<QUuid, std::vector<Kind>> states;
-    const RunSummary summary = engine.run(plan, std::nullopt,
-                                          [&](const ExecutionEvent& event) {
-                                              std::lock_guard guard(lock);
-                                              if (event.kind == ExecutionEvent::Kind::fileState)
-                                                  states[event.fileID].push_back(event.state.kind);
-                                          },
-                                          {});
-
-    EXPECT_EQ(summary.completed, static_cast<int>(sources.size()) - 1);
-    EXPECT_EQ(summary.failed, 1);
-    EXPECT_EQ(summary.cancelled, 0);
-    for (const PlannedFile& file : plan.files) {
-        const std::vector<Kind>& reported = states[file.input.id];
-        ASSERT_GE(reported.size(), 3u);
-        EXPECT_EQ(reported.front(), Kind::waiting);
-        EXPECT_EQ(reported[1], Kind::preparing);
-        const fs::path output = *file.destinationPath();
-        if (file.resolvedFileName == "two.jpg" && output.parent_path().filename() == "a") {
-            EXPECT_EQ(reported.back(), Kind::failed);
-            continue;
-        }
-        EXPECT_EQ(reported.back(), Kind::completed) << output;
-        const auto probe = probeImage(output);
-        ASSERT_TRUE(probe) << output;
-        EXPECT_EQ(probe->format, file.finalState->format) << output;
-        EXPECT_EQ(probe->pixelSize, file.finalState->pixelSize) << output;
-    }
-    QFile kept(toQString(root / "out" / "a" / "two.jpg"));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "already here");
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 } // namespace

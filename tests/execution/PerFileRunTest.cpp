@@ -530,6 +530,33 @@ TEST_F(PerFileRunTest, StoppingDuringAToolRunCancelsTheFile) {
     EXPECT_FALSE(itemExists(output / "out.jpg"));
 }
 
+// The real runner, with a stop requested as soon as the first process has ended.
+class StopAfterFirstRun final : public ProcessRunning {
+public:
+    explicit StopAfterFirstRun(std::stop_source stop) : m_stop(std::move(stop)) {}
+    std::expected<ProcessResult, ProcessRunnerError>
+    run(const ToolInvocation& invocation, std::stop_token token, OutputHandler handler) override {
+        auto result = m_real.run(invocation, token, std::move(handler));
+        m_stop.request_stop();
+        return result;
+    }
+
+private:
+    ProcessRunner m_real;
+    std::stop_source m_stop;
+};
+
+TEST_F(PerFileRunTest, AStopAsTheFirstToolEndsStartsNoFurtherTool) {
+    requireImageTools();
+    const fs::path png = test::makeImage(sources / "photo.png");
+    std::stop_source stop;
+    engine.runner = std::make_shared<StopAfterFirstRun>(stop);
+    const Outcome outcome =
+        run(plan(png, "out.jpg", convertSteps(OutputImageFormat::jpeg)), stop.get_token());
+    EXPECT_EQ(outcome.state, RunFileState::cancelled());
+    EXPECT_EQ(outcome.events, (std::vector{Kind::preparing, Kind::running}));
+}
+
 TEST(CJPEGArguments, FollowTheStepsSettings) {
     struct Case {
         double quality;
