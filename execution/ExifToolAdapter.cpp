@@ -61,7 +61,9 @@ QString exifToolErrorMessage(std::int32_t exitStatus, const QString& standardErr
                              const QString& additionalOutput) {
     const QString text = (standardError + QLatin1Char('\n') + additionalOutput).toLower();
     const auto has = [&](const char* phrase) { return text.contains(QLatin1String(phrase)); };
-    if (has("file format error") || has("unknown file type"))
+    // The last is ExifTool's own sentence for a type it cannot write.
+    if (has("file format error") || has("unknown file type") ||
+        has("writing of this type of file is not supported"))
         return QStringLiteral("This format does not support removable metadata.");
     if (has("not writable") || has("permission"))
         return QStringLiteral("The staged file is not writable.");

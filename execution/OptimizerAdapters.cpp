@@ -39,7 +39,8 @@ QString jpegOptimErrorMessage(std::int32_t exitStatus, const QString& standardEr
 
 QString oxiPNGErrorMessage(std::int32_t exitStatus, const QString& standardError) {
     const QString text = standardError.toLower();
-    if (containsAny(text, {"not a png", "invalid header", "corrupt"}))
+    // oxipng itself says "Invalid PNG header detected".
+    if (containsAny(text, {"not a png", "invalid header", "invalid png header", "corrupt"}))
         return QStringLiteral("This file is not a valid PNG.");
     if (containsAny(text, {"permission"}))
         return QStringLiteral("oxipng could not write the staged file.");

@@ -1,12 +1,18 @@
 #include "execution/PerFileRun.h"
 
 #include "core/PlannedFile.h"
+#include "execution/ExifToolOperation.h"
+#include "execution/FFmpegOperation.h"
 #include "execution/FileOperations.h"
+#include "execution/GifskiOperation.h"
 #include "execution/ImageMagickOperation.h"
 #include "execution/JPEGXLOperation.h"
 #include "execution/MozJPEGOperation.h"
+#include "execution/OptimizeOperation.h"
 #include "execution/OutputVerification.h"
+#include "execution/PDFToTextOperation.h"
 #include "execution/PlannedOperation.h"
+#include "execution/QPDFOperation.h"
 
 #include <QFile>
 
@@ -26,11 +32,14 @@ OperationOutcome runOperation(FileRun& run, const PlannedOperation& operation) {
             [&](const PlannedOperation::MozJPEG& op) { return runMozJPEGOperation(run, op); },
             [&](const PlannedOperation::EncodeJXL& op) { return runEncodeJXLOperation(run, op); },
             [&](const PlannedOperation::DecodeJXL& op) { return runDecodeJXLOperation(run, op); },
-            // Operations whose unit does not exist yet end the file rather than skip their step.
-            [&](const auto&) -> OperationOutcome {
-                return RunFileState::failed("Internal staging error.",
-                                            "No tool operation is available for this step.");
-            },
+            [&](const PlannedOperation::ExifTool& op) { return runExifToolOperation(run, op); },
+            [&](const PlannedOperation::JPEGOptim& op) { return runJPEGOptimOperation(run, op); },
+            [&](const PlannedOperation::OxiPNG& op) { return runOxiPNGOperation(run, op); },
+            [&](const PlannedOperation::QPDFRotate& op) { return runQPDFRotateOperation(run, op); },
+            [&](const PlannedOperation::QPDFCompress& op) { return runQPDFCompressOperation(run, op); },
+            [&](const PlannedOperation::PDFToText& op) { return runPDFToTextOperation(run, op); },
+            [&](const PlannedOperation::FFmpeg& op) { return runFFmpegOperation(run, op); },
+            [&](const PlannedOperation::Gifski& op) { return runGifskiOperation(run, op); },
         },
         operation.value);
 }

@@ -116,7 +116,12 @@ QString technicalDetails(const ProcessResult& result, const ToolInvocation& invo
     const auto version = engine.toolVersions.find(tool);
     QStringList arguments;
     for (const QString& argument : invocation.arguments)
-        arguments << (argument.startsWith('/') ? lastComponent(argument) : argument);
+        if (argument.startsWith('/'))
+            arguments << lastComponent(argument);
+        else if (argument.startsWith("file:/")) // FFmpeg's paths carry their protocol
+            arguments << "file:" + lastComponent(argument.mid(5));
+        else
+            arguments << argument;
     QString status;
     if (result.terminationReason == ProcessTermination::exited) {
         status = "Exit status: " + QString::number(result.terminationStatus);

@@ -134,6 +134,18 @@ TEST(ToolRun, RunnerErrorsBecomeSentencesWithThePlainErrorForm) {
                                                   "launchFailed(\"Exec format error\")"));
 }
 
+TEST(ToolRun, TechnicalDetailsShortenFFmpegFilePathsToo) {
+    ExecutionEngine engine;
+    const ToolInvocation invocation{"/usr/bin/ffmpeg",
+                                    {"-i", "file:/home/someone/Private/clip.mov", "file:relative.mp4"},
+                                    {},
+                                    std::nullopt};
+    const QStringList lines =
+        technicalDetails(ProcessResult{}, invocation, "FFmpeg", ToolID::ffmpeg, engine).split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[2], "Arguments: -i file:clip.mov file:relative.mp4");
+}
+
 TEST(ToolRun, TechnicalDetailsHaveSixLinesWithoutFolderNames) {
     ExecutionEngine engine;
     ProcessResult result;

@@ -1,0 +1,62 @@
+#include "OperationTestRun.h"
+
+namespace quorvelle {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = RunFileState::Kind;
+using test::describe;
+
+class ToolOperationsTest : public test::OperationTestRun {};
+
+TEST_F(ToolOperationsTest, AMissingToolNamesTheStepThatNeedsIt) {
+    engine.toolExecutables.clear();
+    ConvertVideoParameters gif;
+    gif.preset = VideoPreset::gif;
+    struct Case {
+        ExecutionStep step;
+        QString message;
+        QString details;
+    };
+    const std::vector<Case> cases = {
+        {ExecutionStep::stripMetadata({}, false), "ExifTool is not installed.",
+         "Strip Metadata requires the exiftool formula."},
+        {ExecutionStep::optimizeJPEG({}), "jpegoptim is not installed.",
+         "Optimize Image requires the jpegoptim formula."},
+        {ExecutionStep::optimizePNG({}), "oxipng is not installed.",
+         "Optimize Image requires the oxipng formula."},
+        {ExecutionStep::rotatePDF({}), "qpdf is not installed.", "Rotate Pages requires the qpdf formula."},
+        {ExecutionStep::compressPDF(), "qpdf is not installed.", "Compress PDF requires the qpdf formula."},
+        {ExecutionStep::pdfToText({}), "Poppler is not installed.",
+         "PDF to Text requires the poppler formula."},
+        {ExecutionStep::convertVideo({}), "FFmpeg is not installed.",
+         "Convert Video requires the ffmpeg formula."},
+        {ExecutionStep::convertAudio({}), "FFmpeg is not installed.",
+         "Convert Audio requires the ffmpeg formula."},
+        {ExecutionStep::encodeGIF({}), "gifski is not installed.",
+         "Animated GIF requires the gifski formula."},
+    };
+    const fs::path source = sources / "any.dat";
+    writeFile(source, "bytes");
+    for (const Case& c : cases) {
+        const auto outcome = run(plan(source, "out.dat", {c.step}));
+        EXPECT_EQ(outcome.state.kind, Kind::failed);
+        EXPECT_EQ(outcome.state.message, c.message);
+        EXPECT_EQ(outcome.state.technicalDetails, c.details);
+        EXPECT_EQ(outcome.count(Kind::running), 0) << c.message.toStdString();
+    }
+}
+
+TEST_F(ToolOperationsTest, GifskiNeverEncodesWithoutPreparedFrames) {
+    engine.toolExecutables[ToolID::gifski] = "/nonexistent/gifski";
+    const fs::path source = sources / "clip.mp4";
+    writeFile(source, "bytes");
+    const auto outcome = run(plan(source, "clip.gif", {ExecutionStep::encodeGIF({})}));
+    EXPECT_EQ(outcome.state.kind, Kind::failed);
+    EXPECT_EQ(outcome.state.message, "Internal staging error.");
+    EXPECT_EQ(outcome.state.technicalDetails, "GIF encode had no prepared frames.");
+    EXPECT_EQ(outcome.count(Kind::running), 0);
+}
+
+} // namespace
+} // namespace quorvelle
