@@ -22,26 +22,21 @@ std::expected<void, FileOperationError> GIFFrames::createFolder(const fs::path& 
 
 QStringList GIFFrames::frameFiles(const fs::path& folder) {
     static const QRegularExpression frameName(QStringLiteral("^frame-[0-9]+\\.png$"));
-    std::vector<fs::path> frames;
+    std::vector<QString> names;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const QString name = QString::fromLocal8Bit(it->path().filename().c_str());
         if (frameName.match(name).hasMatch() && it->is_regular_file(error))
-            frames.push_back(it->path());
+            names.push_back(name);
     }
     if (error)
         return {};
     // ffmpeg pads the numbers to six digits but writes more when a clip has more frames; order by
     // length first so frame-1000000 follows frame-999999.
-    std::sort(frames.begin(), frames.end(), [](const fs::path& a, const fs::path& b) {
-        const fs::path::string_type x = a.filename().native();
-        const fs::path::string_type y = b.filename().native();
-        return x.size() != y.size() ? x.size() < y.size() : x < y;
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
-    QStringList files;
-    for (const fs::path& frame : frames)
-        files << QString::fromLocal8Bit(frame.c_str());
-    return files;
+    return QStringList(names.begin(), names.end());
 }
 
 QStringList gifskiOptionArguments(const QString& outputPath, const GIFEncoding& encoding) {
@@ -62,6 +57,9 @@ ToolInvocation gifskiInvocation(const QString& gifskiExecutable, const fs::path&
     invocation.executableURL = gifskiExecutable;
     invocation.arguments = gifskiOptionArguments(outputPath, encoding) + GIFFrames::frameFiles(framesFolder);
     invocation.environment = ToolInvocation::defaultEnvironment();
+    // Frame names relative to the frames folder keep a long clip's argument list within the system's
+    // limit (tens of thousands of frames).
+    invocation.currentDirectoryURL = QString::fromLocal8Bit(framesFolder.c_str());
     return invocation;
 }
 

@@ -25,14 +25,15 @@ inline constexpr char shellPattern[] = "frame-*.png";
 // Creates the (private) frames folder before ffmpeg runs; it must not exist yet.
 std::expected<void, FileOperationError> createFolder(const std::filesystem::path& folder);
 
-// The frame files in the folder, in frame order; empty when there are none or the folder is unreadable.
+// The names of the frame files in the folder, in frame order; empty when there are none or the folder
+// is unreadable.
 QStringList frameFiles(const std::filesystem::path& folder);
 
 } // namespace GIFFrames
 
 // gifski on the frames ffmpeg wrote: "--quiet", "--fps", the frame rate, "--quality", the percent,
-// "--width", the long side, "--output", the output path, then every frame file in order. Default tool
-// environment, no working folder.
+// "--width", the long side, "--output", the (absolute) output path, then every frame file's name in
+// order. Default tool environment; it works in the frames folder.
 ToolInvocation gifskiInvocation(const QString& gifskiExecutable, const std::filesystem::path& framesFolder,
                                 const QString& outputPath, const GIFEncoding& encoding);
 

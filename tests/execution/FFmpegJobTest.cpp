@@ -277,7 +277,7 @@ TEST_F(FFmpegOnClips, AnimatedGIFFromPNGFrames) {
     // One frame is no animation; gifski says so and the sentence tells the user.
     const fs::path single = folder / "single.frames";
     ASSERT_TRUE(GIFFrames::createFolder(single));
-    fs::copy_file(fs::path(frameFiles.first().toStdString()), single / "frame-000001.png");
+    fs::copy_file(frames / frameFiles.first().toStdString(), single / "frame-000001.png");
     result = runner.run(gifskiInvocation(test::toolPath("gifski"), single,
                                          test::toQString(folder / "one.gif"), GIFEncoding{}),
                         std::stop_token());
@@ -320,7 +320,9 @@ TEST_F(FFmpegOnClips, GIFFramesHaveThePredictedSize) {
             ASSERT_EQ(result.terminationStatus, 0) << result.stderrText().toStdString();
             const QStringList files = GIFFrames::frameFiles(frames);
             ASSERT_FALSE(files.isEmpty());
-            EXPECT_EQ(std::optional<PixelSize>(pngSize(files.first())), scaledVideoSize(source, longSide))
+            EXPECT_EQ(
+                std::optional<PixelSize>(pngSize(test::toQString(frames / files.first().toStdString()))),
+                scaledVideoSize(source, longSide))
                 << source.width << "x" << source.height << " within " << longSide;
         }
     }

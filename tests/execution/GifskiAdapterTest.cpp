@@ -44,14 +44,13 @@ TEST(GifskiAdapter, InvocationListsTheFramesInOrder) {
 
     const ToolInvocation invocation =
         gifskiInvocation("/bin/gifski", folder, "/w/out.gif", GIFEncoding{0.855, 60, 4001});
-    const QString f = test::toQString(folder) + "/";
-    EXPECT_EQ(invocation.arguments,
-              (QStringList{"--quiet", "--fps", "50", "--quality", "86", "--width", "1920", "--output",
-                           "/w/out.gif", f + "frame-000001.png", f + "frame-000002.png",
-                           f + "frame-000010.png", f + "frame-1000000.png"}));
+    EXPECT_EQ(
+        invocation.arguments,
+        (QStringList{"--quiet", "--fps", "50", "--quality", "86", "--width", "1920", "--output", "/w/out.gif",
+                     "frame-000001.png", "frame-000002.png", "frame-000010.png", "frame-1000000.png"}));
+    EXPECT_EQ(invocation.currentDirectoryURL, test::toQString(folder));
     EXPECT_EQ(invocation.executableURL, "/bin/gifski");
     EXPECT_EQ(invocation.environment, ToolInvocation::defaultEnvironment());
-    EXPECT_FALSE(invocation.currentDirectoryURL);
 }
 
 } // namespace
