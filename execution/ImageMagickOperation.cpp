@@ -1,11 +1,9 @@
 #include "execution/ImageMagickOperation.h"
 
 #include "core/PlannedFile.h"
-#include "execution/FileOperations.h"
 #include "execution/ImageMagickAdapter.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace quorvelle {
 
@@ -20,19 +18,11 @@ bool hasImageMagickSyntax(QStringView text) {
     return false;
 }
 
-bool isValidUTF8(const std::string& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded =
-        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !decoder.hasError() && !decoded.contains(QChar::ReplacementCharacter);
-}
-
 } // namespace
 
 bool needsImageMagickSafeCopy(const fs::path& source) {
     // ImageMagick globs the whole path, not only the file name.
-    const std::string path = source.string();
-    return !isValidUTF8(path) || hasImageMagickSyntax(QString::fromUtf8(path));
+    return !FileRun::isNameable(source) || hasImageMagickSyntax(FileRun::argument(source));
 }
 
 fs::path imageMagickSafeCopyName(const QString& extension) {
@@ -50,11 +40,10 @@ OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::I
 
     fs::path input = run.currentOutputOrSource();
     if (!run.currentOutput && needsImageMagickSafeCopy(input)) {
-        const fs::path copy = run.workFolder / imageMagickSafeCopyName(run.currentExtension);
-        if (auto copied = copyFileExclusive(input, copy); !copied)
-            return RunFileState::failed("The file couldn't be prepared for processing.",
-                                        copied.error().description);
-        input = copy;
+        const auto copy = run.copyOfSource(imageMagickSafeCopyName(run.currentExtension));
+        if (!copy)
+            return copy.error();
+        input = *copy;
     }
 
     const fs::path artifact = run.nextArtifact(operation.outputExtension.value_or(run.currentExtension));

@@ -81,10 +81,12 @@ OperationOutcome runDecodeJXLOperation(FileRun& run, const PlannedOperation::Dec
         return RunFileState::failed("JPEG XL is not installed completely.",
                                     "djxl is missing beside " + *cjxl + ".");
 
-    const fs::path input = run.currentOutputOrSource();
+    const auto input = run.currentOutputOrNameableSource();
+    if (!input)
+        return input.error();
     const fs::path artifact = run.nextArtifact(fileExtension(ImageFormat::png));
     ToolRun tool;
-    tool.invocation = {djxl, djxlArguments(FileRun::argument(input), FileRun::argument(artifact)),
+    tool.invocation = {djxl, djxlArguments(FileRun::argument(*input), FileRun::argument(artifact)),
                        ToolInvocation::defaultEnvironment(), std::nullopt};
     tool.toolName = "djxl";
     tool.tool = ToolID::jpegXL;

@@ -168,6 +168,24 @@ fs::path FileRun::currentOutputOrSource() const {
     return currentOutput ? *currentOutput : source();
 }
 
+std::expected<fs::path, RunFileState> FileRun::currentOutputOrNameableSource() {
+    if (currentOutput || isNameable(source()))
+        return currentOutputOrSource();
+    QString extension = currentExtension;
+    if (extension.contains(QChar::ReplacementCharacter))
+        extension.clear();
+    return copyOfSource(
+        QFile::encodeName(extension.isEmpty() ? "input" : "input." + extension).toStdString());
+}
+
+std::expected<fs::path, RunFileState> FileRun::copyOfSource(const fs::path& name) {
+    const fs::path copy = workFolder / name;
+    if (auto copied = copyFileExclusive(source(), copy); !copied)
+        return std::unexpected(RunFileState::failed("The file couldn't be prepared for processing.",
+                                                    copied.error().description));
+    return copy;
+}
+
 std::expected<fs::path, RunFileState> FileRun::preparedInput(const QString& missingDetails) const {
     if (!currentOutput)
         return std::unexpected(RunFileState::failed("Internal staging error.", missingDetails));
@@ -209,6 +227,10 @@ OperationOutcome FileRun::acceptArtifact(const fs::path& artifact, std::optional
 
 QString FileRun::argument(const fs::path& path) {
     return QFile::decodeName(path.c_str());
+}
+
+bool FileRun::isNameable(const fs::path& path) {
+    return QFile::encodeName(argument(path)).toStdString() == path.native();
 }
 
 bool isInsideWorkFolder(const fs::path& file, const fs::path& workFolder) {

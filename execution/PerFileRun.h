@@ -54,6 +54,11 @@ public:
 
     // The current output, else the source read in place.
     std::filesystem::path currentOutputOrSource() const;
+    // The same for a tool that takes the path as text: a source whose path is not valid UTF-8 could
+    // not be named to it, so it is read through a copy named "input" plus its extension.
+    std::expected<std::filesystem::path, RunFileState> currentOutputOrNameableSource();
+    // Copies the source into the work folder under `name` for a tool that cannot read it in place.
+    std::expected<std::filesystem::path, RunFileState> copyOfSource(const std::filesystem::path& name);
 
     // The current output for an encoder that must never see the source; else "Internal staging
     // error." with the operation's details.
@@ -76,6 +81,8 @@ public:
 
     // The path as a tool argument.
     static QString argument(const std::filesystem::path& path);
+    // Whether argument() names exactly this path (its bytes are valid UTF-8).
+    static bool isNameable(const std::filesystem::path& path);
 
 private:
     const ExecutionEventHandler& m_handler;

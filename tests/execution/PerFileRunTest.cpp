@@ -662,6 +662,15 @@ TEST_F(PerFileRunTest, JPEGXLIsReadAndWrittenBothWays) {
     EXPECT_EQ(outcome.count(Kind::running), 3);
     EXPECT_EQ(probeImage(output / "smaller.jxl")->pixelSize, (PixelSize{32, 24}));
 
+    // A name that cannot be passed as text is read through a copy.
+    const fs::path undecodable = sources / "caf\xE9.jxl";
+    fs::copy_file(jxl, undecodable);
+    outcome = run(plan(undecodable, "cafe.jxl",
+                       {ExecutionStep::decodeJXL(), resizeTo(16, 12), ExecutionStep::encodeJXL()},
+                       ImageFormat::jxl, PixelSize{16, 12}));
+    fs::remove(undecodable); // Qt cannot remove what it cannot name
+    ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+
     // And out of JPEG XL altogether.
     outcome =
         run(plan(jxl, "photo.webp", {ExecutionStep::decodeJXL(), convertSteps(OutputImageFormat::webp)[0]},
