@@ -785,6 +785,13 @@ TEST_F(PerFileRunTest, PermissionsAreHonouredForAnUnprivilegedUser) {
               QString::number(static_cast<int>(Kind::failed)) + "|The output folder is not writable.");
     EXPECT_FALSE(itemExists(shared / "locked" / "copy.png"));
 
+    // A temporary folder the user may not write: nothing to clean up, one sentence.
+    copy.destinationFolder = shared / "out";
+    EXPECT_EQ(runAsNobody(copy, engine, shared / "locked"),
+              QString::number(static_cast<int>(Kind::failed)) +
+                  "|A temporary work folder couldn't be created.");
+    EXPECT_FALSE(itemExists(shared / "out" / "copy.png"));
+
     EXPECT_EQ(checksum(source), before);
     EXPECT_TRUE(QDir(toQString(shared / "tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
