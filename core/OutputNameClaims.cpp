@@ -20,7 +20,8 @@ QString OutputNameClaims::candidateName(const QString& stem, int number, const Q
     return extension.isEmpty() ? numbered : numbered + u'.' + extension;
 }
 
-OutputNameClaims::OutputNameClaims(FileExistsCheck fileExists) : fileExists_(std::move(fileExists)) {}
+OutputNameClaims::OutputNameClaims(FileExistsCheck fileExists, FolderListing listing)
+    : fileExists_(std::move(fileExists)), listing_(std::move(listing)) {}
 
 OutputNameClaims::Folder& OutputNameClaims::folderState(const std::filesystem::path& folder) {
     // Files of one folder usually come together: most calls stop at the first comparison.
@@ -39,30 +40,42 @@ OutputNameClaims::Folder& OutputNameClaims::folderState(const std::filesystem::p
 bool OutputNameClaims::existsOnDisk(Folder& state, const std::filesystem::path& folder, const QString& name) {
     if (!state.exists)
         return false;
-    const std::string bytes = name.toStdString();
+    std::string bytes = name.toStdString();
+    // A listing holds direct children only; a name that is not one plain component asks the check.
+    const bool plain = bytes.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+    if (plain && listing_ && !state.listingRead && ++state.questions > questionsBeforeListing) {
+        state.listing = listing_(folder);
+        state.listingRead = true;
+    }
+    if (plain && state.listing)
+        return state.listing->contains(bytes);
     if (state.existing.contains(bytes))
         return true;
     if (!fileExists_(folder / bytes))
         return false;
-    state.existing.insert(bytes);
+    state.existing.insert(std::move(bytes));
     return true;
 }
 
 std::optional<OutputName> OutputNameClaims::claim(const std::filesystem::path& folder, const QString& stem,
                                                   const QString& extension) {
     Folder& state = folderState(folder);
-    int& number = state.firstUntried[stem + QChar(0) + extension];
-    if (number == 0)
-        number = 1;
-    for (; number <= lastNumber; ++number) {
-        const QString name = candidateName(stem, number, extension);
+    const auto tryClaim = [&](const QString& name) {
         QString key = claimText(name);
         if (state.claimed->contains(key) || existsOnDisk(state, folder, name))
-            continue;
+            return false;
         state.claimed->insert(std::move(key));
-        const bool adjusted = number != 1;
-        ++number;
-        return OutputName{name, adjusted};
+        return true;
+    };
+    // The natural name is tried directly, so a series gets a cursor only once it has collided.
+    if (QString natural = candidateName(stem, 1, extension); tryClaim(natural))
+        return OutputName{std::move(natural), false};
+    int& number = state.firstUntried[stem + QChar(0) + extension];
+    for (number = std::max(number, 2); number <= lastNumber; ++number) {
+        if (QString name = candidateName(stem, number, extension); tryClaim(name)) {
+            ++number;
+            return OutputName{std::move(name), true};
+        }
     }
     return std::nullopt;
 }

@@ -15,6 +15,11 @@ namespace quorvelle {
 // Answers whether an item (of any type, a dangling link included) exists at a path.
 using FileExistsCheck = std::function<bool(const std::filesystem::path&)>;
 
+// The names of every entry of a folder, as bytes, or nothing when it cannot be read. Answers the
+// file-exists question for a folder's children in one go.
+using FolderListing =
+    std::function<std::optional<std::unordered_set<std::string>>(const std::filesystem::path&)>;
+
 // A collision-free output name.
 struct OutputName {
     QString fileName;
@@ -30,7 +35,11 @@ class OutputNameClaims {
 public:
     static constexpr int lastNumber = 9999;
 
-    explicit OutputNameClaims(FileExistsCheck fileExists);
+    // After this many questions about one folder its listing is read, when a listing is given, and
+    // answers the rest: one read instead of a system call per candidate.
+    static constexpr int questionsBeforeListing = 64;
+
+    explicit OutputNameClaims(FileExistsCheck fileExists, FolderListing listing = {});
 
     // Candidate 1 is the natural name; the others are stem-number, each with the extension if any.
     static QString candidateName(const QString& stem, int number, const QString& extension);
@@ -48,17 +57,21 @@ private:
         ClaimedNames* claimed = nullptr;
         // Asked once: when the folder is not there, nothing inside it is either.
         bool exists = false;
-        // Per stem and extension: the first number not yet known to be taken (1 is the natural name).
+        // Per stem and extension whose natural name was taken: the first number not yet known to be taken.
         // Claims only ever grow and disk answers are kept, so every number below it stays taken and the
         // search resumes there instead of walking from the natural name again for every file.
         QHash<QString, int> firstUntried;
         std::unordered_set<std::string> existing; // names found on disk
+        int questions = 0;
+        bool listingRead = false;
+        std::optional<std::unordered_set<std::string>> listing;
     };
 
     Folder& folderState(const std::filesystem::path& folder);
     bool existsOnDisk(Folder& state, const std::filesystem::path& folder, const QString& name);
 
     FileExistsCheck fileExists_;
+    FolderListing listing_;
     std::unordered_map<QString, ClaimedNames> claimedByFolderKey_;
     std::unordered_map<std::string, Folder> folders_;
     const std::string* lastFolderPath_ = nullptr;

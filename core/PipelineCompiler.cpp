@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace quorvelle {
@@ -56,10 +57,11 @@ PlannedFile notSimulated(const InputFile& input, PlannedRowStatus status) {
 
 class Compilation {
 public:
-    Compilation(const OutputPolicy& policy, const FileExistsCheck& fileExists, const Pipeline& pipeline)
+    Compilation(const OutputPolicy& policy, const FileExistsCheck& fileExists, const FolderListing& listing,
+                const Pipeline& pipeline)
         : outputFolderName_(policy.outputFolderName.toStdString())
         , actions_(compileActions(pipeline))
-        , claims_(fileExists) {}
+        , claims_(fileExists, listing) {}
 
     PlannedFile plan(const InputFile& input) {
         if (const auto* failed = std::get_if<FileStatus::Failed>(&input.status.value))
@@ -89,6 +91,9 @@ private:
 
         PlannedFile file;
         file.input = input;
+        file.appliedActionIDs.reserve(actions_.size());
+        file.stepGroups.reserve(actions_.size());
+        file.steps.reserve(actions_.size());
         VirtualFileState state = VirtualFileState::initFromInputFile(input);
         bool hasUncompiledStep = false;
         for (const CompiledAction& action : actions_) {
@@ -170,6 +175,9 @@ private:
 
 } // namespace
 
+PipelineCompiler::PipelineCompiler(OutputPolicy policy)
+    : policy_(std::move(policy)), fileExists_(defaultFileExists), folderListing_(defaultFolderListing) {}
+
 PipelineCompiler::PipelineCompiler(OutputPolicy policy, FileExistsCheck fileExists)
     : policy_(std::move(policy)), fileExists_(std::move(fileExists)) {}
 
@@ -179,13 +187,29 @@ bool PipelineCompiler::defaultFileExists(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
+std::optional<std::unordered_set<std::string>>
+PipelineCompiler::defaultFolderListing(const std::filesystem::path& folder) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return std::nullopt;
+    std::unordered_set<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(directory))
+        names.emplace(entry->d_name);
+    const bool complete = errno == 0;
+    ::closedir(directory);
+    if (!complete)
+        return std::nullopt;
+    return names;
+}
+
 ExecutionPlan PipelineCompiler::compile(const std::vector<InputFile>& files, const Pipeline& pipeline) const {
     return *compile(files, pipeline, std::stop_token{});
 }
 
 std::optional<ExecutionPlan> PipelineCompiler::compile(const std::vector<InputFile>& files,
                                                        const Pipeline& pipeline, std::stop_token stop) const {
-    Compilation compilation(policy_, fileExists_, pipeline);
+    Compilation compilation(policy_, fileExists_, folderListing_, pipeline);
     ExecutionPlan plan;
     plan.files.reserve(files.size());
     for (const InputFile& input : files) {

@@ -17,10 +17,17 @@ namespace quorvelle {
 // it runs on any thread; call it off the GUI thread.
 class PipelineCompiler {
 public:
-    explicit PipelineCompiler(OutputPolicy policy, FileExistsCheck fileExists = defaultFileExists);
+    // Asks the file system, without following links. Folders that receive many outputs are read once
+    // instead of asking about every candidate.
+    explicit PipelineCompiler(OutputPolicy policy);
+    // Asks fileExists about every candidate path.
+    PipelineCompiler(OutputPolicy policy, FileExistsCheck fileExists);
 
-    // Whether anything (a link included, followed or not) is at the path: a dangling link takes a name.
+    // Whether anything is at the path, a link counting as itself: a dangling link takes a name.
     static bool defaultFileExists(const std::filesystem::path& path);
+    // The entry names of a folder, or nothing when it cannot be read.
+    static std::optional<std::unordered_set<std::string>>
+    defaultFolderListing(const std::filesystem::path& folder);
 
     // One planned file per input, in input order; never fails.
     ExecutionPlan compile(const std::vector<InputFile>& files, const Pipeline& pipeline) const;
@@ -31,6 +38,7 @@ public:
 private:
     OutputPolicy policy_;
     FileExistsCheck fileExists_;
+    FolderListing folderListing_;
 };
 
 } // namespace quorvelle

@@ -277,6 +277,36 @@ TEST_F(PipelineCompilerTest, AnythingAtACandidatePathTakesTheName) {
     EXPECT_EQ(names(plan), (std::vector<QString>{"a-2.webp", "b-2.webp", "c.webp"}));
 }
 
+TEST_F(PipelineCompilerTest, AFolderWithManyOutputsIsReadOnceWithTheSameAnswers) {
+    // Past the first questions about a folder its listing answers; it must count what lstat counts.
+    fs::create_directories(output / "f90.webp");
+    touch(output / "f70.webp");
+    fs::create_symlink(folder / "gone", output / "f80.webp");
+    std::vector<InputFile> files;
+    std::vector<QString> expected;
+    for (int i = 0; i < 100; ++i) {
+        files.push_back(input(folder, QStringLiteral("f%1.png").arg(i)));
+        expected.push_back(QString(i == 70 || i == 80 || i == 90 ? "f%1-2.webp" : "f%1.webp").arg(i));
+    }
+    EXPECT_EQ(names(compiler.compile(files, Pipeline{{convert()}})), expected);
+}
+
+TEST_F(PipelineCompilerTest, TheDiskIsAskedOncePerCandidate) {
+    std::vector<fs::path> asked;
+    const PipelineCompiler counting(OutputPolicy{}, [&](const fs::path& path) {
+        asked.push_back(path);
+        return path == output || path == output / "photo.webp";
+    });
+    const ExecutionPlan plan = counting.compile({input(folder, "photo.png"), input(folder, "photo.jpg"),
+                                                 input(folder, "photo.tiff"), input(folder, "other.png")},
+                                                Pipeline{{convert()}});
+    EXPECT_EQ(names(plan),
+              (std::vector<QString>{"photo-2.webp", "photo-3.webp", "photo-4.webp", "other.webp"}));
+    EXPECT_EQ(asked, (std::vector<fs::path>{output, output / "photo.webp", output / "photo-2.webp",
+                                            output / "photo-3.webp", output / "photo-4.webp",
+                                            output / "other.webp"}));
+}
+
 TEST_F(PipelineCompilerTest, AProbingFileStillClaimsItsName) {
     touch(output / "photo.webp");
     const ExecutionPlan plan = compiler.compile(
