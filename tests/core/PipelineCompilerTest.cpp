@@ -1,7 +1,9 @@
 #include "core/PipelineCompiler.h"
 
 #include "core/ConvertParameters.h"
+#include "core/OptimizeParameters.h"
 #include "core/PathNames.h"
+#include "core/RenameParameters.h"
 #include "core/ResizeParameters.h"
 #include "support/TestEnvironment.h"
 
@@ -28,6 +30,22 @@ ActionInstance convert(OutputImageFormat format = OutputImageFormat::webp) {
     ConvertParameters parameters;
     parameters.format = format;
     return step(convertID, *parameters.encodedData());
+}
+
+ActionInstance rename(RenameParameters parameters) {
+    return step(QStringLiteral("com.harvik.quorvelle.action.rename"), *parameters.encodedData());
+}
+ActionInstance numbered() {
+    RenameParameters parameters;
+    parameters.operation = RenameOperation::sequence;
+    parameters.sequencePrefix = "n";
+    parameters.sequencePadding = 1;
+    return rename(parameters);
+}
+ActionInstance optimize() {
+    OptimizeParameters parameters;
+    parameters.mode = OptimizeMode::lossless;
+    return step(QStringLiteral("com.harvik.quorvelle.action.optimize-image"), *parameters.encodedData());
 }
 
 InputFile input(const fs::path& folder, const QString& name,
@@ -118,6 +136,63 @@ TEST_F(PipelineCompilerTest, FailedAndUnsupportedInputsKeepTheirTextsAndAreNotSi
     EXPECT_EQ(plan.unsupportedFileCount(), 1);
     EXPECT_EQ(plan.failedFileCount(), 1);
     EXPECT_EQ(plan.outputFileCount(), 2);
+}
+
+TEST_F(PipelineCompilerTest, OnlySimulatedFilesCountTowardsTheEligibleIndex) {
+    const std::vector<InputFile> files{
+        input(folder, "u.app", FileKind::unsupported(), FileStatus::unsupported("A package.")),
+        input(folder, "a.png"),
+        input(folder, "f.png", FileKind::image(ImageFormat::png), FileStatus::failed("Unreadable.")),
+        input(folder, "p.png", FileKind::image(ImageFormat::png), FileStatus::probing()),
+        input(folder, "c.png")};
+    EXPECT_EQ(names(compiler.compile(files, Pipeline{{numbered()}})),
+              (std::vector<QString>{"<none>", "n1.png", "<none>", "n2.png", "n3.png"}));
+}
+
+TEST_F(PipelineCompilerTest, AStepThatAppliesWithoutExecutionStepsStillProducesAnOutput) {
+    const ActionInstance r = resize(), same = rename({}), other = numbered();
+    const PlannedFile file =
+        compiler.compile({input(folder, "doc.pdf", FileKind::pdf())}, Pipeline{{r, same}}).files.at(0);
+    EXPECT_EQ(file.status, PlannedRowStatus::partial());
+    EXPECT_EQ(file.skips.size(), 1u);
+    EXPECT_EQ(file.resolvedFileName, "doc.pdf");
+    EXPECT_TRUE(file.steps.empty());
+    EXPECT_EQ(file.stepGroups, (std::vector<AppliedSteps>{{same.id, {}}}));
+
+    // A plain copy under its own name is counted as unchanged; a renamed copy is not.
+    const ExecutionPlan plan =
+        compiler.compile({input(folder, "a.pdf", FileKind::pdf()), input(folder, "b.png")}, Pipeline{{same}});
+    EXPECT_EQ(plan.unchangedOutputCount(), 2);
+    EXPECT_EQ(
+        compiler.compile({input(folder, "a.pdf", FileKind::pdf())}, Pipeline{{other}}).unchangedOutputCount(),
+        0);
+    EXPECT_TRUE(plan.requiredTools().empty());
+    EXPECT_TRUE(plan.imageMagickOutputFormats().empty());
+}
+
+TEST_F(PipelineCompilerTest, OptimizingBeforeALaterConversionIsWarnedAbout) {
+    const QString warning = "Optimizing before a later conversion may provide little final benefit.";
+    const struct {
+        const char* name;
+        std::vector<ActionInstance> actions;
+        QStringList warnings;
+    } cases[] = {
+        {"optimize, convert", {optimize(), convert()}, {warning}},
+        {"optimize, convert, optimize, convert",
+         {optimize(), convert(OutputImageFormat::png), optimize(), convert()},
+         {warning}},
+        {"convert, optimize", {convert(OutputImageFormat::png), optimize()}, {}},
+        {"optimize alone", {optimize()}, {}},
+    };
+    for (const auto& c : cases) {
+        const PlannedFile file = compiler.compile({input(folder, "a.png")}, Pipeline{c.actions}).files.at(0);
+        EXPECT_EQ(warningTexts(file), c.warnings) << c.name;
+    }
+    // The collision warning comes after it.
+    touch(output / "a.webp");
+    EXPECT_EQ(warningTexts(
+                  compiler.compile({input(folder, "a.png")}, Pipeline{{optimize(), convert()}}).files.at(0)),
+              (QStringList{warning, collision("a.webp", "a-2.webp")}));
 }
 
 TEST_F(PipelineCompilerTest, AppliedStepsAreRecordedInPipelineOrder) {
