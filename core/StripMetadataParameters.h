@@ -35,6 +35,12 @@ struct StripMetadataParameters {
 
     // The record the Privacy Clean preset stands for (the defaults).
     static StripMetadataParameters privacyClean() { return {}; }
+    // The Remove Everything Safe preset: the same flags under its own preset.
+    static StripMetadataParameters removeEverythingSafe() {
+        StripMetadataParameters record;
+        record.preset = MetadataPreset::removeEverythingSafe;
+        return record;
+    }
 
     std::optional<QByteArray> encodedData() const;
     static std::optional<StripMetadataParameters> decodeFromData(const QByteArray& data);

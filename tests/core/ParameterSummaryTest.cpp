@@ -167,6 +167,15 @@ TEST(ParameterSummary, ReadsAsTheStepPanelShowsIt) {
         EXPECT_EQ(actual, expected);
 }
 
+TEST(ParameterSummary, PresetsDifferOnlyInTheirName) {
+    const StripMetadataParameters safe = StripMetadataParameters::removeEverythingSafe();
+    EXPECT_NE(safe, StripMetadataParameters::privacyClean());
+    EXPECT_EQ(safe.summary(), StripMetadataParameters::privacyClean().summary());
+    StripMetadataParameters renamed = safe;
+    renamed.preset = MetadataPreset::privacyClean;
+    EXPECT_EQ(renamed, StripMetadataParameters::privacyClean());
+}
+
 TEST(ParameterSummary, AudioBitratesAndVideoBounds) {
     for (const AudioQuality quality : allAudioQualities) {
         EXPECT_FALSE((ConvertAudioParameters{AudioFormat::wav, quality}.bitrateKbps()));
