@@ -18,18 +18,18 @@
 namespace quorvelle::BuiltInRecipes {
 namespace {
 
-struct StepSpec {
+struct StepEntry {
     const char* kindSuffix;
     std::optional<QByteArray> data; // nothing when the kind's encoder failed
 };
 
-struct RecipeSpec {
+struct RecipeEntry {
     StepFamily family;
     int number;
     const char* name;
     const char* description;
     const char* icon;
-    std::vector<StepSpec> steps;
+    std::vector<StepEntry> steps;
 };
 
 QUuid fixedUuid(const QString& text) {
@@ -47,7 +47,7 @@ QUuid stepID(int number, int position) {
                          .arg(position));
 }
 
-StepSpec resize(std::int64_t side) {
+StepEntry resize(std::int64_t side) {
     ResizeParameters parameters;
     parameters.mode = ResizeMode::fitWithin;
     parameters.width = side;
@@ -58,7 +58,7 @@ StepSpec resize(std::int64_t side) {
 }
 
 // The convert step kind's own defaults, spelled out so that a change there does not change a built-in.
-StepSpec convert(OutputImageFormat format) {
+StepEntry convert(OutputImageFormat format) {
     ConvertParameters parameters;
     parameters.format = format;
     parameters.jpegQuality = 0.75;
@@ -81,11 +81,11 @@ StepSpec convert(OutputImageFormat format) {
     return {"convert-image", parameters.encodedData()};
 }
 
-StepSpec privacyClean() {
+StepEntry privacyClean() {
     return {"strip-metadata", StripMetadataParameters::privacyClean().encodedData()};
 }
 
-StepSpec optimizeLossless() {
+StepEntry optimizeLossless() {
     OptimizeParameters parameters;
     parameters.mode = OptimizeMode::lossless;
     parameters.jpegMaxQuality = 82;
@@ -95,7 +95,7 @@ StepSpec optimizeLossless() {
     return {"optimize-image", parameters.encodedData()};
 }
 
-StepSpec numberInOrder() {
+StepEntry numberInOrder() {
     RenameParameters parameters;
     parameters.operation = RenameOperation::sequence;
     parameters.sequenceStart = 1;
@@ -108,23 +108,23 @@ StepSpec numberInOrder() {
     return {"rename", parameters.encodedData()};
 }
 
-StepSpec compressPDF() {
+StepEntry compressPDF() {
     return {"compress-pdf", CompressPDFParameters{}.encodedData()};
 }
 
-StepSpec pdfToText() {
+StepEntry pdfToText() {
     PDFToTextParameters parameters;
     parameters.layout = PDFTextLayout::readingOrder;
     return {"pdf-to-text", parameters.encodedData()};
 }
 
-StepSpec rotateRight() {
+StepEntry rotateRight() {
     RotatePagesParameters parameters;
     parameters.rotation = PageRotation::right;
     return {"rotate-pages", parameters.encodedData()};
 }
 
-StepSpec video(VideoPreset preset, VideoMaxSize maxSize) {
+StepEntry video(VideoPreset preset, VideoMaxSize maxSize) {
     ConvertVideoParameters parameters;
     parameters.preset = preset;
     parameters.maxSize = maxSize;
@@ -135,14 +135,14 @@ StepSpec video(VideoPreset preset, VideoMaxSize maxSize) {
     return {"convert-video", parameters.encodedData()};
 }
 
-StepSpec audio(AudioFormat format) {
+StepEntry audio(AudioFormat format) {
     ConvertAudioParameters parameters;
     parameters.format = format;
     parameters.quality = AudioQuality::standard;
     return {"convert-audio", parameters.encodedData()};
 }
 
-std::vector<RecipeSpec> specs() {
+std::vector<RecipeEntry> recipeEntries() {
     using F = StepFamily;
     return {
         {F::images,
@@ -239,23 +239,23 @@ struct Table {
 const Table& table() {
     static const Table built = [] {
         Table table;
-        for (const RecipeSpec& spec : specs()) {
+        for (const RecipeEntry& entry : recipeEntries()) {
             Recipe recipe;
-            recipe.id = recipeID(spec.number);
-            recipe.name = QString::fromUtf8(spec.name);
-            recipe.summary = QString::fromUtf8(spec.description);
+            recipe.id = recipeID(entry.number);
+            recipe.name = QString::fromUtf8(entry.name);
+            recipe.summary = QString::fromUtf8(entry.description);
             recipe.createdAt = date();
             recipe.updatedAt = date();
             int position = 1;
-            for (const StepSpec& step : spec.steps)
+            for (const StepEntry& step : entry.steps)
                 recipe.pipeline.actions.push_back(
-                    {stepID(spec.number, position++),
+                    {stepID(entry.number, position++),
                      QStringLiteral("com.harvik.quorvelle.action.") + QLatin1String(step.kindSuffix), true, 1,
                      step.data.value_or(QByteArray())});
-            if (table.groups.empty() || table.groups.back().family != spec.family)
-                table.groups.push_back({spec.family, {}});
+            if (table.groups.empty() || table.groups.back().family != entry.family)
+                table.groups.push_back({entry.family, {}});
             table.groups.back().recipes.push_back(recipe);
-            table.icons.emplace(recipe.id, QString::fromUtf8(spec.icon));
+            table.icons.emplace(recipe.id, QString::fromUtf8(entry.icon));
         }
         for (const BuiltInRecipeGroup& group : table.groups)
             table.all.insert(table.all.end(), group.recipes.begin(), group.recipes.end());
