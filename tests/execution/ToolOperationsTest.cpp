@@ -9,6 +9,24 @@ using test::describe;
 
 class ToolOperationsTest : public test::OperationTestRun {};
 
+// Stands in for ffmpeg where the real one cannot be made to: error lines interleaved with an unfinished
+// progress line.
+class InterleavingRunner : public ProcessRunning {
+public:
+    std::expected<ProcessResult, ProcessRunnerError> run(const ToolInvocation&, std::stop_token,
+                                                         OutputHandler handler) override {
+        if (handler) {
+            handler(OutputStream::standardOutput, "frame=5\nout_time_us=25");
+            handler(OutputStream::standardError, "0000\nprogress=end\n");
+            handler(OutputStream::standardOutput, "0000\nprogress=continue\n");
+        }
+        ProcessResult result;
+        result.terminationStatus = 1;
+        result.stderrBytes = "0000\nprogress=end\n";
+        return result;
+    }
+};
+
 TEST_F(ToolOperationsTest, AMissingToolNamesTheStepThatNeedsIt) {
     engine.toolExecutables.clear();
     ConvertVideoParameters gif;
@@ -56,6 +74,19 @@ TEST_F(ToolOperationsTest, GifskiNeverEncodesWithoutPreparedFrames) {
     EXPECT_EQ(outcome.state.message, "Internal staging error.");
     EXPECT_EQ(outcome.state.technicalDetails, "GIF encode had no prepared frames.");
     EXPECT_EQ(outcome.count(Kind::running), 0);
+}
+
+TEST_F(ToolOperationsTest, FFmpegProgressIsReadFromStandardOutputAlone) {
+    engine.runner = std::make_shared<InterleavingRunner>();
+    engine.toolExecutables[ToolID::ffmpeg] = "/stand-in/ffmpeg";
+    const fs::path source = sources / "clip.mp4";
+    writeFile(source, "bytes");
+    PlannedFile file = plan(source, "clip web.mp4", {ExecutionStep::convertVideo({})});
+    file.input.facts.duration = 1.0;
+    const auto outcome = run(file);
+    EXPECT_EQ(outcome.state.kind, Kind::failed);
+    // 250000 µs of one second; the error stream neither finishes that line nor reports the end.
+    EXPECT_EQ(outcome.progress, std::vector<double>{0.25});
 }
 
 } // namespace

@@ -291,7 +291,7 @@ QJsonObject summaryEntry(const RunSummary& summary) {
             {"wasCancelled", summary.wasCancelled}};
 }
 
-int runBatch(int argc, char** argv) {
+[[noreturn]] void runBatch(int argc, char** argv) {
     // Blocked before any thread starts, so only the watcher below receives them. Tool processes
     // start with every signal unblocked (the process runner resets the mask).
     sigset_t stopSignals;
@@ -353,12 +353,13 @@ int runBatch(int argc, char** argv) {
     const QByteArray json = QJsonDocument(output).toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
     std::fflush(stdout);
-    return 0;
+    // Everything is done and written; the image libraries' exit handlers only cost time.
+    std::_Exit(0);
 }
 
 } // namespace
 } // namespace quorvelle
 
 int main(int argc, char** argv) {
-    return quorvelle::runBatch(argc, argv);
+    quorvelle::runBatch(argc, argv);
 }
