@@ -84,6 +84,9 @@ QString sanitizedFileName(const QString& text) {
 QString fileNameComponent(QString text) {
     text.replace(QLatin1Char('/'), QLatin1Char('-'));
     text.replace(QChar(u'\0'), QLatin1Char('-'));
+    // "." and ".." name a folder, not a file: a result without extension would land outside its folder.
+    if (text == u"." || text == u"..")
+        return {};
     return text;
 }
 

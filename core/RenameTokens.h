@@ -23,7 +23,8 @@ QString paddedSequenceNumber(std::int64_t value, std::int64_t padding);
 // characters become "-"; spaces, tabs and dots are trimmed from both ends.
 QString sanitizedFileName(const QString& text);
 
-// One file-name component: every "/" and every NUL (which would cut a Linux path short) becomes "-".
+// One file-name component: every "/" and every NUL (which would cut a Linux path short) becomes "-";
+// "." and ".." become empty.
 QString fileNameComponent(QString text);
 
 // The calendar date in the current time zone, "2024-03-09".

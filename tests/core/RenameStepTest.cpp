@@ -105,12 +105,26 @@ TEST(RenameStep, AnEmptyNameBecomesUntitledWithAWarning) {
     const RenameParameters removeAll =
         with(RenameOperation::findReplace, [](auto& p) { p.findText = "photo"; });
     const RenameParameters onlyDots = with(RenameOperation::sanitize);
-    const std::pair<RenameParameters, QString> cases[] = {{removeAll, "photo"}, {onlyDots, "..."}};
+    // A stem of "." or ".." on a file without extension would name the output folder or its parent.
+    const RenameParameters parent = with(RenameOperation::findReplace, [](auto& p) {
+        p.findText = "photo";
+        p.replaceText = "..";
+    });
+    const RenameParameters here =
+        with(RenameOperation::customPattern, [](auto& p) { p.customPattern = "."; });
+    const std::pair<RenameParameters, QString> cases[] = {
+        {removeAll, "photo"}, {onlyDots, "..."}, {parent, "photo"}, {here, "photo"}};
     for (const auto& [parameters, stem] : cases)
-        EXPECT_EQ(RenameStep::apply(parameters, stateNamed(stem), contextAt(0)),
-                  ActionOutcome::applied(stateNamed("untitled"),
-                                         {{"Rename produced an empty name. “untitled” will be used."}}))
-            << stem.toStdString();
+        for (const QString& extension : {QString("jpg"), QString()}) {
+            VirtualFileState state = stateNamed(stem);
+            state.fileExtension = extension;
+            VirtualFileState expected = stateNamed("untitled");
+            expected.fileExtension = extension;
+            EXPECT_EQ(RenameStep::apply(parameters, state, contextAt(0)),
+                      ActionOutcome::applied(expected,
+                                             {{"Rename produced an empty name. “untitled” will be used."}}))
+                << stem.toStdString() << " " << extension.toStdString();
+        }
 }
 
 TEST(RenameStep, EveryKindOfFileIsRenamed) {

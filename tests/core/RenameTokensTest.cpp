@@ -71,6 +71,9 @@ TEST(RenameTokens, Table) {
         {"solidus", [] { return fileNameComponent("2024/trip"); }, "2024-trip"},
         {"NUL cuts no path short", [&] { return fileNameComponent("a" + nul + "b/c"); }, "a-b-c"},
         {"other characters untouched", [] { return fileNameComponent(R"( .a:b"c\d. )"); }, R"( .a:b"c\d. )"},
+        {"dot", [] { return fileNameComponent("."); }, ""},
+        {"dot dot", [] { return fileNameComponent(".."); }, ""},
+        {"three dots kept", [] { return fileNameComponent("..."); }, "..."},
 
         // Pattern tokens.
         {"folder and name", [] { return expandPattern("{folder}/{name}", photoInTrip()); },
