@@ -108,4 +108,28 @@ QString deletingPathExtension(const QString& fileName) {
     return dot < 0 ? fileName : fileName.left(dot);
 }
 
+bool isUnsafeFileNameCharacter(char32_t c) {
+    switch (c) {
+    case U'/':
+    case U'\\':
+    case U':':
+    case U'*':
+    case U'?':
+    case U'"':
+    case U'<':
+    case U'>':
+    case U'|':
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace quorvelle

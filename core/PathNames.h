@@ -26,4 +26,8 @@ QString pathExtension(const QString& fileName);
 // The file name without its extension and that extension's dot; the name itself when it has none.
 QString deletingPathExtension(const QString& fileName);
 
+// The nine characters that some platform forbids in a file name (/ \ : * ? " < > |) and the line
+// breaks (U+000A to U+000D, U+0085, U+2028, U+2029): what a name made from user text must not carry.
+bool isUnsafeFileNameCharacter(char32_t c);
+
 } // namespace quorvelle

@@ -1,5 +1,7 @@
 #include "core/RenameTokens.h"
 
+#include "core/PathNames.h"
+
 #include <QChar>
 #include <QLocale>
 #include <QStringList>
@@ -10,29 +12,10 @@ namespace quorvelle::RenameTokens {
 namespace {
 
 bool isUnsafeInFileName(char32_t c) {
-    switch (c) {
-    case U'/':
-    case U'\\':
-    case U':':
-    case U'*':
-    case U'?':
-    case U'"':
-    case U'<':
-    case U'>':
-    case U'|':
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
+    if (isUnsafeFileNameCharacter(c))
         return true;
-    default: {
-        const QChar::Category category = QChar::category(c);
-        return category == QChar::Other_Control || category == QChar::Other_Format;
-    }
-    }
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
 }
 
 bool isTrimmed(char32_t c) {

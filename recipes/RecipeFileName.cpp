@@ -1,5 +1,6 @@
 #include "recipes/RecipeFileName.h"
 
+#include "core/PathNames.h"
 #include "recipes/Graphemes.h"
 #include "recipes/Recipe.h"
 
@@ -13,27 +14,8 @@ constexpr qsizetype longestFileNameBytes = 255;
 constexpr qsizetype longestSanitizedName = 100;
 
 bool isReplaced(char32_t c) {
-    switch (c) {
-    case U'/':
-    case U'\\':
-    case U':':
-    case U'*':
-    case U'?':
-    case U'"':
-    case U'<':
-    case U'>':
-    case U'|':
-    case U'\n':
-    case U'\r':
-    case U'\v':
-    case U'\f':
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
+    if (isUnsafeFileNameCharacter(c))
         return true;
-    default:
-        break;
-    }
     // Direction controls would let a name show another extension than the one it has.
     if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
         c == 0x061C)
