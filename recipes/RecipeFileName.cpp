@@ -77,10 +77,14 @@ QString sanitizeRecipeName(const QString& name) {
             replaced += QString::fromUcs4(&c, 1);
     }
     QString result = trimBlanks(replaced);
-    qsizetype dots = 0;
-    while (dots < result.size() && result[dots] == u'.')
-        ++dots;
-    result = trimBlanks(result.mid(dots));
+    // Dots and blanks go until neither leads: a name like ". .x" must not come out as the hidden ".x",
+    // which a listing skips, so the saved Recipe would vanish from the library.
+    while (result.startsWith(u'.')) {
+        qsizetype dots = 0;
+        while (dots < result.size() && result[dots] == u'.')
+            ++dots;
+        result = trimBlanks(result.mid(dots));
+    }
     if (graphemeCount(result) > longestSanitizedName)
         result = trimBlanks(leftGraphemes(result, longestSanitizedName));
     if (result.isEmpty())

@@ -18,7 +18,8 @@ TEST(RecipeFileName, SanitizesNamesForFiles) {
         {"\\*?\"<>|", "-------"},
         {"line\nbreak\ttab", "line-break-tab"}, // a tab is a control character
         {QString(" Web Images \u00A0"), "Web Images"},
-        {". .x", ".x"},                                 // dots go first, then the white space they hid
+        {". .x", "x"}, // never a hidden name, which no listing shows
+        {" . . .x. ", "x."},
         {QString("evil\u202Etxt.exe"), "evil-txt.exe"}, // a direction override would disguise the name
         {QString("a") + QChar(0x7f) + "b", "a-b"},
         {QString(150, 'x'), QString(100, 'x')},

@@ -132,6 +132,15 @@ TEST_F(RecipeLibraryTest, FileNamesFollowTheRecipeName) {
     ASSERT_EQ(listing.corruptFiles.size(), 1u); // the dangling link
 }
 
+TEST_F(RecipeLibraryTest, ARecipeWhoseNameStartsWithDotsIsListedAgain) {
+    const Recipe recipe = sampleRecipe(". .profile");
+    const fs::path file = save(recipe);
+    EXPECT_EQ(file, folder / "profile.quorvellerecipe");
+    const RecipeListing listing = wait(RecipeLibrary(folder).loadAll());
+    ASSERT_EQ(listing.summaries.size(), 1u);
+    EXPECT_EQ(listing.summaries.front().id, recipe.id);
+}
+
 TEST_F(RecipeLibraryTest, LongNamesInAnyScriptStillSave) {
     for (const QString& name :
          {QString(200, QChar(0x5B57)), QString::fromUtf8("\xF0\x9F\x8E\x89").repeated(200)}) {
