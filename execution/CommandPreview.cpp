@@ -2,13 +2,17 @@
 
 #include "core/PathNames.h"
 #include "core/PlannedFile.h"
-#include "core/ProgressPercent.h"
 #include "execution/ExifToolAdapter.h"
 #include "execution/FFmpegJob.h"
 #include "execution/GifskiAdapter.h"
 #include "execution/ImageMagickAdapter.h"
+#include "execution/JPEGXLOperation.h"
+#include "execution/MozJPEGOperation.h"
+#include "execution/OptimizeOperation.h"
 #include "execution/OptimizerAdapters.h"
+#include "execution/PDFToTextOperation.h"
 #include "execution/PlannedOperation.h"
+#include "execution/QPDFOperation.h"
 #include "execution/ToolCatalog.h"
 
 namespace quorvelle {
@@ -71,18 +75,6 @@ QString withoutPlaceholders(QString argument) {
     return argument;
 }
 
-QString effortLevel(CompressionEffort effort, const char* fast, const char* balanced, const char* maximum) {
-    switch (effort) {
-    case CompressionEffort::fast:
-        return QString::fromLatin1(fast);
-    case CompressionEffort::balanced:
-        return QString::fromLatin1(balanced);
-    case CompressionEffort::maximum:
-        break;
-    }
-    return QString::fromLatin1(maximum);
-}
-
 const AppliedSteps* groupOf(const QUuid& stepID, const PlannedFile& file) {
     for (const AppliedSteps& group : file.stepGroups)
         if (group.actionID == stepID)
@@ -110,62 +102,23 @@ Rendered render(const PlannedOperation& operation, const PlannedFile& file, cons
                                                            file.input.facts.frameCount, finalFormat)
                                          .arguments};
     }
-    if (const auto* jpeg = operation.as<Op::MozJPEG>()) {
-        QStringList arguments{QStringLiteral("-quality"),
-                              QString::number(progressPercent(jpeg->parameters.jpegQuality))};
-        if (jpeg->parameters.jpegFullColor)
-            arguments << QStringLiteral("-sample") << QStringLiteral("1x1");
-        arguments << (jpeg->parameters.jpegProgressive ? QStringLiteral("-progressive")
-                                                       : QStringLiteral("-baseline"))
-                  << QStringLiteral("-outfile") << out << in;
-        return {ToolID::mozJPEG, arguments};
-    }
-    if (const auto* jxl = operation.as<Op::EncodeJXL>()) {
-        QStringList arguments;
-        if (jxl->encoding.lossless)
-            arguments << QStringLiteral("-d") << QStringLiteral("0");
-        else
-            arguments << QStringLiteral("-q") << QString::number(progressPercent(jxl->encoding.quality));
-        arguments << QStringLiteral("-e") << effortLevel(jxl->encoding.effort, "3", "7", "9")
-                  << QStringLiteral("--quiet") << in << out;
-        return {ToolID::jpegXL, arguments};
-    }
+    // The run's own argument builders, so the preview shows exactly what the run passes.
+    if (const auto* jpeg = operation.as<Op::MozJPEG>())
+        return {ToolID::mozJPEG, cjpegArguments(jpeg->parameters, in, out)};
+    if (const auto* jxl = operation.as<Op::EncodeJXL>())
+        return {ToolID::jpegXL, cjxlArguments(jxl->encoding, in, out)};
     if (const auto* exif = operation.as<Op::ExifTool>())
         return {
             ToolID::exifTool,
             exifToolStripInvocation(QString(), out, exif->parameters, exif->preserveOrientation).arguments};
     if (const auto* optimize = operation.as<Op::JPEGOptim>())
         return {ToolID::jpegOptim, jpegOptimInvocation(QString(), out, optimize->parameters).arguments};
-    if (const auto* png = operation.as<Op::OxiPNG>()) {
-        QStringList arguments{QStringLiteral("-o"), effortLevel(png->parameters.pngEffort, "1", "2", "4"),
-                              QStringLiteral("--strip"), QStringLiteral("none")};
-        if (png->parameters.pngInterlace == PNGInterlace::none)
-            arguments << QStringLiteral("-i") << QStringLiteral("0");
-        arguments << out;
-        return {ToolID::oxiPng, arguments};
-    }
-    if (const auto* rotate = operation.as<Op::QPDFRotate>()) {
-        QString angle;
-        switch (rotate->parameters.rotation) {
-        case PageRotation::right:
-            angle = QStringLiteral("+90");
-            break;
-        case PageRotation::left:
-            angle = QStringLiteral("-90");
-            break;
-        case PageRotation::upsideDown:
-            angle = QStringLiteral("+180");
-            break;
-        }
-        return {ToolID::qpdf, {QStringLiteral("--rotate=") + angle, in, out}};
-    }
-    if (const auto* text = operation.as<Op::PDFToText>()) {
-        QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-nopgbrk")};
-        if (text->parameters.layout == PDFTextLayout::keepLayout)
-            arguments << QStringLiteral("-layout");
-        arguments << QStringLiteral("--") << in << out;
-        return {ToolID::poppler, arguments};
-    }
+    if (const auto* png = operation.as<Op::OxiPNG>())
+        return {ToolID::oxiPng, oxiPNGArguments(png->parameters, out)};
+    if (const auto* rotate = operation.as<Op::QPDFRotate>())
+        return {ToolID::qpdf, qpdfRotateArguments(rotate->parameters.rotation, in, out)};
+    if (const auto* text = operation.as<Op::PDFToText>())
+        return {ToolID::poppler, pdfToTextArguments(text->parameters.layout, in, out)};
     if (const auto* ffmpeg = operation.as<Op::FFmpeg>()) {
         const auto* video = std::get_if<ConvertVideoParameters>(&ffmpeg->job.parameters);
         // A GIF's ffmpeg run writes the frames folder that gifski reads.
@@ -178,11 +131,8 @@ Rendered render(const PlannedOperation& operation, const PlannedFile& file, cons
                                     << withExtension(out, QStringLiteral("frames")) + QLatin1Char('/') +
                                            QLatin1String(GIFFrames::shellPattern)};
     if (operation.is<Op::DecodeJXL>())
-        return {
-            ToolID::jpegXL, {QStringLiteral("--quiet"), in, withExtension(out, QStringLiteral("png"))}, true};
-    return {ToolID::qpdf,
-            {QStringLiteral("--object-streams=generate"), QStringLiteral("--recompress-flate"),
-             QStringLiteral("--compression-level=9"), in, out}};
+        return {ToolID::jpegXL, djxlArguments(in, withExtension(out, QStringLiteral("png"))), true};
+    return {ToolID::qpdf, qpdfCompressArguments(in, out)};
 }
 
 } // namespace

@@ -219,6 +219,8 @@ TEST(CommandPreview, JPEGXLConversionShowsCjxlOnTheFilesOwnNames) {
     const std::pair<JPEGXLEncoding, QStringList> encodings[] = {
         {{0.5, true, CompressionEffort::fast}, {"-d", "0", "-e", "3", "--quiet", "a.png", "a.jxl"}},
         {{0.9, false, CompressionEffort::maximum}, {"-q", "90", "-e", "9", "--quiet", "a.png", "a.jxl"}},
+        // cjxl refuses qualities below 5, so the run raises them; the preview must show what runs.
+        {{0.02, false, CompressionEffort::balanced}, {"-q", "5", "-e", "7", "--quiet", "a.png", "a.jxl"}},
     };
     for (const auto& [encoding, arguments] : encodings) {
         const Plan plan =
