@@ -1,28 +1,18 @@
 #include "execution/EncoderAdapters.h"
 
+#include "execution/ErrorPhrases.h"
 #include "execution/ToolCatalog.h"
 
 #include <QFileInfo>
 
 namespace quorvelle {
 
-namespace {
-
-bool containsAny(const QString& lowered, std::initializer_list<const char*> phrases) {
-    for (const char* phrase : phrases)
-        if (lowered.contains(QLatin1String(phrase)))
-            return true;
-    return false;
-}
-
-} // namespace
-
 QString jpegXLErrorMessage(std::int32_t exitStatus, const QString& standardError) {
     const QString text = standardError.toLower();
-    if (containsAny(text,
-                    {"truncated", "decompressjxltopackedpixelfile failed", "getting pixel data failed"}))
+    if (containsAnyPhrase(
+            text, {"truncated", "decompressjxltopackedpixelfile failed", "getting pixel data failed"}))
         return QStringLiteral("This image is damaged or incomplete.");
-    if (containsAny(text, {"permission", "failed to write", "could not write"}))
+    if (containsAnyPhrase(text, {"permission", "failed to write", "could not write"}))
         return QStringLiteral("JPEG XL could not write the staged file.");
     return QStringLiteral("JPEG XL exited unexpectedly (status %1).").arg(exitStatus);
 }
@@ -34,9 +24,9 @@ QString jpegXLDecoderURL(const QString& jpegXLEncoderExecutable) {
 
 QString mozJPEGErrorMessage(std::int32_t exitStatus, const QString& standardError) {
     const QString text = standardError.toLower();
-    if (containsAny(text, {"can't read the image", "not a jpeg", "premature end", "empty input file"}))
+    if (containsAnyPhrase(text, {"can't read the image", "not a jpeg", "premature end", "empty input file"}))
         return QStringLiteral("This image is damaged or incomplete.");
-    if (containsAny(text, {"can't open", "permission"}))
+    if (containsAnyPhrase(text, {"can't open", "permission"}))
         return QStringLiteral("MozJPEG could not write the staged file.");
     return QStringLiteral("MozJPEG exited unexpectedly (status %1).").arg(exitStatus);
 }

@@ -1,17 +1,8 @@
 #include "execution/OptimizerAdapters.h"
 
+#include "execution/ErrorPhrases.h"
+
 namespace quorvelle {
-
-namespace {
-
-bool containsAny(const QString& lowered, std::initializer_list<const char*> phrases) {
-    for (const char* phrase : phrases)
-        if (lowered.contains(QLatin1String(phrase)))
-            return true;
-    return false;
-}
-
-} // namespace
 
 ToolInvocation jpegOptimInvocation(const QString& jpegOptimExecutable, const QString& filePath,
                                    const OptimizeParameters& parameters) {
@@ -30,9 +21,9 @@ ToolInvocation jpegOptimInvocation(const QString& jpegOptimExecutable, const QSt
 QString jpegOptimErrorMessage(std::int32_t exitStatus, const QString& standardError,
                               const QString& standardOutput) {
     const QString text = (standardError + QLatin1Char('\n') + standardOutput).toLower();
-    if (containsAny(text, {"not a jpeg", "invalid jpeg"}))
+    if (containsAnyPhrase(text, {"not a jpeg", "invalid jpeg"}))
         return QStringLiteral("This file is not a valid JPEG.");
-    if (containsAny(text, {"permission", "can't open"}))
+    if (containsAnyPhrase(text, {"permission", "can't open"}))
         return QStringLiteral("jpegoptim could not write the staged file.");
     return QStringLiteral("jpegoptim exited unexpectedly (status %1).").arg(exitStatus);
 }
@@ -40,9 +31,9 @@ QString jpegOptimErrorMessage(std::int32_t exitStatus, const QString& standardEr
 QString oxiPNGErrorMessage(std::int32_t exitStatus, const QString& standardError) {
     const QString text = standardError.toLower();
     // oxipng itself says "Invalid PNG header detected".
-    if (containsAny(text, {"not a png", "invalid header", "invalid png header", "corrupt"}))
+    if (containsAnyPhrase(text, {"not a png", "invalid header", "invalid png header", "corrupt"}))
         return QStringLiteral("This file is not a valid PNG.");
-    if (containsAny(text, {"permission"}))
+    if (containsAnyPhrase(text, {"permission"}))
         return QStringLiteral("oxipng could not write the staged file.");
     return QStringLiteral("oxipng exited unexpectedly (status %1).").arg(exitStatus);
 }

@@ -1,15 +1,10 @@
 #include "execution/PDFToolAdapters.h"
 
+#include "execution/ErrorPhrases.h"
+
 namespace quorvelle {
 
 namespace {
-
-bool containsAny(const QString& lowered, std::initializer_list<const char*> phrases) {
-    for (const char* phrase : phrases)
-        if (lowered.contains(QLatin1String(phrase)))
-            return true;
-    return false;
-}
 
 const QString damagedSentence = QStringLiteral("This PDF is damaged and couldn't be read.");
 
@@ -17,25 +12,25 @@ const QString damagedSentence = QStringLiteral("This PDF is damaged and couldn't
 
 QString pdfToTextErrorMessage(std::int32_t exitStatus, const QString& standardError) {
     const QString text = standardError.toLower();
-    if (containsAny(text, {"incorrect password"}))
+    if (containsAnyPhrase(text, {"incorrect password"}))
         return QStringLiteral("This PDF is password protected.");
-    if (containsAny(text, {"may not be a pdf file", "couldn't find trailer", "couldn't read xref",
-                           "couldn't open file"}))
+    if (containsAnyPhrase(text, {"may not be a pdf file", "couldn't find trailer", "couldn't read xref",
+                                 "couldn't open file"}))
         return damagedSentence;
-    if (containsAny(text, {"permission error"}))
+    if (containsAnyPhrase(text, {"permission error"}))
         return QStringLiteral("This PDF doesn't allow its text to be copied.");
-    if (containsAny(text, {"couldn't open text file"}))
+    if (containsAnyPhrase(text, {"couldn't open text file"}))
         return QStringLiteral("pdftotext could not write the staged file.");
     return QStringLiteral("pdftotext exited unexpectedly (status %1).").arg(exitStatus);
 }
 
 QString qpdfErrorMessage(std::int32_t exitStatus, const QString& standardError) {
     const QString text = standardError.toLower();
-    if (containsAny(text, {"invalid password"}))
+    if (containsAnyPhrase(text, {"invalid password"}))
         return QStringLiteral("This PDF is password protected.");
-    if (containsAny(text, {"damaged", "not a pdf file", "can't find pdf header", "trailer"}))
+    if (containsAnyPhrase(text, {"damaged", "not a pdf file", "can't find pdf header", "trailer"}))
         return damagedSentence;
-    if (containsAny(text, {"permission denied", "no space"}))
+    if (containsAnyPhrase(text, {"permission denied", "no space"}))
         return QStringLiteral("qpdf could not write the staged file.");
     return QStringLiteral("qpdf exited unexpectedly (status %1).").arg(exitStatus);
 }
