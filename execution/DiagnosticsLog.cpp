@@ -1,12 +1,12 @@
 #include "execution/DiagnosticsLog.h"
 
+#include "core/Graphemes.h"
 #include "core/UserDefaults.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace quorvelle {
 
@@ -22,19 +22,6 @@ QList<DiagnosticEvent> trimmedToNewest(QList<DiagnosticEvent> events) {
     if (events.size() > DiagnosticsLog::maximumEventCount)
         events.remove(0, events.size() - DiagnosticsLog::maximumEventCount);
     return events;
-}
-
-// The first `count` user-perceived characters.
-QString leadingCharacters(const QString& text, qsizetype count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype seen = 0; seen < count; ++seen) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-    }
-    return text.left(end);
 }
 
 } // namespace
@@ -137,7 +124,7 @@ void DiagnosticsLog::record(const QString& subsystem, const QString& category, c
 QString DiagnosticsLog::fileFailedMessage(const QString& message, const QString& technicalDetails) {
     if (technicalDetails.isEmpty())
         return message;
-    return message + QStringLiteral(" (") + leadingCharacters(technicalDetails, technicalDetailCharacters) +
+    return message + QStringLiteral(" (") + leftGraphemes(technicalDetails, technicalDetailCharacters) +
            QStringLiteral(")");
 }
 

@@ -1,7 +1,8 @@
 #include "execution/ToolRun.h"
 
+#include "core/Graphemes.h"
+
 #include <QFile>
-#include <QTextBoundaryFinder>
 #include <csignal>
 #include <cstring>
 
@@ -30,19 +31,6 @@ QString errorForm(const ProcessRunnerError& error) {
         break;
     }
     return quotedError("cancelled", error.text);
-}
-
-// The first `count` user-perceived characters.
-QString firstCharacters(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count) {
-        if (finder.toNextBoundary() < 0)
-            return text;
-        ++seen;
-    }
-    const qsizetype end = finder.position();
-    return end < 0 ? text : text.first(end);
 }
 
 // The last component of a path, so that no folder names reach the details.
@@ -136,8 +124,8 @@ QString technicalDetails(const ProcessResult& result, const ToolInvocation& invo
         status,
         "Arguments: " + arguments.join(' '),
         "Duration: " + QString::asprintf("%.2f", result.duration.count()) + "s",
-        "stdout: " + firstCharacters(result.stdoutText(), 600),
-        "stderr: " + firstCharacters(result.stderrText(), 1200),
+        "stdout: " + leftGraphemes(result.stdoutText(), 600),
+        "stderr: " + leftGraphemes(result.stderrText(), 1200),
     }
         .join('\n');
 }

@@ -1,11 +1,11 @@
 #include "homebrew/HomebrewManager.h"
 
 #include "core/AppLog.h"
+#include "core/Graphemes.h"
 #include "homebrew/BrewInfoResponse.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace quorvelle {
@@ -13,16 +13,6 @@ namespace quorvelle {
 namespace {
 
 constexpr qsizetype stderrExcerptLength = 2000;
-
-// The first `count` user-perceived characters of a text.
-QString firstCharacters(const QString& text, qsizetype count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    while (taken < count && finder.toNextBoundary() >= 0)
-        ++taken;
-    const qsizetype end = finder.position();
-    return end < 0 ? text : text.first(end);
-}
 
 // The path without its last component, as given (links are not resolved).
 QString withoutLastComponent(QString path) {
@@ -43,7 +33,7 @@ QStringList whitespaceSeparated(const QString& text) {
 HomebrewError commandFailed(const QStringList& arguments, const ProcessResult& result) {
     return HomebrewError::CommandFailed{QStringLiteral("brew ") + arguments.join(u' '),
                                         result.terminationStatus,
-                                        firstCharacters(result.stderrText(), stderrExcerptLength)};
+                                        leftGraphemes(result.stderrText(), stderrExcerptLength)};
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "recipes/RecipeFileName.h"
 
+#include "core/Graphemes.h"
 #include "core/PathNames.h"
-#include "recipes/Graphemes.h"
 #include "recipes/Recipe.h"
 
 #include <QStringView>

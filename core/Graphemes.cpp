@@ -1,4 +1,4 @@
-#include "recipes/Graphemes.h"
+#include "core/Graphemes.h"
 
 #include <QTextBoundaryFinder>
 

@@ -4,7 +4,8 @@
 
 namespace quorvelle {
 
-// Text lengths in Recipe limits count user-perceived characters (extended grapheme clusters).
+// Text lengths (Recipe limits, quoted tool output) count user-perceived characters (extended grapheme
+// clusters).
 qsizetype graphemeCount(const QString& text);
 
 // The first `count` user-perceived characters of the text (all of it when it is shorter).
