@@ -101,7 +101,9 @@ std::expected<fs::path, FileOperationError> createWorkFolder(const fs::path& tem
 }
 
 std::expected<void, FileOperationError> copyFileExclusive(const fs::path& from, const fs::path& to) {
-    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a pipe at the path is refused below instead of waiting for a writer; reads of
+    // a regular file are not affected.
+    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0)
         return std::unexpected(errorFor(errno, from));
     struct stat info {};

@@ -5,13 +5,18 @@
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvelle {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 void writeFile(const fs::path& path, const QByteArray& bytes) {
     QFile file(QString::fromStdString(path.string()));
@@ -73,6 +78,24 @@ TEST(FileOperations, CopyMakesAWritableRegularFileAndNeverReplaces) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, EEXIST);
     EXPECT_EQ(readFile(folder / "taken.png"), "keep");
+}
+
+// A pipe put where the source was must not block the file's run, which nothing could then stop.
+TEST(FileOperations, CopyRefusesAPipeWithoutWaitingForAWriter) {
+    const fs::path folder = test::makeTempFolder();
+    const fs::path fifo = folder / "photo.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto copy = std::async(std::launch::async, [&] { return copyFileExclusive(fifo, folder / "copy.jpg"); });
+    if (copy.wait_for(5s) != std::future_status::ready) {
+        // Let the blocked open through so the test ends and reports the hang.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+        FAIL() << "copying a pipe waited for a writer";
+    }
+    const auto copied = copy.get();
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(copied.error().code, EINVAL);
+    EXPECT_FALSE(itemExists(folder / "copy.jpg"));
 }
 
 TEST(FileOperations, MoveNeverReplacesAnExistingItem) {
