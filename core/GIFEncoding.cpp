@@ -1,5 +1,7 @@
 #include "core/GIFEncoding.h"
 
+#include "core/ProgressPercent.h"
+
 #include <QHashFunctions>
 #include <algorithm>
 #include <cmath>
@@ -7,11 +9,8 @@
 namespace quorvelle {
 
 std::int64_t GIFEncoding::gifskiQuality(double quality) {
-    if (!std::isfinite(quality))
-        return 90;
-    if (quality <= 0.01)
-        return 1;
-    return static_cast<std::int64_t>(std::round(std::min(quality, 1.0) * 100.0));
+    // The quality percent of every other encoder, but a quality that is no number keeps gifski's default.
+    return std::isfinite(quality) ? progressPercent(quality) : 90;
 }
 
 std::int64_t GIFEncoding::boundedFrameRate(std::int64_t frameRate) {
