@@ -23,8 +23,15 @@ struct ResourceValues {
     bool isDirectory = false;
 };
 
-QDateTime dateOf(const struct statx_timestamp& time) {
-    return QDateTime::fromMSecsSinceEpoch(time.tv_sec * 1000 + time.tv_nsec / 1000000, Qt::UTC);
+// Some file systems (tmpfs) keep any 64-bit time a program sets; one that has no millisecond count
+// is left unknown rather than overflowing.
+std::optional<QDateTime> dateOf(const struct statx_timestamp& time) {
+    qint64 milliseconds = 0;
+    if (__builtin_mul_overflow(static_cast<qint64>(time.tv_sec), qint64(1000), &milliseconds) ||
+        __builtin_add_overflow(milliseconds, qint64(time.tv_nsec / 1000000), &milliseconds))
+        return std::nullopt;
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
+    return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
 // Special files get the database's inode types, which conform to nothing a step handles: a FIFO named

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/stat.h>
 
 namespace quorvelle {
@@ -59,6 +60,25 @@ TEST(InputFile, RegularImageReadsItsValuesAndWaitsForAProbe) {
     InputFile copy = input;
     EXPECT_EQ(copy, input);
     EXPECT_EQ(qHash(copy), qHash(input));
+}
+
+TEST(InputFile, AModificationTimeBeyondEveryDateIsUnknown) {
+    // tmpfs keeps whatever time a program sets; most disk file systems clamp it.
+    const fs::path folder = "/dev/shm";
+    if (access(folder.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no writable tmpfs at /dev/shm";
+    const fs::path file =
+        writeFile(folder / ("quorvelle-test-" + QUuid::createUuid().toString(QUuid::Id128).toStdString()));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::numeric_limits<time_t>::max(), 999999999}};
+    const bool set = utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+    struct stat info {};
+    const bool kept = set && stat(file.c_str(), &info) == 0 && info.st_mtim.tv_sec == times[1].tv_sec;
+    const InputFile input = InputFile::initFromURL(file);
+    fs::remove(file);
+    if (!kept)
+        GTEST_SKIP() << "the file system clamps modification times";
+    EXPECT_FALSE(input.facts.modificationDate);
+    EXPECT_EQ(input.fileKind, FileKind::other());
 }
 
 TEST(InputFile, FirstStatusFollowsTheKind) {
