@@ -10,7 +10,6 @@ namespace quorvelle {
 
 namespace {
 constexpr std::array<const char*, 7> formatRaws = {"jpeg", "png", "webp", "avif", "jxl", "heic", "tiff"};
-constexpr std::array<const char*, 7> formatExtensions = {"jpg", "png", "webp", "avif", "jxl", "heic", "tiff"};
 constexpr std::array<const char*, 7> formatSummaryNames = {"JPEG",    "PNG",  "WebP", "AVIF",
                                                            "JPEG XL", "HEIC", "TIFF"};
 constexpr std::array<ImageFormat, 7> formatImageFormats = {
@@ -35,7 +34,7 @@ std::optional<OutputImageFormat> outputImageFormatFromRaw(const QString& raw) {
 }
 
 QString fileExtension(OutputImageFormat format) {
-    return rawValue(formatExtensions, format);
+    return fileExtension(imageFormat(format));
 }
 
 ImageFormat imageFormat(OutputImageFormat format) {
