@@ -10,7 +10,8 @@ std::optional<QUuid> uuidFromText(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         const bool hyphenPosition = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphenPosition ? c != u'-' : !isxdigit(c.toLatin1()) || c.unicode() > 0x7f)
+        // ASCII first: isxdigit of a negative char (any Latin-1 letter above 0x7f) is undefined.
+        if (hyphenPosition ? c != u'-' : c.unicode() > 0x7f || !isxdigit(c.toLatin1()))
             return std::nullopt;
     }
     const QUuid uuid = QUuid::fromString(text);

@@ -73,24 +73,25 @@ TEST_P(UndecodableStep, FailsTheStepAndTheWholePipeline) {
     EXPECT_FALSE(Pipeline::fromJson(pipeline));
 }
 
-INSTANTIATE_TEST_SUITE_P(Strictness, UndecodableStep,
-                         ::testing::Values(StepCase{"missingIsEnabled", "isEnabled", QJsonValue::Undefined},
-                                           StepCase{"nullIsEnabled", "isEnabled", QJsonValue::Null},
-                                           StepCase{"stringIsEnabled", "isEnabled", "true"},
-                                           StepCase{"bracedId", "id",
-                                                    "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}"},
-                                           StepCase{"shortId", "id", "0A1B2C3D"},
-                                           StepCase{"compactId", "id", "0A1B2C3D4E5F4A6B8C7D9E0F1A2B3C4D"},
-                                           StepCase{"fractionalVersion", "parameterVersion", 1.5},
-                                           StepCase{"hugeVersion", "parameterVersion", 1e30},
-                                           StepCase{"stringVersion", "parameterVersion", "1"},
-                                           StepCase{"base64OutsideAlphabet", "parameterData", "e3*="},
-                                           StepCase{"base64Unpadded", "parameterData", "e30"},
-                                           StepCase{"base64UrlAlphabet", "parameterData", "-_8="},
-                                           StepCase{"base64LineBreak", "parameterData", "e30=\ne30="},
-                                           StepCase{"missingData", "parameterData", QJsonValue::Undefined},
-                                           StepCase{"numberDefinition", "definitionID", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Strictness, UndecodableStep,
+    ::testing::Values(StepCase{"missingIsEnabled", "isEnabled", QJsonValue::Undefined},
+                      StepCase{"nullIsEnabled", "isEnabled", QJsonValue::Null},
+                      StepCase{"stringIsEnabled", "isEnabled", "true"},
+                      StepCase{"bracedId", "id", "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}"},
+                      StepCase{"shortId", "id", "0A1B2C3D"},
+                      StepCase{"latinLetterInId", "id", "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4\u00AA"},
+                      StepCase{"compactId", "id", "0A1B2C3D4E5F4A6B8C7D9E0F1A2B3C4D"},
+                      StepCase{"fractionalVersion", "parameterVersion", 1.5},
+                      StepCase{"hugeVersion", "parameterVersion", 1e30},
+                      StepCase{"stringVersion", "parameterVersion", "1"},
+                      StepCase{"base64OutsideAlphabet", "parameterData", "e3*="},
+                      StepCase{"base64Unpadded", "parameterData", "e30"},
+                      StepCase{"base64UrlAlphabet", "parameterData", "-_8="},
+                      StepCase{"base64LineBreak", "parameterData", "e30=\ne30="},
+                      StepCase{"missingData", "parameterData", QJsonValue::Undefined},
+                      StepCase{"numberDefinition", "definitionID", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Pipeline, MissingOrMistypedActionsFails) {
     EXPECT_FALSE(Pipeline::fromJson(parse("{}")));
