@@ -30,7 +30,10 @@ OperationOutcome runFFmpegOperation(FileRun& run, const PlannedOperation::FFmpeg
     if (!ffmpeg)
         return ffmpeg.error();
     const bool readsSource = !run.currentOutput;
-    const fs::path input = run.currentOutputOrSource();
+    const auto nameable = run.currentOutputOrNameableSource();
+    if (!nameable)
+        return nameable.error();
+    const fs::path input = *nameable;
     const fs::path output = run.nextArtifact(job.outputExtension());
     const bool frames = writesGIFFrames(job);
     if (frames)

@@ -21,7 +21,10 @@ OperationOutcome runPDFToTextOperation(FileRun& run, const PlannedOperation::PDF
                                           "PDF to Text requires the poppler formula.");
     if (!pdftotext)
         return pdftotext.error();
-    const fs::path input = run.currentOutputOrSource();
+    const auto nameable = run.currentOutputOrNameableSource();
+    if (!nameable)
+        return nameable.error();
+    const fs::path input = *nameable;
     const fs::path artifact = run.nextArtifact("txt");
 
     ToolRun tool;

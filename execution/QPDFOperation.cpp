@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::int32_t finishedWithWarnings = 3;
 
-std::optional<std::int64_t> sizeOf(const fs::path& file) {
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    return static_cast<std::int64_t>(size);
-}
-
 // The rest of the chain goes on with the compression's input, which must be a staged file.
 OperationOutcome keepInput(FileRun& run, const fs::path& input) {
     if (!run.currentOutput) {
@@ -41,7 +33,10 @@ OperationOutcome rewrite(FileRun& run, const QString& stepName, bool compress,
         run.executable(ToolID::qpdf, "qpdf is not installed.", stepName + " requires the qpdf formula.");
     if (!qpdf)
         return qpdf.error();
-    const fs::path input = run.currentOutputOrSource();
+    const auto nameable = run.currentOutputOrNameableSource();
+    if (!nameable)
+        return nameable.error();
+    const fs::path input = *nameable;
     const fs::path artifact = run.nextArtifact("pdf");
 
     ToolRun tool;
@@ -70,8 +65,8 @@ OperationOutcome rewrite(FileRun& run, const QString& stepName, bool compress,
     if (result.exitStatus == finishedWithWarnings) {
         run.stats.note = "Damaged PDF, check the output";
     } else if (compress) {
-        const auto before = sizeOf(input);
-        const auto after = sizeOf(artifact);
+        const auto before = regularFileSize(input);
+        const auto after = regularFileSize(artifact);
         if (!before || !after || *after >= *before)
             return keepInput(run, input);
         run.stats.optimizeReducedBytes = true;

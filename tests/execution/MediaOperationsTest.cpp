@@ -112,6 +112,21 @@ TEST_F(MediaOperationsTest, AudioConvertsToEveryFormat) {
     }
 }
 
+TEST_F(MediaOperationsTest, ASourceNameThatIsNotUTF8IsReadThroughACopy) {
+    const fs::path song = test::makeClip(sources / "song.wav", 2.0, false, true);
+    fs::rename(song, sources / std::string("chanson \xE9t\xE9.wav"));
+    test::makeClip(sources / "chanson \uFFFDt\uFFFD.wav", 0.5, false, true);
+
+    ConvertAudioParameters parameters;
+    parameters.format = AudioFormat::flac;
+    const auto outcome = run(plan(sources / std::string("chanson \xE9t\xE9.wav"), "chanson.flac",
+                                  {ExecutionStep::convertAudio(parameters)}));
+    ASSERT_EQ(outcome.state.kind, Kind::completed) << describe(outcome.state);
+    const auto audio = probeAudio(delivered("chanson.flac"));
+    ASSERT_TRUE(audio && audio->duration);
+    EXPECT_NEAR(*audio->duration, 2.0, 0.1);
+}
+
 TEST_F(MediaOperationsTest, DamagedAudioIsNamedAsAnAudioFile) {
     // Cut off before its index, as an interrupted download leaves it.
     const fs::path broken = test::makeClip(sources / "broken.m4a", 1.0, false, true);

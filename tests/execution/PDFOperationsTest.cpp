@@ -144,6 +144,23 @@ TEST_F(PDFOperationsTest, APDFWithoutTextIsRefused) {
     EXPECT_FALSE(fs::exists(delivered("blank.txt")));
 }
 
+// A name that is not valid UTF-8 cannot be handed to a tool as text: the tools read a staged copy, never
+// the sibling whose name the decoded text would spell.
+TEST_F(PDFOperationsTest, ASourceNameThatIsNotUTF8IsReadThroughACopy) {
+    // The fixture writers take text paths, so the odd name is given by renaming.
+    const fs::path source = sources / std::string("r\xE9sum\xE9.pdf");
+    fs::rename(test::writeTextPDF(sources / "genuine.pdf", {"genuine", "two"}), source);
+    test::writeTextPDF(sources / "r\uFFFDsum\uFFFD.pdf", {"decoy"});
+
+    const auto text = run(plan(source, "resume.txt", {toText()}));
+    ASSERT_EQ(text.state.kind, Kind::completed) << describe(text.state);
+    EXPECT_TRUE(readAll(delivered("resume.txt")).contains("genuine"));
+
+    const auto rotated = run(plan(source, "resume.pdf", {rotate(PageRotation::right)}));
+    ASSERT_EQ(rotated.state.kind, Kind::completed) << describe(rotated.state);
+    EXPECT_EQ(probePDF(delivered("resume.pdf"))->pageCount, 2);
+}
+
 TEST(PDFArguments, CommandLines) {
     EXPECT_EQ(qpdfRotateArguments(PageRotation::left, "/w/in.pdf", "/w/out.pdf"),
               (QStringList{"--rotate=-90", "/w/in.pdf", "/w/out.pdf"}));
