@@ -169,6 +169,14 @@ void removeTree(const fs::path& path) noexcept {
     fs::remove_all(path, ignored);
 }
 
+std::optional<std::int64_t> regularFileSize(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    return static_cast<std::int64_t>(size);
+}
+
 bool setModificationDate(const fs::path& path, const QDateTime& date) {
     const qint64 milliseconds = date.toMSecsSinceEpoch();
     struct timespec times[2];

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 
 namespace quorvelle {
 
@@ -37,6 +39,9 @@ std::expected<void, FileOperationError> moveWithoutReplacing(const std::filesyst
 
 // Removes a folder and everything in it; links inside are removed, never followed. Errors ignored.
 void removeTree(const std::filesystem::path& path) noexcept;
+
+// The size of the file at the path, or nothing when it cannot be read.
+std::optional<std::int64_t> regularFileSize(const std::filesystem::path& path);
 
 bool setModificationDate(const std::filesystem::path& path, const QDateTime& date);
 

@@ -2,6 +2,7 @@
 
 #include "core/ImageProbe.h"
 #include "core/NumberTexts.h"
+#include "execution/FileOperations.h"
 #include "execution/OptimizerAdapters.h"
 #include "execution/ToolCatalog.h"
 
@@ -17,14 +18,6 @@ struct Variant {
     ImageFormat format;
     QString invalidMessage;
 };
-
-std::optional<std::int64_t> sizeOf(const fs::path& file) {
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    return static_cast<std::int64_t>(size);
-}
 
 QString dimensions(const PixelSize& size) {
     return formatDimensions(size.width, size.height);
@@ -43,7 +36,7 @@ OperationOutcome optimize(FileRun& run, const Variant& variant,
         return working.error();
 
     const auto before = probeImage(*working);
-    const auto sizeBefore = sizeOf(*working);
+    const auto sizeBefore = regularFileSize(*working);
     tool.invocation = invocation(*executable, *working);
     tool.toolName = variant.toolName;
     tool.tool = variant.tool;
@@ -56,7 +49,7 @@ OperationOutcome optimize(FileRun& run, const Variant& variant,
     if (before && before->pixelSize && after->pixelSize && before->pixelSize != after->pixelSize)
         return RunFileState::failed("The output dimensions changed during optimization.",
                                     dimensions(*before->pixelSize) + " → " + dimensions(*after->pixelSize));
-    const auto sizeAfter = sizeOf(*working);
+    const auto sizeAfter = regularFileSize(*working);
     if (sizeBefore && sizeAfter) {
         if (*sizeAfter >= *sizeBefore) {
             run.stats.optimizeFoundNothing = true;
