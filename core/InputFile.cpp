@@ -2,6 +2,7 @@
 
 #include "core/DuplicateFilter.h"
 #include "core/FileClassification.h"
+#include "core/FileTimes.h"
 #include "core/HashSupport.h"
 #include "core/NumberTexts.h"
 #include "core/PathNames.h"
@@ -22,17 +23,6 @@ struct ResourceValues {
     std::optional<QDateTime> modificationDate;
     bool isDirectory = false;
 };
-
-// Some file systems (tmpfs) keep any 64-bit time a program sets; one that has no millisecond count
-// is left unknown rather than overflowing.
-std::optional<QDateTime> dateOf(const struct statx_timestamp& time) {
-    qint64 milliseconds = 0;
-    if (__builtin_mul_overflow(static_cast<qint64>(time.tv_sec), qint64(1000), &milliseconds) ||
-        __builtin_add_overflow(milliseconds, qint64(time.tv_nsec / 1000000), &milliseconds))
-        return std::nullopt;
-    const QDateTime date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
-    return date.isValid() ? std::optional(date) : std::nullopt;
-}
 
 // Special files get the database's inode types, which conform to nothing a step handles: a FIFO named
 // "x.jpg" must never reach a probe, which would block reading it.
@@ -69,9 +59,9 @@ ResourceValues readResourceValues(const std::filesystem::path& path, const QStri
     }
     // Birth time only where the file system records it.
     if (info.stx_mask & STATX_BTIME)
-        values.creationDate = dateOf(info.stx_btime);
+        values.creationDate = dateFromFileTime(info.stx_btime);
     if (info.stx_mask & STATX_MTIME)
-        values.modificationDate = dateOf(info.stx_mtime);
+        values.modificationDate = dateFromFileTime(info.stx_mtime);
     return values;
 }
 

@@ -1,6 +1,7 @@
 #include "execution/StagingJanitor.h"
 
 #include "core/AppLog.h"
+#include "core/FileTimes.h"
 #include "execution/FileOperations.h"
 
 #include <fcntl.h>
@@ -39,11 +40,8 @@ std::optional<StagingJanitor::EntryFacts> StagingJanitor::examineEntry(const fs:
     facts.isDirectory = S_ISDIR(info.stx_mode);
     facts.isSymbolicLink = S_ISLNK(info.stx_mode);
     facts.owner = info.stx_uid;
-    if (info.stx_mask & STATX_BTIME) {
-        const qint64 milliseconds =
-            static_cast<qint64>(info.stx_btime.tv_sec) * 1000 + info.stx_btime.tv_nsec / 1'000'000;
-        facts.creationDate = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
-    }
+    if (info.stx_mask & STATX_BTIME)
+        facts.creationDate = dateFromFileTime(info.stx_btime);
     return facts;
 }
 
