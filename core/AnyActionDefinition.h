@@ -22,8 +22,9 @@ namespace quorvelle {
 // so it may run for any number of files on any thread.
 using ActionApplier = std::function<ActionOutcome(const VirtualFileState&, const PreviewContext&)>;
 
-// A step kind, written as a type: its parameter record, its descriptive values and three operations
-// on a decoded record.
+// A step kind, written as a type: its parameter record (which gives the summary), its descriptive values
+// and its applier. A kind whose tools depend on its settings also has toolsFor; the others always need
+// requiredTools.
 template <typename K>
 concept ActionDefinition = ActionParameters<typename K::Parameters> &&
     std::default_initializable<typename K::Parameters> &&
@@ -37,8 +38,7 @@ concept ActionDefinition = ActionParameters<typename K::Parameters> &&
     { K::supportedInputsDescription } -> std::convertible_to<const char*>;
     { K::requiredTools() } -> std::same_as<std::set<ToolID>>;
     { K::parameterVersion } -> std::convertible_to<std::int64_t>;
-    { K::summary(parameters) } -> std::same_as<QString>;
-    { K::toolsFor(parameters) } -> std::same_as<std::set<ToolID>>;
+    { parameters.summary() } -> std::same_as<QString>;
     { K::apply(parameters, state, context) } -> std::same_as<ActionOutcome>;
 };
 
@@ -99,11 +99,16 @@ template <ActionDefinition K> AnyActionDefinition AnyActionDefinition::make() {
     entry.defaultParameterData_ = [] { return P{}.encodedData().value_or(QByteArray{}); };
     entry.summaryText_ = [](const QByteArray& data) {
         const std::optional<P> parameters = P::decodeFromData(data);
-        return parameters ? K::summary(*parameters) : unreadableSettingsSummary();
+        return parameters ? parameters->summary() : unreadableSettingsSummary();
     };
     entry.requiredToolsFor_ = [](const QByteArray& data) {
-        const std::optional<P> parameters = P::decodeFromData(data);
-        return parameters ? K::toolsFor(*parameters) : K::requiredTools();
+        if constexpr (requires(const P& parameters) { K::toolsFor(parameters); }) {
+            const std::optional<P> parameters = P::decodeFromData(data);
+            return parameters ? K::toolsFor(*parameters) : K::requiredTools();
+        } else {
+            Q_UNUSED(data);
+            return K::requiredTools();
+        }
     };
     entry.makeApplier_ = [](const QByteArray& data) -> std::optional<ActionApplier> {
         std::optional<P> parameters = P::decodeFromData(data);

@@ -20,7 +20,6 @@ struct ConvertImageStep {
     static std::set<ToolID> requiredTools() { return {ToolID::imageMagick, ToolID::mozJPEG, ToolID::jpegXL}; }
     static constexpr std::int64_t parameterVersion = 1;
 
-    static QString summary(const Parameters& parameters) { return parameters.summary(); }
     // By target format: JPEG also needs MozJPEG, JPEG XL needs cjxl.
     static std::set<ToolID> toolsFor(const Parameters& parameters);
     static ActionOutcome apply(const Parameters& parameters, const VirtualFileState& state,

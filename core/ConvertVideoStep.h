@@ -19,7 +19,6 @@ struct ConvertVideoStep {
     static std::set<ToolID> requiredTools() { return {ToolID::ffmpeg, ToolID::gifski}; }
     static constexpr std::int64_t parameterVersion = 1;
 
-    static QString summary(const Parameters& parameters) { return parameters.summary(); }
     // gifski only for the GIF preset.
     static std::set<ToolID> toolsFor(const Parameters& parameters);
     static ActionOutcome apply(const Parameters& parameters, const VirtualFileState& state,

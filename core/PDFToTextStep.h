@@ -18,8 +18,6 @@ struct PDFToTextStep {
     static std::set<ToolID> requiredTools() { return {ToolID::poppler}; }
     static constexpr std::int64_t parameterVersion = 1;
 
-    static QString summary(const Parameters& parameters) { return parameters.summary(); }
-    static std::set<ToolID> toolsFor(const Parameters&) { return requiredTools(); }
     static ActionOutcome apply(const Parameters& parameters, const VirtualFileState& state,
                                const PreviewContext& context);
 };
