@@ -118,7 +118,9 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     report(ExecutionEvent::log(
         QString("Starting run: %1 file(s), concurrency %2").arg(runnable.size()).arg(concurrency)));
 
-    // Children hand their results back through this queue; only this thread counts and starts files.
+    // A fixed set of workers, one per concurrent file, takes the files this thread starts and hands
+    // the results back through `finished`; only this thread counts and starts files. Reusing the
+    // workers keeps thread creation and teardown out of the gap between one file and the next.
     struct Finished {
         std::size_t index = 0;
         RunFileState state;
@@ -126,8 +128,10 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     };
     std::mutex lock;
     std::condition_variable finishedChanged;
+    std::condition_variable startedChanged;
     std::deque<Finished> finished;
-    std::map<std::size_t, std::jthread> children;
+    std::deque<std::size_t> started;
+    bool noMoreFiles = false;
 
     std::vector<bool> video(runnable.size());
     for (std::size_t i = 0; i < runnable.size(); ++i)
@@ -137,6 +141,36 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     const int limit = std::max(1, concurrency);
     int inFlight = 0;
     int videosInFlight = 0;
+
+    const auto work = [&] {
+        for (;;) {
+            std::unique_lock guard(lock);
+            startedChanged.wait(guard, [&] { return noMoreFiles || !started.empty(); });
+            if (started.empty())
+                return;
+            const std::size_t index = started.front();
+            started.pop_front();
+            guard.unlock();
+
+            const PlannedFile& file = *runnable[index];
+            Finished result{index, {}, {}};
+            result.state = processFile
+                               ? processFile(file, result.stats, handler, *this, stopToken)
+                               : quorvelle::processFile(file, result.stats, handler, *this, stopToken);
+            guard.lock();
+            finished.push_back(std::move(result));
+            finishedChanged.notify_one();
+        }
+    };
+    std::vector<std::jthread> workers;
+    const auto endWorkers = [&] {
+        {
+            std::lock_guard guard(lock);
+            noMoreFiles = true;
+        }
+        startedChanged.notify_all();
+        workers.clear(); // joins
+    };
 
     const auto startFiles = [&] {
         while (inFlight < limit && !stopToken.stop_requested() && !remaining.empty()) {
@@ -150,17 +184,14 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
             if (video[index])
                 ++videosInFlight;
             ++inFlight;
-            children.emplace(index, std::jthread([this, &lock, &finished, &finishedChanged, &handler,
-                                                  stopToken, index, file = runnable[index]] {
-                                 Finished result{index, {}, {}};
-                                 result.state =
-                                     processFile ? processFile(*file, result.stats, handler, *this, stopToken)
-                                                 : quorvelle::processFile(*file, result.stats, handler, *this,
-                                                                          stopToken);
-                                 std::lock_guard guard(lock);
-                                 finished.push_back(std::move(result));
-                                 finishedChanged.notify_one();
-                             }));
+            // Never more files in flight than workers, so a worker is free for this one.
+            if (workers.size() < static_cast<std::size_t>(inFlight))
+                workers.emplace_back(work);
+            {
+                std::lock_guard guard(lock);
+                started.push_back(index);
+            }
+            startedChanged.notify_one();
         }
     };
 
@@ -171,7 +202,6 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
         Finished done = std::move(finished.front());
         finished.pop_front();
         guard.unlock();
-        children.erase(done.index); // joins the child, which has only its return left
 
         const PlannedFile& file = *runnable[done.index];
         if (video[done.index])
@@ -181,6 +211,7 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
         --inFlight;
         startFiles();
     }
+    endWorkers();
     for (std::size_t index : remaining) {
         ++summary.cancelled;
         report(ExecutionEvent::fileStateChanged(runnable[index]->input.id, RunFileState::cancelled()));
