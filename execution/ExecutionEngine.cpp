@@ -118,9 +118,10 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     report(ExecutionEvent::log(
         QString("Starting run: %1 file(s), concurrency %2").arg(runnable.size()).arg(concurrency)));
 
-    // A fixed set of workers, one per concurrent file, takes the files this thread starts and hands
-    // the results back through `finished`; only this thread counts and starts files. Reusing the
-    // workers keeps thread creation and teardown out of the gap between one file and the next.
+    // Workers take the files this thread starts and hand the results back through `finished`; only
+    // this thread counts and starts files. Workers are reused, so no thread is made or joined between
+    // one file and the next, and a worker removes a file's work folder after handing its result back,
+    // so the next file need not wait for that.
     struct Finished {
         std::size_t index = 0;
         RunFileState state;
@@ -131,6 +132,7 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     std::condition_variable startedChanged;
     std::deque<Finished> finished;
     std::deque<std::size_t> started;
+    std::size_t busyWorkers = 0; // holding a file or removing its work folder
     bool noMoreFiles = false;
 
     std::vector<bool> video(runnable.size());
@@ -143,23 +145,35 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     int videosInFlight = 0;
 
     const auto work = [&] {
+        std::unique_lock guard(lock);
         for (;;) {
-            std::unique_lock guard(lock);
             startedChanged.wait(guard, [&] { return noMoreFiles || !started.empty(); });
             if (started.empty())
                 return;
             const std::size_t index = started.front();
             started.pop_front();
+            ++busyWorkers;
             guard.unlock();
 
             const PlannedFile& file = *runnable[index];
             Finished result{index, {}, {}};
-            result.state = processFile
-                               ? processFile(file, result.stats, handler, *this, stopToken)
-                               : quorvelle::processFile(file, result.stats, handler, *this, stopToken);
+            std::optional<std::filesystem::path> workFolder;
+            if (processFile) {
+                result.state = processFile(file, result.stats, handler, *this, stopToken);
+            } else {
+                ProcessedFile processed =
+                    processFileKeepingWorkFolder(file, result.stats, handler, *this, stopToken);
+                result.state = std::move(processed.state);
+                workFolder = std::move(processed.workFolder);
+            }
             guard.lock();
             finished.push_back(std::move(result));
             finishedChanged.notify_one();
+            guard.unlock();
+            if (workFolder)
+                removeTree(*workFolder);
+            guard.lock();
+            --busyWorkers;
         }
     };
     std::vector<std::jthread> workers;
@@ -169,7 +183,7 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
             noMoreFiles = true;
         }
         startedChanged.notify_all();
-        workers.clear(); // joins
+        workers.clear(); // joins, so every work folder is gone when the run returns
     };
 
     const auto startFiles = [&] {
@@ -184,11 +198,12 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
             if (video[index])
                 ++videosInFlight;
             ++inFlight;
-            // Never more files in flight than workers, so a worker is free for this one.
-            if (workers.size() < static_cast<std::size_t>(inFlight))
-                workers.emplace_back(work);
             {
                 std::lock_guard guard(lock);
+                // Only this thread adds files and workers, and busy workers only become free, so
+                // this never leaves a started file without a worker.
+                if (workers.size() <= busyWorkers + started.size())
+                    workers.emplace_back(work);
                 started.push_back(index);
             }
             startedChanged.notify_one();

@@ -242,25 +242,33 @@ bool isInsideWorkFolder(const fs::path& file, const fs::path& workFolder) {
     return path.size() > folder.size() && path.starts_with(folder);
 }
 
-RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& stats,
-                         const ExecutionEventHandler& handler, const ExecutionEngine& engine,
-                         std::stop_token stopToken) {
+ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEngine::FileStats& stats,
+                                           const ExecutionEventHandler& handler,
+                                           const ExecutionEngine& engine, std::stop_token stopToken) {
     if (stopToken.stop_requested())
-        return RunFileState::cancelled();
+        return {RunFileState::cancelled(), std::nullopt};
     if (!file.resolvedFileName || !file.destinationFolder)
-        return RunFileState::failed("This file has no planned output.", QString());
+        return {RunFileState::failed("This file has no planned output.", QString()), std::nullopt};
     const fs::path destination = *file.destinationPath();
     if (handler)
         handler(ExecutionEvent::fileStateChanged(file.input.id, RunFileState::preparing()));
 
     auto workFolder = createWorkFolder(temporaryFolder());
     if (!workFolder)
-        return RunFileState::failed("A temporary work folder couldn't be created.",
-                                    workFolder.error().description);
+        return {RunFileState::failed("A temporary work folder couldn't be created.",
+                                     workFolder.error().description),
+                std::nullopt};
     FileRun run(file, stats, handler, engine, stopToken, *workFolder);
-    RunFileState result = runInWorkFolder(run, destination);
-    removeTree(*workFolder);
-    return result;
+    return {runInWorkFolder(run, destination), *workFolder};
+}
+
+RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& stats,
+                         const ExecutionEventHandler& handler, const ExecutionEngine& engine,
+                         std::stop_token stopToken) {
+    ProcessedFile processed = processFileKeepingWorkFolder(file, stats, handler, engine, stopToken);
+    if (processed.workFolder)
+        removeTree(*processed.workFolder);
+    return std::move(processed.state);
 }
 
 } // namespace quorvelle

@@ -97,4 +97,14 @@ RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& st
                          const ExecutionEventHandler& handler, const ExecutionEngine& engine,
                          std::stop_token stopToken);
 
+// processFile without its last step: the work folder, when one was made, is left for the caller to
+// remove with removeTree, so that an engine can hand the result on first.
+struct ProcessedFile {
+    RunFileState state;
+    std::optional<std::filesystem::path> workFolder;
+};
+ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEngine::FileStats& stats,
+                                           const ExecutionEventHandler& handler,
+                                           const ExecutionEngine& engine, std::stop_token stopToken);
+
 } // namespace quorvelle
