@@ -1,5 +1,6 @@
 #include "core/PathNames.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quorvelle {
@@ -38,25 +39,32 @@ int utf8Sequence(const std::string& bytes, std::size_t i, char32_t& codePoint) {
 }
 
 QString decode(const std::string& bytes, bool keepInvalidBytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
+    // Most names are plain ASCII: one conversion, no per-character work (this runs for every queued
+    // file on every preview).
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+
+    // Every byte gives at most one UTF-16 unit, so the bytes' count bounds the text's.
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t codePoint = 0;
         const int length = utf8Sequence(bytes, i, codePoint);
         if (length == 0) {
-            text.append(keepInvalidBytes ? QChar(char16_t(0xDC00 + static_cast<unsigned char>(bytes[i])))
-                                         : QChar(QChar::ReplacementCharacter));
+            *out++ = keepInvalidBytes ? char16_t(0xDC00 + static_cast<unsigned char>(bytes[i]))
+                                      : char16_t(QChar::ReplacementCharacter);
             ++i;
             continue;
         }
         if (QChar::requiresSurrogates(codePoint)) {
-            text.append(QChar(QChar::highSurrogate(codePoint)));
-            text.append(QChar(QChar::lowSurrogate(codePoint)));
+            *out++ = QChar::highSurrogate(codePoint);
+            *out++ = QChar::lowSurrogate(codePoint);
         } else {
-            text.append(QChar(char16_t(codePoint)));
+            *out++ = char16_t(codePoint);
         }
         i += static_cast<std::size_t>(length);
     }
+    text.truncate(out - reinterpret_cast<char16_t*>(text.data()));
     return text;
 }
 
