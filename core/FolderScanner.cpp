@@ -1,5 +1,7 @@
 #include "core/FolderScanner.h"
 
+#include "core/AppLog.h"
+
 #include <QCollator>
 #include <QString>
 #include <algorithm>
@@ -91,6 +93,7 @@ struct Walk {
 
 void scanDroppedURLs(const std::filesystem::path& root, bool includeHiddenFiles, std::size_t batchSize,
                      std::stop_token stop, const std::function<void(FileBatch)>& onBatch) {
+    const auto interval = AppSignposts::fileScan().interval("Scan");
     Walk walk{includeHiddenFiles, std::max<std::size_t>(batchSize, 1), stop, onBatch, QCollator(), {}};
     walk.collator.setNumericMode(true);
     walk.collator.setCaseSensitivity(Qt::CaseInsensitive);
