@@ -30,11 +30,7 @@ protected:
     void SetUp() override {
         OperationTestRun::SetUp();
         for (const char* tool : {"magick", "exiftool", "jpegoptim", "oxipng", "cjxl"})
-            if (test::toolPath(tool).isEmpty()) {
-                if (test::runningInCI())
-                    FAIL() << "Tool missing from the test prefix: " << tool;
-                GTEST_SKIP() << "Tool missing from the test prefix: " << tool;
-            }
+            QUORVELLE_REQUIRE_TOOL(tool);
     }
 
     // A camera JPEG: colour profile, GPS, camera and description tags, stored turned (orientation 6).

@@ -47,11 +47,7 @@ protected:
     void SetUp() override {
         OperationTestRun::SetUp();
         for (const char* tool : {"ffmpeg", "gifski"})
-            if (test::toolPath(tool).isEmpty()) {
-                if (test::runningInCI())
-                    FAIL() << "Tool missing from the test prefix: " << tool;
-                GTEST_SKIP() << "Tool missing from the test prefix: " << tool;
-            }
+            QUORVELLE_REQUIRE_TOOL(tool);
     }
 };
 

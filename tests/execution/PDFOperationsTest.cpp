@@ -26,11 +26,7 @@ protected:
     void SetUp() override {
         OperationTestRun::SetUp();
         for (const char* tool : {"qpdf", "pdftotext"})
-            if (test::toolPath(tool).isEmpty()) {
-                if (test::runningInCI())
-                    FAIL() << "Tool missing from the test prefix: " << tool;
-                GTEST_SKIP() << "Tool missing from the test prefix: " << tool;
-            }
+            QUORVELLE_REQUIRE_TOOL(tool);
     }
 
     static ExecutionStep rotate(PageRotation rotation) { return ExecutionStep::rotatePDF({rotation}); }

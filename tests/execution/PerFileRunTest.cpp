@@ -117,11 +117,7 @@ protected:
 
     void requireImageTools() {
         for (const char* tool : {"magick", "cjpeg", "cjxl", "djxl"})
-            if (test::toolPath(tool).isEmpty()) {
-                if (test::runningInCI())
-                    FAIL() << "Tool missing from the test prefix: " << tool;
-                GTEST_SKIP() << "Tool missing from the test prefix: " << tool;
-            }
+            QUORVELLE_REQUIRE_TOOL(tool);
     }
 
     PlannedFile plan(const fs::path& source, const QString& outputName, std::vector<ExecutionStep> steps,
