@@ -1,5 +1,5 @@
-#include "execution/ExecutionEngine.h"
-#include "execution/ProcessRunner.h"
+#include "execution/engine/ExecutionEngine.h"
+#include "execution/process/ProcessRunner.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "core/FolderScanner.h"
+#include "core/files/FolderScanner.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Probing many small real images from six threads, as the file queue does.
-#include "core/ImageProbe.h"
-#include "core/VipsRuntime.h"
+#include "core/probes/ImageProbe.h"
+#include "core/probes/VipsRuntime.h"
 
 #include <QTemporaryDir>
 #include <atomic>
@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <thread>
 #include <vector>
-
-#undef signals // a GLib struct has a field of that name
 #include <vips/vips.h>
 
 namespace {

@@ -1,7 +1,7 @@
-#include "core/ConvertParameters.h"
-#include "core/PathNames.h"
-#include "core/PipelineCompiler.h"
-#include "core/ResizeParameters.h"
+#include "core/plan/PipelineCompiler.h"
+#include "core/steps/ConvertParameters.h"
+#include "core/steps/ResizeParameters.h"
+#include "core/text/PathNames.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

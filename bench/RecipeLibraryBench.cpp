@@ -1,5 +1,5 @@
-#include "core/ConvertParameters.h"
-#include "core/ResizeParameters.h"
+#include "core/steps/ConvertParameters.h"
+#include "core/steps/ResizeParameters.h"
 #include "recipes/RecipeLibrary.h"
 #include "recipes/RecipeSuggestions.h"
 

@@ -1,19 +1,20 @@
-# One static library per layer folder; every .cpp in the folder belongs to it, so adding a file
-# needs no build edit. Headers are included as "core/InputFile.h" from the repository root.
+# One static library per layer folder; every .cpp below the folder belongs to it, so adding a file
+# needs no build edit. Headers are included as "core/files/InputFile.h" from the repository root.
+# LINKS are the layers and libraries a layer's headers expose; PRIVATE_LINKS stay inside the layer.
 function(quorvelle_layer name)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# One test program per layer from tests/<layer>/*.cpp.
+# One test program per layer from tests/<layer>/**/*.cpp.
 function(quorvelle_layer_tests layer)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp)
     if(NOT sources)
         return()
     endif()

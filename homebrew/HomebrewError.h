@@ -1,7 +1,7 @@
 #pragma once
 
-#include "execution/ProcessRunning.h"
-#include "execution/ToolCatalog.h"
+#include "execution/process/ProcessRunning.h"
+#include "execution/process/ToolCatalog.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "homebrew/HomebrewManager.h"
 
-#include "core/AppLog.h"
-#include "core/Graphemes.h"
+#include "core/services/AppLog.h"
+#include "core/text/Graphemes.h"
 #include "homebrew/BrewInfoResponse.h"
 
 #include <QDir>

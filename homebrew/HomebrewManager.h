@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/UserDefaults.h"
-#include "execution/ProcessRunning.h"
-#include "execution/ToolCatalog.h"
+#include "core/services/UserDefaults.h"
+#include "execution/process/ProcessRunning.h"
+#include "execution/process/ToolCatalog.h"
 #include "homebrew/HomebrewError.h"
 #include "homebrew/HomebrewEvent.h"
 #include "homebrew/HomebrewEventStream.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "execution/ToolCatalog.h"
+#include "execution/process/ToolCatalog.h"
 
 #include <QString>
 #include <optional>

@@ -1,16 +1,16 @@
 #include "recipes/BuiltInRecipes.h"
 
-#include "core/CompressPDFParameters.h"
-#include "core/ConvertAudioParameters.h"
-#include "core/ConvertParameters.h"
-#include "core/ConvertVideoParameters.h"
-#include "core/JsonValues.h"
-#include "core/OptimizeParameters.h"
-#include "core/PDFToTextParameters.h"
-#include "core/RenameParameters.h"
-#include "core/ResizeParameters.h"
-#include "core/RotatePagesParameters.h"
-#include "core/StripMetadataParameters.h"
+#include "core/steps/CompressPDFParameters.h"
+#include "core/steps/ConvertAudioParameters.h"
+#include "core/steps/ConvertParameters.h"
+#include "core/steps/ConvertVideoParameters.h"
+#include "core/steps/OptimizeParameters.h"
+#include "core/steps/PDFToTextParameters.h"
+#include "core/steps/RenameParameters.h"
+#include "core/steps/ResizeParameters.h"
+#include "core/steps/RotatePagesParameters.h"
+#include "core/steps/StripMetadataParameters.h"
+#include "core/text/JsonValues.h"
 
 #include <QTimeZone>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StepFamily.h"
+#include "core/steps/StepFamily.h"
 #include "recipes/Recipe.h"
 
 #include <QDateTime>

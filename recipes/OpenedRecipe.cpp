@@ -1,8 +1,8 @@
 #include "recipes/OpenedRecipe.h"
 
-#include "core/AnyActionDefinition.h"
-#include "core/Graphemes.h"
-#include "core/JsonValues.h"
+#include "core/steps/AnyActionDefinition.h"
+#include "core/text/Graphemes.h"
+#include "core/text/JsonValues.h"
 #include "recipes/RecipeMigration.h"
 
 #include <QHashFunctions>

@@ -1,6 +1,6 @@
 #include "recipes/Recipe.h"
 
-#include "core/JsonValues.h"
+#include "core/text/JsonValues.h"
 #include "recipes/IsoDate.h"
 
 #include <QHashFunctions>

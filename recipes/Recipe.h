@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Pipeline.h"
+#include "core/plan/Pipeline.h"
 
 #include <QByteArray>
 #include <QDateTime>

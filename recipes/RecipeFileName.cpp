@@ -1,7 +1,7 @@
 #include "recipes/RecipeFileName.h"
 
-#include "core/Graphemes.h"
-#include "core/PathNames.h"
+#include "core/text/Graphemes.h"
+#include "core/text/PathNames.h"
 #include "recipes/Recipe.h"
 
 #include <QStringView>

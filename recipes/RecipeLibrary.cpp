@@ -1,8 +1,8 @@
 #include "recipes/RecipeLibrary.h"
 
-#include "core/AppLog.h"
-#include "core/JsonValues.h"
-#include "core/PathNames.h"
+#include "core/services/AppLog.h"
+#include "core/text/JsonValues.h"
+#include "core/text/PathNames.h"
 #include "recipes/BuiltInRecipes.h"
 #include "recipes/RecipeFileName.h"
 

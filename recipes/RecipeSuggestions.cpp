@@ -1,8 +1,8 @@
 #include "recipes/RecipeSuggestions.h"
 
-#include "core/AnyActionDefinition.h"
-#include "core/PreviewContext.h"
-#include "core/VirtualFileState.h"
+#include "core/plan/PreviewContext.h"
+#include "core/plan/VirtualFileState.h"
+#include "core/steps/AnyActionDefinition.h"
 #include "recipes/BuiltInRecipes.h"
 
 #include <algorithm>

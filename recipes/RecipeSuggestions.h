@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/InputFile.h"
-#include "core/StepFamily.h"
+#include "core/files/InputFile.h"
+#include "core/steps/StepFamily.h"
 #include "recipes/Recipe.h"
 #include "recipes/RecipeSummary.h"
 

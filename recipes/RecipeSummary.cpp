@@ -1,7 +1,7 @@
 #include "recipes/RecipeSummary.h"
 
-#include "core/AnyActionDefinition.h"
-#include "execution/ToolCatalog.h"
+#include "core/steps/AnyActionDefinition.h"
+#include "core/steps/ToolID.h"
 
 #include <QHashFunctions>
 
@@ -12,7 +12,7 @@ std::set<QString> requiredToolNames(const Pipeline& pipeline) {
     for (const ActionInstance& action : pipeline.actions)
         if (const AnyActionDefinition* kind = AnyActionDefinition::lookup(action.definitionID))
             for (const ToolID tool : kind->requiredToolsFor(action.parameterData))
-                names.insert(definition(tool).displayName);
+                names.insert(toolDisplayName(tool));
     return names;
 }
 

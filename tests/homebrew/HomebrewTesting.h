@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/UserDefaults.h"
-#include "execution/ProcessRunner.h"
+#include "core/services/UserDefaults.h"
+#include "execution/process/ProcessRunner.h"
 #include "homebrew/HomebrewManager.h"
 #include "support/BrewSandbox.h"
 #include "support/TestEnvironment.h"

@@ -1,6 +1,6 @@
 #include "RecipeSamples.h"
-#include "core/AnyActionDefinition.h"
-#include "core/ConvertParameters.h"
+#include "core/steps/AnyActionDefinition.h"
+#include "core/steps/ConvertParameters.h"
 #include "recipes/IsoDate.h"
 #include "recipes/Recipe.h"
 #include "recipes/RecipeSummary.h"

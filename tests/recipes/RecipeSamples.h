@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ResizeParameters.h"
+#include "core/steps/ResizeParameters.h"
 #include "recipes/Recipe.h"
 
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 #include "recipes/RecipeSuggestions.h"
 
 #include "RecipeSamples.h"
-#include "core/CompressPDFParameters.h"
-#include "core/ConvertAudioParameters.h"
-#include "core/ConvertParameters.h"
-#include "core/RenameParameters.h"
+#include "core/steps/CompressPDFParameters.h"
+#include "core/steps/ConvertAudioParameters.h"
+#include "core/steps/ConvertParameters.h"
+#include "core/steps/RenameParameters.h"
 #include "recipes/BuiltInRecipes.h"
 #include "recipes/RecipeLibrary.h"
 

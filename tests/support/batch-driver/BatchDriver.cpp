@@ -8,14 +8,14 @@
 // run as Stop does; the JSON is still printed. Exit status 0 when the run finished, 2 for bad
 // arguments or an unreadable pipeline.
 
-#include "core/FolderScanner.h"
-#include "core/ImageProbe.h"
-#include "core/MediaProbe.h"
-#include "core/PDFProbe.h"
-#include "core/PipelineCompiler.h"
-#include "execution/ExecutionEngine.h"
-#include "execution/ProcessRunner.h"
-#include "execution/ToolCatalog.h"
+#include "core/files/FolderScanner.h"
+#include "core/plan/PipelineCompiler.h"
+#include "core/probes/ImageProbe.h"
+#include "core/probes/MediaProbe.h"
+#include "core/probes/PDFProbe.h"
+#include "execution/engine/ExecutionEngine.h"
+#include "execution/process/ProcessRunner.h"
+#include "execution/process/ToolCatalog.h"
 
 #include <QFile>
 #include <QFileInfo>

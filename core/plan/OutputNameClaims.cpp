@@ -1,0 +1,83 @@
+#include "core/plan/OutputNameClaims.h"
+
+#include "core/text/PathNames.h"
+
+#include <algorithm>
+
+namespace quorvelle {
+namespace {
+
+// NFC, lower-cased. Most names are ASCII, where normalization changes nothing and is skipped.
+QString claimText(const QString& text) {
+    const bool ascii = std::ranges::all_of(text, [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text.toLower() : text.normalized(QString::NormalizationForm_C).toLower();
+}
+
+} // namespace
+
+QString OutputNameClaims::candidateName(const QString& stem, int number, const QString& extension) {
+    const QString numbered = number == 1 ? stem : stem + u'-' + QString::number(number);
+    return extension.isEmpty() ? numbered : numbered + u'.' + extension;
+}
+
+OutputNameClaims::OutputNameClaims(FileExistsCheck fileExists, FolderListing listing)
+    : m_fileExists(std::move(fileExists)), m_listing(std::move(listing)) {}
+
+OutputNameClaims::Folder& OutputNameClaims::folderState(const std::filesystem::path& folder) {
+    // Files of one folder usually come together: most calls stop at the first comparison.
+    if (m_lastFolder && *m_lastFolderPath == folder.native())
+        return *m_lastFolder;
+    auto [entry, added] = m_folders.try_emplace(folder.native());
+    if (added) {
+        entry->second.claimed = &m_claimedByFolderKey[claimText(keyText(folder))];
+        entry->second.exists = m_fileExists && m_fileExists(folder);
+    }
+    m_lastFolderPath = &entry->first;
+    m_lastFolder = &entry->second;
+    return entry->second;
+}
+
+bool OutputNameClaims::existsOnDisk(Folder& state, const std::filesystem::path& folder, const QString& name) {
+    if (!state.exists)
+        return false;
+    std::string bytes = name.toStdString();
+    // A listing holds direct children only; a name that is not one plain component asks the check.
+    const bool plain = bytes.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+    if (plain && m_listing && !state.listingRead && ++state.questions > questionsBeforeListing) {
+        state.listing = m_listing(folder);
+        state.listingRead = true;
+    }
+    if (plain && state.listing)
+        return state.listing->contains(bytes);
+    if (state.existing.contains(bytes))
+        return true;
+    if (!m_fileExists(folder / bytes))
+        return false;
+    state.existing.insert(std::move(bytes));
+    return true;
+}
+
+std::optional<OutputName> OutputNameClaims::claim(const std::filesystem::path& folder, const QString& stem,
+                                                  const QString& extension) {
+    Folder& state = folderState(folder);
+    const auto tryClaim = [&](const QString& name) {
+        QString key = claimText(name);
+        if (state.claimed->contains(key) || existsOnDisk(state, folder, name))
+            return false;
+        state.claimed->insert(std::move(key));
+        return true;
+    };
+    // The natural name is tried directly, so a series gets a cursor only once it has collided.
+    if (QString natural = candidateName(stem, 1, extension); tryClaim(natural))
+        return OutputName{std::move(natural), false};
+    int& number = state.firstUntried[stem + QChar(0) + extension];
+    for (number = std::max(number, 2); number <= lastNumber; ++number) {
+        if (QString name = candidateName(stem, number, extension); tryClaim(name)) {
+            ++number;
+            return OutputName{std::move(name), true};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace quorvelle

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/files/InputFile.h"
+#include "core/plan/ExecutionPlan.h"
+#include "core/plan/OutputNameClaims.h"
+#include "core/plan/Pipeline.h"
+
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+namespace quorvelle {
+
+// Turns the queued files and the pipeline into an execution plan. A pure computation over values: the
+// only outside fact it consults is whether an item exists at a candidate output path. Takes no lock, so
+// it runs on any thread; call it off the GUI thread.
+class PipelineCompiler {
+public:
+    // Asks the file system, without following links. Folders that receive many outputs are read once
+    // instead of asking about every candidate.
+    explicit PipelineCompiler(OutputPolicy policy);
+    // Asks fileExists about every candidate path.
+    PipelineCompiler(OutputPolicy policy, FileExistsCheck fileExists);
+
+    // Whether anything is at the path, a link counting as itself: a dangling link takes a name.
+    static bool defaultFileExists(const std::filesystem::path& path);
+    // The entry names of a folder, or nothing when it cannot be read.
+    static std::optional<std::unordered_set<std::string>>
+    defaultFolderListing(const std::filesystem::path& folder);
+
+    // One planned file per input, in input order; never fails.
+    ExecutionPlan compile(const std::vector<InputFile>& files, const Pipeline& pipeline) const;
+    // The same, giving up between two files once stop is requested (nothing is returned then).
+    std::optional<ExecutionPlan> compile(const std::vector<InputFile>& files, const Pipeline& pipeline,
+                                         std::stop_token stop) const;
+
+private:
+    OutputPolicy m_policy;
+    FileExistsCheck m_fileExists;
+    FolderListing m_folderListing;
+};
+
+} // namespace quorvelle

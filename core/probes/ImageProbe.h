@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/files/ImageFormat.h"
+#include "core/files/PixelSize.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace quorvelle {
+
+// The facts of one image file, read from its headers without decoding pixels. Absent means not known,
+// never false or zero.
+struct ImageProbeResult {
+    std::optional<PixelSize> pixelSize;     // as displayed: the orientation applied
+    std::optional<std::int64_t> frameCount; // at least 1 in every returned result
+    std::optional<bool> hasAlpha;
+    std::optional<std::int64_t> orientation; // the stored tag, passed through as read
+    std::optional<ImageFormat> format;       // absent when none of the eight formats
+    std::optional<bool> isLosslessJPEGXL;    // only ever present for JPEG XL
+
+    friend bool operator==(const ImageProbeResult&, const ImageProbeResult&) = default;
+};
+
+std::size_t qHash(const ImageProbeResult& result, std::size_t seed = 0);
+
+// Nothing when the file cannot be read as an image at all. Never logs; safe to call from several
+// threads at once.
+std::optional<ImageProbeResult> probeImage(const std::filesystem::path& path);
+
+} // namespace quorvelle

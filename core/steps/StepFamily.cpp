@@ -1,0 +1,53 @@
+#include "core/steps/StepFamily.h"
+
+#include "core/plan/Pipeline.h"
+#include "core/steps/AnyActionDefinition.h"
+#include "core/steps/RawValues.h"
+
+namespace quorvelle {
+namespace {
+
+constexpr std::array<const char*, 5> raws = {"images", "pdf", "video", "audio", "anyFile"};
+
+} // namespace
+
+QString toRaw(StepFamily family) {
+    return rawValue(raws, family);
+}
+
+std::optional<StepFamily> stepFamilyFromRaw(const QString& raw) {
+    return caseFromRaw<StepFamily>(raws, raw);
+}
+
+StepFamily stepFamily(ActionCategory category) {
+    switch (category) {
+    case ActionCategory::images:
+    case ActionCategory::metadata:
+        return StepFamily::images;
+    case ActionCategory::documents:
+        return StepFamily::pdf;
+    case ActionCategory::video:
+        return StepFamily::video;
+    case ActionCategory::audio:
+        return StepFamily::audio;
+    case ActionCategory::naming:
+        return StepFamily::anyFile;
+    }
+    return StepFamily::anyFile;
+}
+
+std::vector<std::pair<StepFamily, QStringList>> groupedDefinitionIDs() {
+    std::vector<std::pair<StepFamily, QStringList>> groups;
+    for (StepFamily family : allStepFamilies) {
+        QStringList ids;
+        for (const QString& id : Pipeline::canonicalActionOrder())
+            if (const AnyActionDefinition* definition = AnyActionDefinition::lookup(id);
+                definition && stepFamily(definition->category) == family)
+                ids.append(id);
+        if (!ids.isEmpty())
+            groups.emplace_back(family, std::move(ids));
+    }
+    return groups;
+}
+
+} // namespace quorvelle

@@ -1,0 +1,199 @@
+#include "execution/adapters/CommandPreview.h"
+
+#include "core/plan/PlannedFile.h"
+#include "core/text/PathNames.h"
+#include "execution/adapters/ExifToolAdapter.h"
+#include "execution/adapters/FFmpegJob.h"
+#include "execution/adapters/GifskiAdapter.h"
+#include "execution/adapters/ImageMagickAdapter.h"
+#include "execution/adapters/OptimizerAdapters.h"
+#include "execution/operations/JPEGXLOperation.h"
+#include "execution/operations/MozJPEGOperation.h"
+#include "execution/operations/OperationPlanner.h"
+#include "execution/operations/OptimizeOperation.h"
+#include "execution/operations/PDFToTextOperation.h"
+#include "execution/operations/QPDFOperation.h"
+#include "execution/process/ToolCatalog.h"
+
+namespace quorvelle {
+
+namespace {
+
+const QString inFolder = QStringLiteral("/QuorvellePreview/in/");
+const QString outFolder = QStringLiteral("/QuorvellePreview/out/");
+const QString binFolder = QStringLiteral("/QuorvellePreview/bin/");
+
+bool isShellSafe(const QString& argument) {
+    if (argument.isEmpty())
+        return false;
+    for (char32_t c : argument.toStdU32String()) {
+        switch (QChar::category(c)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Letter:
+        case QChar::Number_Other:
+            continue;
+        default:
+            if (c < 0x80 && QByteArrayView("-_.,:=+/%@").contains(static_cast<char>(c)))
+                continue;
+            return false;
+        }
+    }
+    return true;
+}
+
+QString shellQuoted(const QString& argument) {
+    if (isShellSafe(argument))
+        return argument;
+    QString escaped = argument;
+    escaped.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+// The path with its last extension replaced (appended when it has none).
+QString withExtension(const QString& path, const QString& extension) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    return folder + deletingPathExtension(path.mid(slash + 1)) + QLatin1Char('.') + extension;
+}
+
+// The placeholder folders removed; a name left starting with "-" is written "./-name".
+QString withoutPlaceholders(QString argument) {
+    for (const QString& folder : {inFolder, outFolder}) {
+        if (argument.startsWith(folder) && argument.mid(folder.size()).startsWith(QLatin1Char('-')))
+            argument.replace(0, folder.size(), QStringLiteral("./"));
+    }
+    argument.replace(inFolder, QString());
+    argument.replace(outFolder, QString());
+    return argument;
+}
+
+const AppliedSteps* groupOf(const QUuid& stepID, const PlannedFile& file) {
+    for (const AppliedSteps& group : file.stepGroups)
+        if (group.actionID == stepID)
+            return &group;
+    return nullptr;
+}
+
+QString outputNameOf(const PlannedFile& file) {
+    return file.resolvedFileName.value_or(file.input.displayName);
+}
+
+struct Rendered {
+    ToolID tool;
+    QStringList arguments;
+    bool decoder = false; // djxl, the JPEG XL entry's second program
+};
+
+Rendered render(const PlannedOperation& operation, const PlannedFile& file, const QString& in,
+                const QString& out) {
+    using Op = PlannedOperation;
+    if (const auto* magick = operation.as<Op::ImageMagick>()) {
+        const std::optional<ImageFormat> finalFormat =
+            file.finalState ? file.finalState->format : std::optional<ImageFormat>();
+        return {ToolID::imageMagick, imageMagickInvocation(QString(), in, magick->steps, out,
+                                                           file.input.facts.frameCount, finalFormat)
+                                         .arguments};
+    }
+    // The run's own argument builders, so the preview shows exactly what the run passes.
+    if (const auto* jpeg = operation.as<Op::MozJPEG>())
+        return {ToolID::mozJPEG, cjpegArguments(jpeg->parameters, in, out)};
+    if (const auto* jxl = operation.as<Op::EncodeJXL>())
+        return {ToolID::jpegXL, cjxlArguments(jxl->encoding, in, out)};
+    if (const auto* exif = operation.as<Op::ExifTool>())
+        return {
+            ToolID::exifTool,
+            exifToolStripInvocation(QString(), out, exif->parameters, exif->preserveOrientation).arguments};
+    if (const auto* optimize = operation.as<Op::JPEGOptim>())
+        return {ToolID::jpegOptim, jpegOptimInvocation(QString(), out, optimize->parameters).arguments};
+    if (const auto* png = operation.as<Op::OxiPNG>())
+        return {ToolID::oxiPng, oxiPNGArguments(png->parameters, out)};
+    if (const auto* rotate = operation.as<Op::QPDFRotate>())
+        return {ToolID::qpdf, qpdfRotateArguments(rotate->parameters.rotation, in, out)};
+    if (const auto* text = operation.as<Op::PDFToText>())
+        return {ToolID::poppler, pdfToTextArguments(text->parameters.layout, in, out)};
+    if (const auto* ffmpeg = operation.as<Op::FFmpeg>()) {
+        const auto* video = std::get_if<ConvertVideoParameters>(&ffmpeg->job.parameters);
+        // A GIF's ffmpeg run writes the frames folder that gifski reads.
+        const bool frames = video && video->preset == VideoPreset::gif;
+        return {ToolID::ffmpeg,
+                ffmpeg->job.arguments(in, frames ? withExtension(out, QStringLiteral("frames")) : out)};
+    }
+    if (const auto* gifski = operation.as<Op::Gifski>())
+        return {ToolID::gifski, gifskiOptionArguments(out, gifski->encoding)
+                                    << withExtension(out, QStringLiteral("frames")) + QLatin1Char('/') +
+                                           QLatin1String(GIFFrames::shellPattern)};
+    if (operation.is<Op::DecodeJXL>())
+        return {ToolID::jpegXL, djxlArguments(in, withExtension(out, QStringLiteral("png"))), true};
+    return {ToolID::qpdf, qpdfCompressArguments(in, out)};
+}
+
+} // namespace
+
+QString CommandPreview::Command::shellLine() const {
+    static const QString framesSuffix = QLatin1Char('/') + QLatin1String(GIFFrames::shellPattern);
+    QStringList words{executable};
+    for (const QString& argument : arguments) {
+        if (argument.endsWith(framesSuffix) && argument.size() > framesSuffix.size())
+            words << shellQuoted(argument.chopped(framesSuffix.size())) + framesSuffix;
+        else
+            words << shellQuoted(argument);
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+CommandPreview::Command CommandPreview::renderOperation(const PlannedOperation& operation,
+                                                        const PlannedFile& file, const QString& inputName,
+                                                        const QString& outputName) {
+    const Rendered rendered = render(operation, file, inFolder + inputName, outFolder + outputName);
+    const QStringList& names = definition(rendered.tool).executableNames;
+    const qsizetype index = rendered.decoder && names.size() > 1 ? 1 : 0;
+    const QString program = binFolder + (names.isEmpty() ? QString() : names[index]);
+    Command command;
+    command.executable = program.mid(program.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const QString& argument : rendered.arguments)
+        command.arguments << withoutPlaceholders(argument);
+    return command;
+}
+
+QList<CommandPreview::Command> CommandPreview::commandsForStep(const QUuid& stepID, const PlannedFile& file) {
+    const AppliedSteps* group = groupOf(stepID, file);
+    if (!group)
+        return {};
+    QList<Command> commands;
+    for (const PlannedOperation& operation : planOperations(group->steps))
+        commands << renderOperation(operation, file, file.input.displayName, outputNameOf(file));
+    return commands;
+}
+
+bool CommandPreview::sharesImageMagickCall(const QUuid& stepID, const PlannedFile& file) {
+    const AppliedSteps* group = groupOf(stepID, file);
+    if (!group)
+        return false;
+    std::vector<ExecutionStep> own;
+    for (const ExecutionStep& step : group->steps)
+        if (step.is<ExecutionStep::Resize>() || step.is<ExecutionStep::Convert>())
+            own.push_back(step);
+    if (own.empty())
+        return false;
+    for (const PlannedOperation& operation : planOperations(file.steps)) {
+        const auto* magick = operation.as<PlannedOperation::ImageMagick>();
+        if (!magick || magick->steps.size() <= own.size())
+            continue;
+        const bool carriesAll = std::all_of(own.begin(), own.end(), [&](const ExecutionStep& step) {
+            return std::find(magick->steps.begin(), magick->steps.end(), step) != magick->steps.end();
+        });
+        if (carriesAll)
+            return true;
+    }
+    return false;
+}
+
+} // namespace quorvelle

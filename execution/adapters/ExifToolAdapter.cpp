@@ -1,0 +1,75 @@
+#include "execution/adapters/ExifToolAdapter.h"
+
+namespace quorvelle {
+
+namespace {
+
+const QStringList cameraTags = {"-EXIF:Make=",      "-EXIF:Model=",        "-EXIF:LensMake=",
+                                "-EXIF:LensModel=", "-EXIF:SerialNumber=", "-EXIF:LensSerialNumber=",
+                                "-EXIF:Software=",  "-MakerNotes:all="};
+const QStringList descriptiveTags = {
+    "-XMP-dc:all=",   "-IPTC:all=",       "-EXIF:ImageDescription=", "-EXIF:UserComment=",
+    "-EXIF:XPTitle=", "-EXIF:XPComment=", "-EXIF:XPKeywords="};
+const QStringList editingHistoryTags = {"-XMP-xmpMM:all=", "-Photoshop:all="};
+const QStringList thumbnailTags = {"-ThumbnailImage=", "-PreviewImage="};
+const QStringList copyrightKept = {"-EXIF:Copyright", "-XMP-dc:Rights", "-IPTC:CopyrightNotice"};
+const QStringList datesKept = {"-EXIF:DateTimeOriginal", "-EXIF:CreateDate", "-EXIF:ModifyDate"};
+
+} // namespace
+
+ToolInvocation exifToolStripInvocation(const QString& exifToolExecutable, const QString& filePath,
+                                       const StripMetadataParameters& parameters, bool preserveOrientation) {
+    QStringList arguments;
+    if (parameters.removeAll) {
+        arguments << "-all=";
+        QStringList kept;
+        // The profile is one block: "-icc_profile:all" copies nothing back and the profile is lost
+        // with exit status 0, so the tag itself is named.
+        if (parameters.preserveColorProfile)
+            kept << "-icc_profile";
+        if (parameters.preserveCopyright)
+            kept << copyrightKept;
+        if (parameters.preserveEmbeddedDates)
+            kept << datesKept;
+        if (preserveOrientation)
+            kept << "-Orientation";
+        if (!kept.isEmpty())
+            arguments << "-tagsfromfile"
+                      << "@" << kept;
+    } else {
+        if (parameters.removeLocation)
+            arguments << "-gps:all=";
+        if (parameters.removeCamera)
+            arguments << cameraTags;
+        if (parameters.removeDescriptive)
+            arguments << descriptiveTags;
+        if (parameters.removeEditingHistory)
+            arguments << editingHistoryTags;
+        if (parameters.removeThumbnails)
+            arguments << thumbnailTags;
+    }
+    arguments << "-overwrite_original" << filePath;
+
+    ToolInvocation invocation;
+    invocation.executableURL = exifToolExecutable;
+    invocation.arguments = arguments;
+    invocation.environment = ToolInvocation::defaultEnvironment();
+    return invocation;
+}
+
+QString exifToolErrorMessage(std::int32_t exitStatus, const QString& standardError,
+                             const QString& additionalOutput) {
+    const QString text = (standardError + QLatin1Char('\n') + additionalOutput).toLower();
+    const auto has = [&](const char* phrase) { return text.contains(QLatin1String(phrase)); };
+    // The last is ExifTool's own sentence for a type it cannot write.
+    if (has("file format error") || has("unknown file type") ||
+        has("writing of this type of file is not supported"))
+        return QStringLiteral("This format does not support removable metadata.");
+    if (has("not writable") || has("permission"))
+        return QStringLiteral("The staged file is not writable.");
+    if (has("corrupt") || has("bad format"))
+        return QStringLiteral("The image metadata could not be parsed. The file may be damaged.");
+    return QStringLiteral("ExifTool exited unexpectedly (status %1).").arg(exitStatus);
+}
+
+} // namespace quorvelle

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/steps/StripMetadataParameters.h"
+#include "execution/process/ProcessRunning.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace quorvelle {
+
+// The in-place strip: with `removeAll`, "-all=" and then the tags to keep copied back from the file as
+// it was ("-tagsfromfile", "@", ...); otherwise the chosen categories' tags. Then "-overwrite_original"
+// and the path. Default tool environment, no working folder.
+ToolInvocation exifToolStripInvocation(const QString& exifToolExecutable, const QString& filePath,
+                                       const StripMetadataParameters& parameters, bool preserveOrientation);
+
+// One sentence for a failed strip run, from its error output and any additional output.
+QString exifToolErrorMessage(std::int32_t exitStatus, const QString& standardError,
+                             const QString& additionalOutput = {});
+
+} // namespace quorvelle

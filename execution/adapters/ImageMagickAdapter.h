@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/files/ImageFormat.h"
+#include "core/plan/ExecutionStep.h"
+#include "core/steps/ConvertParameters.h"
+#include "core/steps/ResizeParameters.h"
+#include "execution/process/ProcessRunning.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quorvelle {
+
+// One `magick` run for a group of resize and convert steps: reads the input once, applies the steps'
+// options in order and writes the output once. A multi-frame source is cut to its first frame unless
+// the final format can animate (WebP, GIF).
+ToolInvocation imageMagickInvocation(const QString& executable, const QString& input,
+                                     const std::vector<ExecutionStep>& steps, const QString& output,
+                                     std::optional<std::int64_t> sourceFrameCount,
+                                     std::optional<ImageFormat> finalFormat);
+
+// The options of one step, as the command preview also shows them.
+QStringList imageMagickArguments(const ResizeParameters& parameters);
+QStringList imageMagickArguments(const ConvertParameters& parameters);
+
+// The sentence for a failed `magick` run.
+QString imageMagickErrorMessage(std::int32_t exitStatus, const QString& standardError);
+
+// Phrases of ImageMagick's error output that mean a damaged input, in the order they are checked.
+const QStringList& imageMagickDamagePhrases();
+
+} // namespace quorvelle

@@ -1,0 +1,131 @@
+#include "execution/diagnostics/DiagnosticsLog.h"
+
+#include "core/services/UserDefaults.h"
+#include "core/text/Graphemes.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace quorvelle {
+
+namespace {
+
+constexpr qsizetype technicalDetailCharacters = 300;
+
+QString replaceAll(QString text, const QRegularExpression& pattern, const QString& replacement) {
+    return text.replace(pattern, replacement);
+}
+
+QList<DiagnosticEvent> trimmedToNewest(QList<DiagnosticEvent> events) {
+    if (events.size() > DiagnosticsLog::maximumEventCount)
+        events.remove(0, events.size() - DiagnosticsLog::maximumEventCount);
+    return events;
+}
+
+} // namespace
+
+QString redactForDiagnostics(const QString& text) {
+    return redactForDiagnostics(text, QDir::homePath());
+}
+
+QString redactForDiagnostics(const QString& text, const QString& homePath) {
+    constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
+    // Stop set A ends a path at whitespace or a quote; stop set B also at a left curly quote.
+    static const QRegularExpression quotedName(QStringLiteral("“[^”]{0,300}”"), unicode);
+    static const QRegularExpression absolutePath(QStringLiteral("(?<=^|[\\s:])/[^\\s\"”']+"), unicode);
+    static const QRegularExpression homeRelativePath(QStringLiteral("~/[^\\s\"”']+"), unicode);
+    static const QRegularExpression macUserFolder(QStringLiteral("/Users/[^/\\s]+"), unicode);
+    static const QRegularExpression linuxUserFolder(QStringLiteral("/home/[^/\\s]+"), unicode);
+    static const QRegularExpression bareFileName(
+        QStringLiteral(
+            "[^\\s“”\"']+\\.(jpg|jpeg|png|heic|heif|avif|jxl|webp|tiff|gif|pdf|txt|mov|mp4|zip|dmg|"
+            "quorvellerecipe)\\b"),
+        unicode | QRegularExpression::CaseInsensitiveOption);
+
+    QString result = replaceAll(text, quotedName, QStringLiteral("“<file>”"));
+    result = replaceAll(result, absolutePath, QStringLiteral("<path>"));
+    // A home of "/" would turn every slash into "~".
+    if (!homePath.isEmpty() && homePath != QLatin1String("/"))
+        result.replace(homePath, QStringLiteral("~"), Qt::CaseSensitive);
+    result = replaceAll(result, homeRelativePath, QStringLiteral("<path>"));
+    result = replaceAll(result, macUserFolder, QStringLiteral("~"));
+    result = replaceAll(result, linuxUserFolder, QStringLiteral("~"));
+    return replaceAll(result, bareFileName, QStringLiteral("<file>"));
+}
+
+DiagnosticsLog::DiagnosticsLog(std::shared_ptr<UserDefaults> defaults, QObject* parent)
+    : QObject(parent), m_defaults(std::move(defaults)) {
+    load();
+}
+
+void DiagnosticsLog::setEvents(QList<DiagnosticEvent> events) {
+    if (events == m_events)
+        return save();
+    m_events = std::move(events);
+    save();
+    emit eventsChanged();
+}
+
+void DiagnosticsLog::load() {
+    const std::optional<QString> stored = m_defaults->stringValue(historyKey);
+    if (!stored)
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return;
+    QList<DiagnosticEvent> events;
+    for (const QJsonValue& item : document.array()) {
+        if (!item.isObject())
+            return;
+        std::optional<DiagnosticEvent> event = DiagnosticEvent::fromJson(item.toObject());
+        if (!event)
+            return;
+        events.append(std::move(*event));
+    }
+    events = trimmedToNewest(std::move(events));
+    if (events != m_events) {
+        m_events = std::move(events);
+        emit eventsChanged();
+    }
+}
+
+void DiagnosticsLog::save() {
+    QJsonArray array;
+    for (const DiagnosticEvent& event : m_events)
+        array.append(event.toJson());
+    m_defaults->setValue(historyKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+}
+
+void DiagnosticsLog::clear() {
+    const bool changed = !m_events.isEmpty();
+    m_events.clear();
+    save();
+    if (changed)
+        emit eventsChanged();
+}
+
+void DiagnosticsLog::record(const QString& subsystem, const QString& category, const QString& message,
+                            const std::optional<QString>& tool) {
+    DiagnosticEvent event;
+    event.id = QUuid::createUuid();
+    event.date = QDateTime::currentDateTimeUtc();
+    event.subsystem = subsystem;
+    event.category = category;
+    event.message = redactForDiagnostics(message);
+    event.tool = tool;
+    QList<DiagnosticEvent> events = m_events;
+    events.append(std::move(event));
+    setEvents(trimmedToNewest(std::move(events)));
+}
+
+QString DiagnosticsLog::fileFailedMessage(const QString& message, const QString& technicalDetails) {
+    if (technicalDetails.isEmpty())
+        return message;
+    return message + QStringLiteral(" (") + leftGraphemes(technicalDetails, technicalDetailCharacters) +
+           QStringLiteral(")");
+}
+
+} // namespace quorvelle

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "execution/diagnostics/DiagnosticEvent.h"
+
+#include <QList>
+#include <QObject>
+#include <memory>
+
+namespace quorvelle {
+
+class UserDefaults;
+
+// Strips personal data from a diagnostic message: quoted names, absolute paths, the home folder (given,
+// or the user's), other users' folders under /Users and /home, and bare file names.
+QString redactForDiagnostics(const QString& text);
+QString redactForDiagnostics(const QString& text, const QString& homePath);
+
+// The persistent history of notable failures, oldest first, at most the newest 100. Lives on the GUI
+// thread; takes no lock.
+class DiagnosticsLog : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype maximumEventCount = 100;
+    static inline const QString historyKey = QStringLiteral("com.harvik.quorvelle.diagnosticHistory.v1");
+
+    explicit DiagnosticsLog(std::shared_ptr<UserDefaults> defaults, QObject* parent = nullptr);
+
+    const QList<DiagnosticEvent>& events() const { return m_events; }
+    // Notifies only when the list really changes; stores it either way.
+    void setEvents(QList<DiagnosticEvent> events);
+
+    void load();
+    void save();
+    void clear();
+
+    // Redacts the message, appends a fresh event, keeps the newest 100 and saves.
+    void record(const QString& subsystem, const QString& category, const QString& message,
+                const std::optional<QString>& tool = std::nullopt);
+
+    // A failed run file's message: the failure, then " (" + the first 300 characters of the technical
+    // details + ")" when there are any.
+    static QString fileFailedMessage(const QString& message, const QString& technicalDetails);
+
+signals:
+    void eventsChanged();
+
+private:
+    std::shared_ptr<UserDefaults> m_defaults;
+    QList<DiagnosticEvent> m_events;
+};
+
+} // namespace quorvelle

@@ -1,0 +1,250 @@
+#include "execution/engine/ExecutionEngine.h"
+
+#include "execution/engine/PerFileRun.h"
+#include "execution/operations/FileOperations.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <numeric>
+#include <system_error>
+#include <thread>
+
+namespace quorvelle {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Video conversions never run side by side; an audio-only extraction is not one.
+bool isVideoFile(const PlannedFile& file) {
+    return std::ranges::any_of(file.steps, [](const ExecutionStep& step) {
+        const auto* video = step.as<ExecutionStep::ConvertVideo>();
+        return video && video->parameters.preset != VideoPreset::audioOnly;
+    });
+}
+
+// Creates the folder with its missing parents and returns every folder that was missing, whether or
+// not creating it worked: those are the run's to remove when they stay empty.
+std::vector<std::filesystem::path> createFolder(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> missing;
+    std::filesystem::path normal = folder.lexically_normal();
+    if (!normal.has_filename())
+        normal = normal.parent_path(); // "a/b/" names the folder "a/b"
+    for (std::filesystem::path path = normal; !path.empty() && !itemExists(path); path = path.parent_path()) {
+        missing.push_back(path);
+        if (path == path.parent_path())
+            break;
+    }
+    if (!missing.empty()) {
+        std::error_code ignored; // the files concerned fail when their result is moved into place
+        std::filesystem::create_directories(folder, ignored);
+    }
+    return missing;
+}
+
+void removeIfEmpty(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, error)) || error)
+        return;
+    if (std::filesystem::is_empty(folder, error) && !error)
+        std::filesystem::remove(folder, error);
+}
+
+void count(RunSummary& summary, const PlannedFile& file, const RunFileState& state,
+           const ExecutionEngine::FileStats& stats) {
+    switch (state.kind) {
+    case RunFileState::Kind::cancelled:
+        ++summary.cancelled;
+        break;
+    case RunFileState::Kind::failed:
+        ++summary.failed;
+        break;
+    case RunFileState::Kind::completed:
+        ++summary.completed;
+        summary.originalBytes += file.input.byteCount.value_or(0);
+        summary.outputBytes += state.outputByteCount;
+        if (!file.warnings.empty())
+            ++summary.warnings;
+        if (stats.optimizeReducedBytes)
+            ++summary.optimized;
+        if (stats.optimizeFoundNothing)
+            ++summary.alreadyOptimized;
+        if (stats.strippedMetadata)
+            ++summary.metadataStripped;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<std::set<QUuid>>& fileIDs,
+                                const ExecutionEventHandler& givenHandler, std::stop_token stopToken) const {
+    const auto start = Clock::now();
+    // The per-file runs may call it unchecked.
+    const ExecutionEventHandler handler = givenHandler ? givenHandler : [](const ExecutionEvent&) {};
+    const auto& report = handler;
+
+    std::vector<const PlannedFile*> runnable;
+    int selected = 0;
+    for (const PlannedFile& file : plan.files) {
+        if (fileIDs && !fileIDs->contains(file.input.id))
+            continue;
+        ++selected;
+        if (file.resolvedFileName)
+            runnable.push_back(&file);
+    }
+    RunSummary summary;
+    summary.skipped = selected - static_cast<int>(runnable.size());
+    if (runnable.empty()) {
+        summary.elapsed = Clock::now() - start;
+        return summary;
+    }
+
+    for (const PlannedFile* file : runnable)
+        report(ExecutionEvent::fileStateChanged(file->input.id, RunFileState::waiting()));
+
+    std::vector<std::filesystem::path> createdFolders;
+    std::set<std::filesystem::path> seenFolders;
+    for (const PlannedFile* file : runnable) {
+        if (!file->destinationFolder ||
+            !seenFolders.insert(file->destinationFolder->lexically_normal()).second)
+            continue;
+        std::ranges::move(createFolder(*file->destinationFolder), std::back_inserter(createdFolders));
+    }
+
+    report(ExecutionEvent::log(
+        QString("Starting run: %1 file(s), concurrency %2").arg(runnable.size()).arg(concurrency)));
+
+    // Workers take the files this thread starts and hand the results back through `finished`; only
+    // this thread counts and starts files. Workers are reused, so no thread is made or joined between
+    // one file and the next, and a worker removes a file's work folder after handing its result back,
+    // so the next file need not wait for that.
+    struct Finished {
+        std::size_t index = 0;
+        RunFileState state;
+        FileStats stats;
+    };
+    std::mutex lock;
+    std::condition_variable finishedChanged;
+    std::condition_variable startedChanged;
+    std::deque<Finished> finished;
+    std::deque<std::size_t> started;
+    std::size_t busyWorkers = 0; // holding a file or removing its work folder
+    bool noMoreFiles = false;
+
+    std::vector<bool> video(runnable.size());
+    for (std::size_t i = 0; i < runnable.size(); ++i)
+        video[i] = isVideoFile(*runnable[i]);
+    std::deque<std::size_t> remaining(runnable.size());
+    std::iota(remaining.begin(), remaining.end(), std::size_t{0});
+    const int limit = std::max(1, concurrency);
+    int inFlight = 0;
+    int videosInFlight = 0;
+
+    const auto work = [&] {
+        std::unique_lock guard(lock);
+        for (;;) {
+            startedChanged.wait(guard, [&] { return noMoreFiles || !started.empty(); });
+            if (started.empty())
+                return;
+            const std::size_t index = started.front();
+            started.pop_front();
+            ++busyWorkers;
+            guard.unlock();
+
+            const PlannedFile& file = *runnable[index];
+            Finished result{index, {}, {}};
+            std::optional<std::filesystem::path> workFolder;
+            if (processFile) {
+                result.state = processFile(file, result.stats, handler, *this, stopToken);
+            } else {
+                ProcessedFile processed =
+                    processFileKeepingWorkFolder(file, result.stats, handler, *this, stopToken);
+                result.state = std::move(processed.state);
+                workFolder = std::move(processed.workFolder);
+            }
+            guard.lock();
+            finished.push_back(std::move(result));
+            finishedChanged.notify_one();
+            guard.unlock();
+            if (workFolder)
+                removeTree(*workFolder);
+            guard.lock();
+            --busyWorkers;
+        }
+    };
+    std::vector<std::jthread> workers;
+    const auto endWorkers = [&] {
+        {
+            std::lock_guard guard(lock);
+            noMoreFiles = true;
+        }
+        startedChanged.notify_all();
+        workers.clear(); // joins, so every work folder is gone when the run returns
+    };
+
+    const auto startFiles = [&] {
+        while (inFlight < limit && !stopToken.stop_requested() && !remaining.empty()) {
+            auto next = remaining.begin();
+            if (videosInFlight > 0)
+                next = std::ranges::find_if(remaining, [&video](std::size_t i) { return !video[i]; });
+            if (next == remaining.end())
+                return; // only videos remain: the one in flight makes room when it ends
+            const std::size_t index = *next;
+            remaining.erase(next);
+            if (video[index])
+                ++videosInFlight;
+            ++inFlight;
+            {
+                std::lock_guard guard(lock);
+                // Only this thread adds files and workers, and busy workers only become free, so
+                // this never leaves a started file without a worker.
+                if (workers.size() <= busyWorkers + started.size())
+                    workers.emplace_back(work);
+                started.push_back(index);
+            }
+            startedChanged.notify_one();
+        }
+    };
+
+    startFiles();
+    while (inFlight > 0) {
+        std::unique_lock guard(lock);
+        finishedChanged.wait(guard, [&finished] { return !finished.empty(); });
+        Finished done = std::move(finished.front());
+        finished.pop_front();
+        guard.unlock();
+
+        const PlannedFile& file = *runnable[done.index];
+        if (video[done.index])
+            --videosInFlight;
+        report(ExecutionEvent::fileStateChanged(file.input.id, done.state));
+        count(summary, file, done.state, done.stats);
+        --inFlight;
+        startFiles();
+    }
+    endWorkers();
+    for (std::size_t index : remaining) {
+        ++summary.cancelled;
+        report(ExecutionEvent::fileStateChanged(runnable[index]->input.id, RunFileState::cancelled()));
+    }
+
+    summary.wasCancelled = stopToken.stop_requested();
+    summary.elapsed = Clock::now() - start;
+    // Deepest first, so a created parent is empty by the time its turn comes.
+    std::ranges::sort(createdFolders, [](const auto& a, const auto& b) {
+        return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+    });
+    for (const auto& folder : createdFolders)
+        removeIfEmpty(folder);
+    report(ExecutionEvent::log(QString("Run finished: %1 completed, %2 failed, %3 cancelled")
+                                   .arg(summary.completed)
+                                   .arg(summary.failed)
+                                   .arg(summary.cancelled)));
+    return summary;
+}
+
+} // namespace quorvelle

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/plan/ExecutionPlan.h"
+#include "execution/engine/ExecutionEvent.h"
+#include "execution/engine/RunFileState.h"
+#include "execution/engine/RunSummary.h"
+#include "execution/process/ProcessRunning.h"
+#include "execution/process/ToolCatalog.h"
+
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+
+namespace quorvelle {
+
+// Everything a run needs besides the plan. Copied into every file's task.
+struct ExecutionEngine {
+    // What the per-file run reports about one file; all false and no note on entry.
+    struct FileStats {
+        bool optimizeReducedBytes = false;
+        bool optimizeFoundNothing = false;
+        bool strippedMetadata = false;
+        std::optional<QString> note;
+
+        friend bool operator==(const FileStats&, const FileStats&) = default;
+    };
+
+    // The per-file run: returns the file's terminal state (completed, failed or cancelled), reporting
+    // its intermediate states, progress and log lines through the handler but not the state it returns.
+    using FileProcessor = std::function<RunFileState(
+        const PlannedFile& file, FileStats& stats, const ExecutionEventHandler& handler,
+        const ExecutionEngine& engine, std::stop_token stopToken)>;
+
+    std::shared_ptr<ProcessRunning> runner;
+    std::map<ToolID, QString> toolExecutables; // the ready tools' executables
+    std::map<ToolID, QString> toolVersions;    // quoted in technical details
+    int concurrency = 1;                       // files in progress at once; at least 1
+    FileProcessor processFile;                 // when empty, the real per-file run (PerFileRun.h)
+
+    // Runs the plan's files that have an output (only those whose input id is in fileIDs, when given)
+    // with at most `concurrency` in progress and at most one video conversion at a time. Reports every
+    // file as waiting, then each file's terminal state; creates missing output folders and removes the
+    // ones it created that stay empty. A stop request starts no further file; files in progress end as
+    // their per-file run returns them, and files never started are reported cancelled.
+    RunSummary run(const ExecutionPlan& plan, const std::optional<std::set<QUuid>>& fileIDs,
+                   const ExecutionEventHandler& handler, std::stop_token stopToken) const;
+};
+
+} // namespace quorvelle

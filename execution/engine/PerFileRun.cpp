@@ -1,0 +1,274 @@
+#include "execution/engine/PerFileRun.h"
+
+#include "core/plan/PlannedFile.h"
+#include "execution/operations/ExifToolOperation.h"
+#include "execution/operations/FFmpegOperation.h"
+#include "execution/operations/FileOperations.h"
+#include "execution/operations/GifskiOperation.h"
+#include "execution/operations/ImageMagickOperation.h"
+#include "execution/operations/JPEGXLOperation.h"
+#include "execution/operations/MozJPEGOperation.h"
+#include "execution/operations/OperationPlanner.h"
+#include "execution/operations/OptimizeOperation.h"
+#include "execution/operations/OutputVerification.h"
+#include "execution/operations/PDFToTextOperation.h"
+#include "execution/operations/QPDFOperation.h"
+
+#include <QFile>
+
+namespace quorvelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class... Cases> struct Overloaded : Cases... { using Cases::operator()...; };
+
+// The dispatch: one line per operation, each handing the payload to its own unit.
+OperationOutcome runOperation(FileRun& run, const PlannedOperation& operation) {
+    return std::visit(
+        Overloaded{
+            [&](const PlannedOperation::ImageMagick& op) { return runImageMagickOperation(run, op); },
+            [&](const PlannedOperation::MozJPEG& op) { return runMozJPEGOperation(run, op); },
+            [&](const PlannedOperation::EncodeJXL& op) { return runEncodeJXLOperation(run, op); },
+            [&](const PlannedOperation::DecodeJXL& op) { return runDecodeJXLOperation(run, op); },
+            [&](const PlannedOperation::ExifTool& op) { return runExifToolOperation(run, op); },
+            [&](const PlannedOperation::JPEGOptim& op) { return runJPEGOptimOperation(run, op); },
+            [&](const PlannedOperation::OxiPNG& op) { return runOxiPNGOperation(run, op); },
+            [&](const PlannedOperation::QPDFRotate& op) { return runQPDFRotateOperation(run, op); },
+            [&](const PlannedOperation::QPDFCompress& op) { return runQPDFCompressOperation(run, op); },
+            [&](const PlannedOperation::PDFToText& op) { return runPDFToTextOperation(run, op); },
+            [&](const PlannedOperation::FFmpeg& op) { return runFFmpegOperation(run, op); },
+            [&](const PlannedOperation::Gifski& op) { return runGifskiOperation(run, op); },
+        },
+        operation.value);
+}
+
+QString fileNameOf(const fs::path& path) {
+    return QFile::decodeName(path.filename().c_str());
+}
+
+RunFileState destinationTaken(const PlannedFile& file, const fs::path& destination) {
+    return RunFileState::failed("The destination changed after preview. A file named “" +
+                                    file.resolvedFileName.value_or(QString()) + "” now exists.",
+                                "Destination: " + QFile::decodeName(destination.c_str()));
+}
+
+bool keepsModificationDate(const PlannedFile& file) {
+    for (const ExecutionStep& step : file.steps)
+        if (const auto* strip = step.as<ExecutionStep::StripMetadata>())
+            if (strip->parameters.preserveFileModificationDate)
+                return true;
+    return false;
+}
+
+// Verifies the staged result against the preview and moves it into place.
+RunFileState finalStage(FileRun& run, const fs::path& destination) {
+    if (run.stopToken.stop_requested())
+        return RunFileState::cancelled();
+    if (!run.currentOutput)
+        return RunFileState::failed("No output was produced.", "Empty operation chain");
+    const fs::path staged = *run.currentOutput;
+    run.send(RunFileState::validating());
+
+    const PlannedFile& file = run.file;
+    std::optional<ImageFormat> format;
+    std::optional<PixelSize> pixelSize;
+    bool allowEmpty = false;
+    if (!file.steps.empty()) {
+        if (file.finalState) {
+            format = file.finalState->format;
+            pixelSize = file.finalState->pixelSize;
+        }
+    } else {
+        allowEmpty = file.input.byteCount == 0;
+    }
+    const auto byteCount = verifyOutput(staged, format, pixelSize, allowEmpty);
+    if (!byteCount)
+        return RunFileState::failed(byteCount.error().message(), "Staged output: " + fileNameOf(staged));
+
+    run.send(RunFileState::movingOutput());
+    if (itemExists(destination))
+        return destinationTaken(file, destination);
+    if (auto moved = moveWithoutReplacing(staged, destination); !moved) {
+        const FileOperationError& error = moved.error();
+        if (error.code == EEXIST)
+            return destinationTaken(file, destination);
+        return RunFileState::failed(error.isPermissionDenied() ? "The output folder is not writable."
+                                                               : "The output couldn't be moved into place.",
+                                    error.description);
+    }
+    if (keepsModificationDate(file) && file.input.facts.modificationDate)
+        setModificationDate(destination, *file.input.facts.modificationDate); // a failure keeps the file
+    return RunFileState::completed(*byteCount, QFile::decodeName(destination.c_str()), run.stats.note);
+}
+
+// Everything after the work folder exists; the caller removes the folder whatever this returns.
+RunFileState runInWorkFolder(FileRun& run, const fs::path& destination) {
+    const PlannedFile& file = run.file;
+    if (!itemExists(run.source()))
+        return RunFileState::failed("The source file no longer exists.",
+                                    "Missing: " + fileNameOf(run.source()));
+    if (itemExists(destination))
+        return destinationTaken(file, destination);
+
+    const std::vector<PlannedOperation> operations = planOperations(file.steps);
+    run.currentExtension = QFile::decodeName(run.source().extension().c_str()).mid(1);
+    if (operations.empty()) {
+        const fs::path copy = run.nextArtifact(run.currentExtension);
+        if (auto copied = copyFileExclusive(run.source(), copy); !copied)
+            return RunFileState::failed("The file couldn't be copied.", copied.error().description);
+        run.currentOutput = copy;
+        return finalStage(run, destination);
+    }
+    for (const PlannedOperation& operation : operations) {
+        if (run.stopToken.stop_requested())
+            return RunFileState::cancelled();
+        if (OperationOutcome ended = runOperation(run, operation))
+            return *ended;
+    }
+    return finalStage(run, destination);
+}
+
+} // namespace
+
+FileRun::FileRun(const PlannedFile& file, ExecutionEngine::FileStats& stats,
+                 const ExecutionEventHandler& handler, const ExecutionEngine& engine,
+                 std::stop_token stopToken, fs::path workFolder)
+    : file(file)
+    , stats(stats)
+    , engine(engine)
+    , stopToken(std::move(stopToken))
+    , workFolder(std::move(workFolder))
+    , m_handler(handler) {}
+
+const fs::path& FileRun::source() const {
+    return file.input.sourceURL;
+}
+
+void FileRun::send(RunFileState state) const {
+    if (m_handler)
+        m_handler(ExecutionEvent::fileStateChanged(file.input.id, std::move(state)));
+}
+
+void FileRun::sendProgress(double fraction) const {
+    if (m_handler)
+        m_handler(ExecutionEvent::fileProgress(file.input.id, fraction));
+}
+
+std::expected<QString, RunFileState> FileRun::executable(ToolID tool, const QString& message,
+                                                         const QString& details) const {
+    const auto found = engine.toolExecutables.find(tool);
+    if (found == engine.toolExecutables.end())
+        return std::unexpected(RunFileState::failed(message, details));
+    return found->second;
+}
+
+fs::path FileRun::currentOutputOrSource() const {
+    return currentOutput ? *currentOutput : source();
+}
+
+std::expected<fs::path, RunFileState> FileRun::currentOutputOrNameableSource() {
+    if (currentOutput || isNameable(source()))
+        return currentOutputOrSource();
+    QString extension = currentExtension;
+    if (extension.contains(QChar::ReplacementCharacter))
+        extension.clear();
+    return copyOfSource(
+        QFile::encodeName(extension.isEmpty() ? "input" : "input." + extension).toStdString());
+}
+
+std::expected<fs::path, RunFileState> FileRun::copyOfSource(const fs::path& name) {
+    const fs::path copy = workFolder / name;
+    if (auto copied = copyFileExclusive(source(), copy); !copied)
+        return std::unexpected(RunFileState::failed("The file couldn't be prepared for processing.",
+                                                    copied.error().description));
+    return copy;
+}
+
+std::expected<fs::path, RunFileState> FileRun::preparedInput(const QString& missingDetails) const {
+    if (!currentOutput)
+        return std::unexpected(RunFileState::failed("Internal staging error.", missingDetails));
+    return *currentOutput;
+}
+
+std::expected<fs::path, RunFileState> FileRun::workingFile() {
+    if (!currentOutput) {
+        const fs::path copy = nextArtifact(currentExtension);
+        if (auto copied = copyFileExclusive(source(), copy); !copied)
+            return std::unexpected(RunFileState::failed("The file couldn't be prepared for processing.",
+                                                        copied.error().description));
+        currentOutput = copy;
+    }
+    if (!isInsideWorkFolder(*currentOutput, workFolder))
+        return std::unexpected(RunFileState::failed(
+            "Internal staging error.", "Refused to run an in-place tool outside the staging root."));
+    return *currentOutput;
+}
+
+fs::path FileRun::nextArtifact(const QString& extension) {
+    currentExtension = extension;
+    return nextArtifactURL(artifactCounter, currentExtension, workFolder);
+}
+
+ToolRunResult FileRun::runTool(const ToolRun& run) const {
+    send(RunFileState::running());
+    return quorvelle::runTool(run, engine, stopToken);
+}
+
+OperationOutcome FileRun::acceptArtifact(const fs::path& artifact, std::optional<ImageFormat> format,
+                                         std::optional<PixelSize> pixelSize, const QString& failureDetails) {
+    const auto verified = verifyOutput(artifact, format, pixelSize, false);
+    if (!verified)
+        return RunFileState::failed(verified.error().message(), failureDetails);
+    currentOutput = artifact;
+    return std::nullopt;
+}
+
+QString FileRun::argument(const fs::path& path) {
+    return QFile::decodeName(path.c_str());
+}
+
+bool FileRun::isNameable(const fs::path& path) {
+    return QFile::encodeName(argument(path)).toStdString() == path.native();
+}
+
+bool isInsideWorkFolder(const fs::path& file, const fs::path& workFolder) {
+    // The separator belongs to the prefix, so "Quorvelle-X-other" is not inside "Quorvelle-X".
+    std::string folder = workFolder.lexically_normal().string();
+    if (!folder.ends_with('/'))
+        folder += '/';
+    const std::string path = file.lexically_normal().string();
+    return path.size() > folder.size() && path.starts_with(folder);
+}
+
+ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEngine::FileStats& stats,
+                                           const ExecutionEventHandler& handler,
+                                           const ExecutionEngine& engine, std::stop_token stopToken) {
+    if (stopToken.stop_requested())
+        return {RunFileState::cancelled(), std::nullopt};
+    if (!file.resolvedFileName || !file.destinationFolder)
+        return {RunFileState::failed("This file has no planned output.", QString()), std::nullopt};
+    const fs::path destination = *file.destinationPath();
+    if (handler)
+        handler(ExecutionEvent::fileStateChanged(file.input.id, RunFileState::preparing()));
+
+    auto workFolder = createWorkFolder(temporaryFolder());
+    if (!workFolder)
+        return {RunFileState::failed("A temporary work folder couldn't be created.",
+                                     workFolder.error().description),
+                std::nullopt};
+    FileRun run(file, stats, handler, engine, stopToken, *workFolder);
+    return {runInWorkFolder(run, destination), *workFolder};
+}
+
+RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& stats,
+                         const ExecutionEventHandler& handler, const ExecutionEngine& engine,
+                         std::stop_token stopToken) {
+    ProcessedFile processed = processFileKeepingWorkFolder(file, stats, handler, engine, stopToken);
+    if (processed.workFolder)
+        removeTree(*processed.workFolder);
+    return std::move(processed.state);
+}
+
+} // namespace quorvelle

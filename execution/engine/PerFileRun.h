@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/files/ImageFormat.h"
+#include "core/files/PixelSize.h"
+#include "core/steps/ToolID.h"
+#include "execution/engine/ExecutionEngine.h"
+#include "execution/process/ToolRun.h"
+
+#include <QString>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+
+namespace quorvelle {
+
+struct PlannedFile;
+
+// What an operation hands back to the loop: nothing when it finished and left the current output
+// for the next operation, else the file's final state (failed or cancelled).
+using OperationOutcome = std::optional<RunFileState>;
+
+// The state of one file's run, shared by the frame and the tool operations. Each operation (one
+// file per tool, named <Tool>Operation) takes it with its payload, follows the same order —
+// executable, input, output name, invocation, runTool, after-check — and returns an OperationOutcome;
+// the helpers below carry every step that operations share, with the texts those steps fail with.
+class FileRun {
+public:
+    FileRun(const PlannedFile& file, ExecutionEngine::FileStats& stats, const ExecutionEventHandler& handler,
+            const ExecutionEngine& engine, std::stop_token stopToken, std::filesystem::path workFolder);
+
+    const PlannedFile& file;
+    ExecutionEngine::FileStats& stats;
+    const ExecutionEngine& engine;
+    const std::stop_token stopToken;
+    const std::filesystem::path workFolder;
+
+    // The staged file the last finished operation produced (or the plain copy); none before that.
+    std::optional<std::filesystem::path> currentOutput;
+    // The extension of the next artifact: the source's at first, then each new format's.
+    QString currentExtension;
+    int artifactCounter = 0;
+
+    // The source file; only ever read.
+    const std::filesystem::path& source() const;
+
+    void send(RunFileState state) const;
+    void sendProgress(double fraction) const;
+    const ExecutionEventHandler& eventHandler() const { return m_handler; }
+
+    // The tool's executable, or the failed state with the operation's missing-tool texts.
+    std::expected<QString, RunFileState> executable(ToolID tool, const QString& message,
+                                                    const QString& details) const;
+
+    // The current output, else the source read in place.
+    std::filesystem::path currentOutputOrSource() const;
+    // The same for a tool that takes the path as text: a source whose path is not valid UTF-8 could
+    // not be named to it, so it is read through a copy named "input" plus its extension.
+    std::expected<std::filesystem::path, RunFileState> currentOutputOrNameableSource();
+    // Copies the source into the work folder under `name` for a tool that cannot read it in place.
+    std::expected<std::filesystem::path, RunFileState> copyOfSource(const std::filesystem::path& name);
+
+    // The current output for an encoder that must never see the source; else "Internal staging
+    // error." with the operation's details.
+    std::expected<std::filesystem::path, RunFileState> preparedInput(const QString& missingDetails) const;
+
+    // The file an in-place tool may rewrite: the current output, or a fresh copy of the source made
+    // now (it becomes the current output). Refuses anything outside the work folder.
+    std::expected<std::filesystem::path, RunFileState> workingFile();
+
+    // Sets the current extension and names the next artifact in the work folder.
+    std::filesystem::path nextArtifact(const QString& extension);
+
+    // Sends `running` and runs the tool; a present state in the result ends the file.
+    ToolRunResult runTool(const ToolRun& run) const;
+
+    // The after-check every writing tool shares: the artifact exists, is not empty and, when asked,
+    // is the expected format and size. On success it becomes the current output.
+    OperationOutcome acceptArtifact(const std::filesystem::path& artifact, std::optional<ImageFormat> format,
+                                    std::optional<PixelSize> pixelSize, const QString& failureDetails);
+
+    // The path as a tool argument.
+    static QString argument(const std::filesystem::path& path);
+    // Whether argument() names exactly this path (its bytes are valid UTF-8).
+    static bool isNameable(const std::filesystem::path& path);
+
+private:
+    const ExecutionEventHandler& m_handler;
+};
+
+// True when the working file lies inside the work folder (the folder's own path is not inside).
+bool isInsideWorkFolder(const std::filesystem::path& file, const std::filesystem::path& workFolder);
+
+// Carries one planned file from its source to its verified result in place; returns its terminal
+// state (completed, failed or cancelled) without reporting it. The work folder is gone on return.
+RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& stats,
+                         const ExecutionEventHandler& handler, const ExecutionEngine& engine,
+                         std::stop_token stopToken);
+
+// processFile without its last step: the work folder, when one was made, is left for the caller to
+// remove with removeTree, so that an engine can hand the result on first.
+struct ProcessedFile {
+    RunFileState state;
+    std::optional<std::filesystem::path> workFolder;
+};
+ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEngine::FileStats& stats,
+                                           const ExecutionEventHandler& handler,
+                                           const ExecutionEngine& engine, std::stop_token stopToken);
+
+} // namespace quorvelle

@@ -1,0 +1,108 @@
+#include "execution/engine/StagingJanitor.h"
+
+#include "core/files/FileTimes.h"
+#include "core/services/AppLog.h"
+#include "execution/operations/FileOperations.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path::string_type workFolderPrefix = "Quorvelle-";
+
+// Links resolved and "." and ".." removed; empty when the path cannot be resolved.
+fs::path canonicalOrEmpty(const fs::path& path) {
+    std::error_code error;
+    fs::path resolved = fs::canonical(path, error);
+    return error ? fs::path() : resolved.lexically_normal();
+}
+
+QString displayPath(const fs::path& path) {
+    return QString::fromLocal8Bit(path.c_str());
+}
+
+} // namespace
+
+std::optional<StagingJanitor::EntryFacts> StagingJanitor::examineEntry(const fs::path& path) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_UID | STATX_BTIME, &info) !=
+        0)
+        return std::nullopt;
+    if (!(info.stx_mask & STATX_TYPE) || !(info.stx_mask & STATX_UID))
+        return std::nullopt;
+    EntryFacts facts;
+    facts.isDirectory = S_ISDIR(info.stx_mode);
+    facts.isSymbolicLink = S_ISLNK(info.stx_mode);
+    facts.owner = info.stx_uid;
+    if (info.stx_mask & STATX_BTIME)
+        facts.creationDate = dateFromFileTime(info.stx_btime);
+    return facts;
+}
+
+bool StagingJanitor::removeFolderTree(const fs::path& path) {
+    removeTree(path);
+    return !itemExists(path);
+}
+
+StagingJanitor::Result StagingJanitor::clean(const QDateTime& now) const {
+    const fs::path canonicalRoot = canonicalOrEmpty(root);
+
+    std::vector<fs::path> entries;
+    std::error_code listError;
+    for (fs::directory_iterator it(root, listError), end; !listError && it != end; it.increment(listError))
+        entries.push_back(it->path());
+    if (listError)
+        entries.clear();
+
+    const uid_t user = ::geteuid();
+    Result result;
+    for (const fs::path& entry : entries) {
+        const fs::path::string_type name = entry.filename().native();
+        if (!name.starts_with(workFolderPrefix))
+            continue;
+        const std::optional<EntryFacts> facts = examine(entry);
+        if (!facts || facts->isSymbolicLink || !facts->isDirectory || facts->owner != user) {
+            ++result.skipped;
+            continue;
+        }
+        const fs::path parent = canonicalOrEmpty(entry.parent_path());
+        if (parent.empty() || parent != canonicalRoot || name.find('/') != fs::path::string_type::npos ||
+            name.find("..") != fs::path::string_type::npos) {
+            ++result.skipped;
+            continue;
+        }
+        if (!facts->creationDate) {
+            // Counted as created now: a folder whose age cannot be told is never removed.
+            qCInfo(AppLog::execution).noquote()
+                << QStringLiteral("Staging cleanup kept %1: its file system records no "
+                                  "creation date")
+                       .arg(displayPath(entry));
+            ++result.kept;
+            continue;
+        }
+        const qint64 ageMilliseconds = facts->creationDate->msecsTo(now);
+        if (ageMilliseconds > maximumAgeSeconds * 1000) {
+            if (removeFolder(entry))
+                ++result.removed;
+            else
+                ++result.skipped;
+        } else {
+            ++result.kept;
+        }
+    }
+
+    if (result.removed >= 1)
+        qCInfo(AppLog::execution).noquote()
+            << QStringLiteral("Staging cleanup removed %1 abandoned director%2")
+                   .arg(result.removed)
+                   .arg(result.removed == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
+    return result;
+}
+
+} // namespace quorvelle

@@ -1,0 +1,83 @@
+#include "execution/operations/FFmpegOperation.h"
+
+#include "core/plan/PlannedFile.h"
+#include "execution/adapters/GifskiAdapter.h"
+#include "execution/operations/OutputVerification.h"
+
+namespace quorvelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool writesGIFFrames(const FFmpegJob& job) {
+    const auto* video = std::get_if<ConvertVideoParameters>(&job.parameters);
+    return video && video->preset == VideoPreset::gif;
+}
+
+} // namespace
+
+double ffmpegProgressWeight(const FFmpegJob& job) {
+    return writesGIFFrames(job) ? 0.6 : 1.0;
+}
+
+OperationOutcome runFFmpegOperation(FileRun& run, const PlannedOperation::FFmpeg& operation) {
+    const FFmpegJob& job = operation.job;
+    const bool videoJob = std::holds_alternative<ConvertVideoParameters>(job.parameters);
+    const auto ffmpeg = run.executable(ToolID::ffmpeg, "FFmpeg is not installed.",
+                                       QString("Convert ") + (videoJob ? "Video" : "Audio") +
+                                           " requires the ffmpeg formula.");
+    if (!ffmpeg)
+        return ffmpeg.error();
+    const bool readsSource = !run.currentOutput;
+    const auto nameable = run.currentOutputOrNameableSource();
+    if (!nameable)
+        return nameable.error();
+    const fs::path input = *nameable;
+    const fs::path output = run.nextArtifact(job.outputExtension());
+    const bool frames = writesGIFFrames(job);
+    if (frames)
+        if (auto made = GIFFrames::createFolder(output); !made)
+            return RunFileState::failed("The file couldn't be prepared for processing.",
+                                        made.error().description);
+
+    const bool sourceIsAudio = run.file.input.fileKind.is<FileKind::Audio>();
+    ToolRun tool;
+    tool.invocation = {*ffmpeg, job.arguments(FileRun::argument(input), FileRun::argument(output)),
+                       ToolInvocation::defaultEnvironment(), std::nullopt};
+    tool.toolName = "FFmpeg";
+    tool.tool = ToolID::ffmpeg;
+    tool.errorSentence = [sourceIsAudio](std::int32_t status, const QString& standardError) {
+        return ffmpegErrorMessage(status, standardError, sourceIsAudio);
+    };
+
+    // Only the source's probed duration tells how far ffmpeg is; an earlier artifact's is unknown.
+    std::shared_ptr<FFmpegProgressParser> parser;
+    if (readsSource)
+        parser = FFmpegProgressParser::make(run.file.input.facts.duration);
+    if (parser) {
+        auto throttle = std::make_shared<ProgressThrottle>();
+        const double weight = ffmpegProgressWeight(job);
+        const ExecutionEventHandler& handler = run.eventHandler();
+        const QUuid fileID = run.file.input.id;
+        // The progress records are on standard output; error lines must not split or garble them.
+        tool.outputHandler = [parser, throttle, weight, &handler, fileID](OutputStream stream,
+                                                                          const QString& chunk) {
+            if (stream == OutputStream::standardOutput)
+                forwardFFmpegProgress(chunk, *parser, *throttle, handler, weight, fileID);
+        };
+    }
+    if (ToolRunResult result = run.runTool(tool); result.state)
+        return result.state;
+
+    if (frames) {
+        if (GIFFrames::frameFiles(output).isEmpty())
+            return RunFileState::failed("The tool finished but produced no output file.",
+                                        "After FFmpeg step");
+        run.currentOutput = output;
+        return std::nullopt;
+    }
+    return run.acceptArtifact(output, std::nullopt, std::nullopt, "After FFmpeg step");
+}
+
+} // namespace quorvelle

@@ -1,0 +1,63 @@
+#include "execution/operations/ImageMagickOperation.h"
+
+#include "core/plan/PlannedFile.h"
+#include "execution/adapters/ImageMagickAdapter.h"
+
+#include <QFile>
+
+namespace quorvelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hasImageMagickSyntax(QStringView text) {
+    for (const QChar character : text)
+        if (QStringView(u"[]*?{}").contains(character))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool needsImageMagickSafeCopy(const fs::path& source) {
+    // ImageMagick globs the whole path, not only the file name.
+    return !FileRun::isNameable(source) || hasImageMagickSyntax(FileRun::argument(source));
+}
+
+fs::path imageMagickSafeCopyName(const QString& extension) {
+    if (extension.isEmpty() || hasImageMagickSyntax(extension) ||
+        extension.contains(QChar::ReplacementCharacter))
+        return "input";
+    return QFile::encodeName("input." + extension).toStdString();
+}
+
+OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::ImageMagick& operation) {
+    const auto magick = run.executable(ToolID::imageMagick, "ImageMagick is not installed.",
+                                       "Resize and Convert require the imagemagick formula.");
+    if (!magick)
+        return magick.error();
+
+    fs::path input = run.currentOutputOrSource();
+    if (!run.currentOutput && needsImageMagickSafeCopy(input)) {
+        const auto copy = run.copyOfSource(imageMagickSafeCopyName(run.currentExtension));
+        if (!copy)
+            return copy.error();
+        input = *copy;
+    }
+
+    const fs::path artifact = run.nextArtifact(operation.outputExtension.value_or(run.currentExtension));
+    const PlannedFile& file = run.file;
+    ToolRun tool;
+    tool.invocation = imageMagickInvocation(*magick, FileRun::argument(input), operation.steps,
+                                            FileRun::argument(artifact), file.input.facts.frameCount,
+                                            file.finalState ? file.finalState->format : std::nullopt);
+    tool.toolName = "magick";
+    tool.tool = ToolID::imageMagick;
+    tool.errorSentence = imageMagickErrorMessage;
+    if (ToolRunResult result = run.runTool(tool); result.state)
+        return result.state;
+    return run.acceptArtifact(artifact, std::nullopt, std::nullopt, "After ImageMagick step");
+}
+
+} // namespace quorvelle

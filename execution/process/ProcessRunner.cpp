@@ -1,0 +1,338 @@
+#include "execution/process/ProcessRunner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quorvelle {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QString errnoText(int error) {
+    const char* text = strerrordesc_np(error);
+    return text ? QString::fromUtf8(text) : QString("Error %1").arg(error);
+}
+
+// Owns one file descriptor.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    ~Descriptor() { reset(); }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    void reset() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct Pipe {
+    Descriptor readEnd;
+    Descriptor writeEnd;
+};
+
+std::optional<Pipe> makePipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    Pipe pipe{Descriptor(fds[0]), Descriptor(fds[1])};
+    // Only our end is non-blocking: the flag lives on the open file description, and the child's
+    // end must stay blocking.
+    ::fcntl(pipe.readEnd.get(), F_SETFL, ::fcntl(pipe.readEnd.get(), F_GETFL) | O_NONBLOCK);
+    return pipe;
+}
+
+// Length of an incomplete UTF-8 sequence at the end of the bytes (0 when the end is complete).
+qsizetype incompleteUtf8Tail(const QByteArray& bytes) {
+    const qsizetype size = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // continuation byte: keep looking for the lead
+        const qsizetype expected = (byte & 0xE0) == 0xC0   ? 2
+                                   : (byte & 0xF0) == 0xE0 ? 3
+                                   : (byte & 0xF8) == 0xF0 ? 4
+                                                           : 1;
+        return back < expected ? back : 0;
+    }
+    return 0;
+}
+
+// One output pipe being read: the bytes kept for the result and the text handed to the handler.
+struct StreamReader {
+    OutputStream stream;
+    Descriptor fd;
+    QByteArray bytes;
+    QByteArray undecoded; // the start of a UTF-8 sequence whose rest has not arrived yet
+
+    bool open() const { return fd.valid(); }
+
+    void deliver(const QByteArray& chunk, const OutputHandler& handler, bool atEnd) {
+        if (!handler)
+            return;
+        QByteArray text = undecoded + chunk;
+        const qsizetype tail = atEnd ? 0 : incompleteUtf8Tail(text);
+        undecoded = text.right(tail);
+        text.chop(tail);
+        if (!text.isEmpty())
+            handler(stream, QString::fromUtf8(text));
+    }
+
+    // Reads what the pipe holds now; closes the stream at end of file or on a read error.
+    void readAvailable(const OutputHandler& handler) {
+        std::array<char, 65536> buffer;
+        while (open()) {
+            const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
+            if (count > 0) {
+                const QByteArray chunk(buffer.data(), count);
+                bytes += chunk;
+                deliver(chunk, handler, false);
+                continue;
+            }
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            finish(handler);
+        }
+    }
+
+    void finish(const OutputHandler& handler) {
+        fd.reset();
+        if (!undecoded.isEmpty())
+            deliver({}, handler, true);
+    }
+};
+
+std::vector<QByteArray> encodedArgv(const ToolInvocation& invocation) {
+    std::vector<QByteArray> argv;
+    argv.push_back(QFile::encodeName(invocation.executableURL));
+    for (const QString& argument : invocation.arguments)
+        argv.push_back(QFile::encodeName(argument));
+    return argv;
+}
+
+std::vector<QByteArray> encodedEnvironment(const ToolInvocation& invocation) {
+    std::vector<QByteArray> environment;
+    for (const auto& [name, value] : invocation.environment)
+        environment.push_back(QFile::encodeName(name) + '=' + QFile::encodeName(value));
+    return environment;
+}
+
+std::vector<char*> pointers(std::vector<QByteArray>& strings) {
+    std::vector<char*> result;
+    for (QByteArray& string : strings)
+        result.push_back(string.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup() {
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+} // namespace
+
+std::expected<ProcessResult, ProcessRunnerError>
+ProcessRunner::run(const ToolInvocation& invocation, std::stop_token stopToken, OutputHandler outputHandler) {
+    const QString fileName = QFileInfo(invocation.executableURL).fileName();
+    const QByteArray executable = QFile::encodeName(invocation.executableURL);
+    struct stat info {};
+    if (::stat(executable.constData(), &info) != 0)
+        return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::executableNotFound, fileName});
+    if (!S_ISREG(info.st_mode) || ::access(executable.constData(), X_OK) != 0)
+        return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::executableNotRunnable, fileName});
+
+    const auto start = Clock::now();
+    const auto launchFailed = [](int error) {
+        return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::launchFailed, errnoText(error)});
+    };
+
+    auto outPipe = makePipe();
+    auto errPipe = makePipe();
+    Descriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!outPipe || !errPipe || !wake.valid())
+        return launchFailed(errno);
+
+    // The stop callback only records the request and wakes the polling loop, which does the signalling.
+    std::atomic<bool> stopRequested = false;
+    std::stop_callback onStop(stopToken, [&] {
+        stopRequested = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake.get(), &one, sizeof one);
+    });
+    if (stopRequested)
+        return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::cancelled, {}});
+
+    SpawnSetup setup;
+    ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, outPipe->writeEnd.get(), STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, errPipe->writeEnd.get(), STDERR_FILENO);
+    // Descriptors other libraries opened without close-on-exec must not reach the tool either.
+    ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    QByteArray directory;
+    if (invocation.currentDirectoryURL) {
+        directory = QFile::encodeName(*invocation.currentDirectoryURL);
+        ::posix_spawn_file_actions_addchdir_np(&setup.actions, directory.constData());
+    }
+    sigset_t noSignals;
+    sigset_t allSignals;
+    sigemptyset(&noSignals);
+    sigfillset(&allSignals);
+    ::posix_spawnattr_setflags(&setup.attributes,
+                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawnattr_setpgroup(&setup.attributes, 0);
+    ::posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
+    ::posix_spawnattr_setsigdefault(&setup.attributes, &allSignals);
+
+    auto argvStrings = encodedArgv(invocation);
+    auto environmentStrings = encodedEnvironment(invocation);
+    auto argv = pointers(argvStrings);
+    auto environment = pointers(environmentStrings);
+
+    pid_t pid = 0;
+    if (const int error = ::posix_spawn(&pid, executable.constData(), &setup.actions, &setup.attributes,
+                                        argv.data(), environment.data());
+        error != 0)
+        return launchFailed(error);
+    outPipe->writeEnd.reset();
+    errPipe->writeEnd.reset();
+
+    StreamReader out{OutputStream::standardOutput, std::move(outPipe->readEnd), {}, {}};
+    StreamReader err{OutputStream::standardError, std::move(errPipe->readEnd), {}, {}};
+    // The child stays unreaped (a zombie at worst) until the end, so its pid, which is also the
+    // group's id, cannot be reused while we may still signal the group.
+    Descriptor exitWatch(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    const auto childHasExited = [&] {
+        siginfo_t status{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &status, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               status.si_pid == pid;
+    };
+
+    bool exited = false;
+    bool terminating = false;
+    bool killed = false;
+    Clock::time_point killAt;
+    for (;;) {
+        if (stopRequested && !terminating) {
+            terminating = true;
+            ::kill(-pid, SIGTERM);
+            killAt = Clock::now() + m_gracePeriod;
+        }
+        // A tool that ignores SIGTERM is killed after the grace period; once the child itself has
+        // ended, whatever is left of its group is killed at once.
+        if (terminating && !killed && (exited || Clock::now() >= killAt)) {
+            ::kill(-pid, SIGKILL);
+            killed = true;
+        }
+        if (exited && !out.open() && !err.open())
+            break;
+        if (exited && killed) {
+            // A grandchild outside the group could hold the pipes forever: take what is there and stop.
+            out.readAvailable(outputHandler);
+            err.readAvailable(outputHandler);
+            out.finish(outputHandler);
+            err.finish(outputHandler);
+            break;
+        }
+
+        std::vector<pollfd> watched;
+        watched.push_back({wake.get(), POLLIN, 0});
+        if (out.open())
+            watched.push_back({out.fd.get(), POLLIN, 0});
+        if (err.open())
+            watched.push_back({err.fd.get(), POLLIN, 0});
+        if (!exited && exitWatch.valid())
+            watched.push_back({exitWatch.get(), POLLIN, 0});
+        int timeout = -1;
+        if (terminating && !killed)
+            timeout = static_cast<int>(std::max<long>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(killAt - Clock::now()).count()));
+        if (!exited && !exitWatch.valid())
+            timeout = timeout < 0 ? 50 : std::min(timeout, 50);
+        if (::poll(watched.data(), watched.size(), timeout) < 0) {
+            if (errno != EINTR)
+                ::usleep(10000); // only a transient shortage; never spin, never give up on the child
+            continue;
+        }
+
+        for (const pollfd& entry : watched) {
+            if (entry.revents == 0)
+                continue;
+            if (entry.fd == wake.get()) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const auto read = ::read(wake.get(), &count, sizeof count);
+            } else if (entry.fd == out.fd.get()) {
+                out.readAvailable(outputHandler);
+            } else if (entry.fd == err.fd.get()) {
+                err.readAvailable(outputHandler);
+            } else if (entry.fd == exitWatch.get()) {
+                exited = true;
+            }
+        }
+        if (!exited && !exitWatch.valid())
+            exited = childHasExited();
+    }
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+
+    ProcessResult result;
+    if (WIFEXITED(status)) {
+        result.terminationReason = ProcessTermination::exited;
+        result.terminationStatus = WEXITSTATUS(status);
+    } else {
+        result.terminationReason = ProcessTermination::uncaughtSignal;
+        result.terminationStatus = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    result.stdoutBytes = std::move(out.bytes);
+    result.stderrBytes = std::move(err.bytes);
+    result.duration = Clock::now() - start;
+    return result;
+}
+
+} // namespace quorvelle

@@ -1,0 +1,152 @@
+#include "execution/process/ToolRun.h"
+
+#include "core/text/Graphemes.h"
+
+#include <QFile>
+#include <csignal>
+#include <cstring>
+
+namespace quorvelle {
+namespace {
+
+QString errorText(const ToolRun& run, const ProcessResult& result) {
+    if (!run.errorSentenceReadsStandardOutput)
+        return result.stderrText();
+    return result.stderrText() + QLatin1Char('\n') + result.stdoutText();
+}
+
+QString quotedError(const char* caseName, const QString& text) {
+    return QString::fromLatin1(caseName) + "(\"" + text + "\")";
+}
+
+QString errorForm(const ProcessRunnerError& error) {
+    switch (error.kind) {
+    case ProcessRunnerError::Kind::executableNotFound:
+        return quotedError("executableNotFound", error.text);
+    case ProcessRunnerError::Kind::executableNotRunnable:
+        return quotedError("executableNotRunnable", error.text);
+    case ProcessRunnerError::Kind::launchFailed:
+        return quotedError("launchFailed", error.text);
+    case ProcessRunnerError::Kind::cancelled:
+        break;
+    }
+    return quotedError("cancelled", error.text);
+}
+
+// The last component of a path, so that no folder names reach the details.
+QString lastComponent(const QString& path) {
+    qsizetype end = path.size();
+    while (end > 1 && path[end - 1] == '/')
+        --end;
+    const QString trimmed = path.first(end);
+    return trimmed == "/" ? trimmed : trimmed.mid(trimmed.lastIndexOf('/') + 1);
+}
+
+QString signalName(int signal) {
+    const char* abbreviation = sigabbrev_np(signal);
+    return abbreviation ? "SIG" + QString::fromLatin1(abbreviation) : QString();
+}
+
+} // namespace
+
+ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::stop_token stopToken) {
+    ToolRunResult outcome;
+    if (!engine.runner) {
+        outcome.state = RunFileState::failed("The " + run.toolName + " process couldn't be started.",
+                                             "No process runner");
+        return outcome;
+    }
+    auto result = engine.runner->run(run.invocation, stopToken, run.outputHandler);
+    if (!result) {
+        const ProcessRunnerError& error = result.error();
+        switch (error.kind) {
+        case ProcessRunnerError::Kind::cancelled:
+            outcome.state = RunFileState::cancelled();
+            break;
+        case ProcessRunnerError::Kind::executableNotFound:
+        case ProcessRunnerError::Kind::executableNotRunnable:
+            outcome.state = RunFileState::failed("The " + run.toolName + " executable could not be found.",
+                                                 errorForm(error));
+            break;
+        case ProcessRunnerError::Kind::launchFailed:
+            outcome.state = RunFileState::failed("The " + run.toolName + " process couldn't be started.",
+                                                 errorForm(error));
+            break;
+        }
+        return outcome;
+    }
+
+    outcome.exitStatus = result->terminationStatus;
+    const bool exited = result->terminationReason == ProcessTermination::exited;
+    if (stopToken.stop_requested()) {
+        outcome.state = RunFileState::cancelled();
+    } else if (exited && run.acceptedExitStatuses.contains(result->terminationStatus)) {
+        // success
+    } else if (!exited) {
+        // Nobody asked to stop: a crash or the out-of-memory killer, which "retry failed" must see.
+        outcome.state =
+            RunFileState::failed("The " + run.toolName + " process stopped unexpectedly.",
+                                 technicalDetails(*result, run.invocation, run.toolName, run.tool, engine));
+    } else {
+        const QString sentence = run.errorSentence
+                                     ? run.errorSentence(result->terminationStatus, errorText(run, *result))
+                                     : run.toolName + " exited unexpectedly (status " +
+                                           QString::number(result->terminationStatus) + ").";
+        outcome.state = RunFileState::failed(
+            sentence, technicalDetails(*result, run.invocation, run.toolName, run.tool, engine));
+    }
+    outcome.process = std::move(*result);
+    return outcome;
+}
+
+QString technicalDetails(const ProcessResult& result, const ToolInvocation& invocation,
+                         const QString& toolName, ToolID tool, const ExecutionEngine& engine) {
+    const auto version = engine.toolVersions.find(tool);
+    QStringList arguments;
+    for (const QString& argument : invocation.arguments)
+        if (argument.startsWith('/'))
+            arguments << lastComponent(argument);
+        else if (argument.startsWith("file:/")) // FFmpeg's paths carry their protocol
+            arguments << "file:" + lastComponent(argument.mid(5));
+        else
+            arguments << argument;
+    QString status;
+    if (result.terminationReason == ProcessTermination::exited) {
+        status = "Exit status: " + QString::number(result.terminationStatus);
+    } else {
+        const QString name = signalName(result.terminationStatus);
+        status = "Signal: " + QString::number(result.terminationStatus) +
+                 (name.isEmpty() ? "" : " (" + name + ")");
+    }
+    return QStringList{
+        "Tool: " + toolName + " " +
+            (version != engine.toolVersions.end() ? version->second : "unknown version"),
+        status,
+        "Arguments: " + arguments.join(' '),
+        "Duration: " + QString::asprintf("%.2f", result.duration.count()) + "s",
+        "stdout: " + leftGraphemes(result.stdoutText(), 600),
+        "stderr: " + leftGraphemes(result.stderrText(), 1200),
+    }
+        .join('\n');
+}
+
+std::filesystem::path nextArtifactURL(int& counter, const QString& extension,
+                                      const std::filesystem::path& workFolder) {
+    ++counter;
+    QString name = "artifact-" + QString::number(counter);
+    if (!extension.isEmpty())
+        name += "." + extension;
+    return workFolder / QFile::encodeName(name).toStdString();
+}
+
+void forwardFFmpegProgress(const QString& chunk, FFmpegProgressParser& parser, ProgressThrottle& throttle,
+                           const ExecutionEventHandler& handler, double weight, const QUuid& fileID) {
+    const auto fraction = parser.feed(chunk);
+    if (!fraction)
+        return;
+    const double value = *fraction * weight;
+    if (throttle.shouldEmit(value) && handler)
+        handler(ExecutionEvent::fileProgress(fileID, value));
+}
+
+} // namespace quorvelle

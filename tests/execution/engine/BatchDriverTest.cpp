@@ -1,0 +1,193 @@
+#include "core/plan/Pipeline.h"
+#include "core/probes/ImageProbe.h"
+#include "core/steps/ConvertImageStep.h"
+#include "core/steps/ConvertVideoStep.h"
+#include "core/steps/ResizeStep.h"
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace quorvelle {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::toQString;
+
+template <typename Parameters> ActionInstance action(const char* definitionID, const Parameters& parameters) {
+    return {QUuid::createUuid(), definitionID, true, 1, *parameters.encodedData()};
+}
+
+fs::path writePipeline(const fs::path& path, const std::vector<ActionInstance>& actions) {
+    Pipeline pipeline;
+    pipeline.actions = actions;
+    QFile file(toQString(path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(pipeline.toJson()).toJson());
+    return path;
+}
+
+struct DriverRun {
+    int exitCode = -1;
+    QJsonObject output;
+    QString errors;
+};
+
+class BatchDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"magick", "ffmpeg"})
+            QUORVELLE_REQUIRE_TOOL(tool);
+        root = test::makeTempFolder();
+    }
+
+    // Starts the driver on the test prefix; `whileRunning` may act on the process before it ends.
+    DriverRun drive(const QStringList& arguments, const std::function<void(QProcess&)>& whileRunning = {}) {
+        QProcess process;
+        process.start(QUORVELLE_BATCH_DRIVER, arguments);
+        EXPECT_TRUE(process.waitForStarted());
+        if (whileRunning)
+            whileRunning(process);
+        EXPECT_TRUE(process.waitForFinished(120'000));
+        DriverRun run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.errors = QString::fromUtf8(process.readAllStandardError());
+        const QByteArray output = process.readAllStandardOutput();
+        if (!output.isEmpty()) {
+            QJsonParseError error;
+            run.output = QJsonDocument::fromJson(output, &error).object();
+            EXPECT_EQ(error.error, QJsonParseError::NoError) << output.toStdString();
+        }
+        return run;
+    }
+
+    QStringList common(const fs::path& pipeline) const {
+        return {"--pipeline", toQString(pipeline), "--prefix", test::testPrefix()};
+    }
+
+    fs::path root;
+};
+
+TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
+    const fs::path photos = root / "photos";
+    fs::create_directories(photos / "nested");
+    test::makeImage(photos / "a.png", 64, 48);
+    test::makeImage(photos / "nested" / "b.jpg", 64, 48);
+    QFile broken(toQString(photos / "broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("\x89PNG but nothing else");
+    broken.close();
+
+    ResizeParameters fit;
+    fit.width = 32;
+    fit.height = 32;
+    ConvertParameters webp;
+    webp.format = OutputImageFormat::webp;
+    const fs::path pipeline = writePipeline(
+        root / "pipeline.json", {action(ResizeStep::id, fit), action(ConvertImageStep::id, webp)});
+    const DriverRun run = drive(common(pipeline) + QStringList{"--concurrency", "2", "--output-folder-name",
+                                                               "Web", toQString(photos)});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+
+    const QJsonArray plan = run.output["plan"].toArray();
+    ASSERT_EQ(plan.size(), 3);
+    std::map<QString, QJsonObject> planned;
+    for (const QJsonValue& entry : plan)
+        planned[fs::path(entry["input"].toString().toStdString()).filename().c_str()] = entry.toObject();
+    EXPECT_EQ(planned["a.png"]["status"], "ready");
+    EXPECT_EQ(planned["a.png"]["resolvedFileName"], "a.webp");
+    EXPECT_EQ(planned["a.png"]["destinationFolder"], toQString(photos / "Web"));
+    EXPECT_EQ(planned["b.jpg"]["destinationFolder"], toQString(photos / "nested" / "Web"));
+    EXPECT_EQ(planned["broken.png"]["status"], "failed");
+    EXPECT_TRUE(planned["broken.png"]["resolvedFileName"].isNull());
+
+    const QJsonArray results = run.output["results"].toArray();
+    ASSERT_EQ(results.size(), 2);
+    for (const QJsonValue& result : results) {
+        EXPECT_EQ(result["state"], "completed") << QJsonDocument(result.toObject()).toJson().toStdString();
+        const auto probe = probeImage(result["outputURL"].toString().toStdString());
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->format, ImageFormat::webp);
+        EXPECT_EQ(probe->pixelSize, (PixelSize{32, 24}));
+        EXPECT_EQ(result["outputByteCount"].toInteger(),
+                  static_cast<qint64>(fs::file_size(result["outputURL"].toString().toStdString())));
+    }
+    const QJsonObject summary = run.output["summary"].toObject();
+    EXPECT_EQ(summary["completed"], 2);
+    EXPECT_EQ(summary["failed"], 0);
+    EXPECT_EQ(summary["wasCancelled"], false);
+}
+
+TEST_F(BatchDriverTest, AnInterruptStopsTheRunAndTheReportIsStillPrinted) {
+    for (const char* name : {"first.mp4", "second.mp4"})
+        test::makeClip(root / name, 30.0, true, false);
+    ConvertVideoParameters smaller;
+    smaller.preset = VideoPreset::smallerMP4;
+    const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ConvertVideoStep::id, smaller)});
+    const DriverRun run = drive(
+        common(pipeline) + QStringList{toQString(root / "first.mp4"), toQString(root / "second.mp4")},
+        [](QProcess& process) {
+            // Interrupt once the first file's work folder exists: ffmpeg is under way.
+            for (int i = 0; i < 400; ++i) {
+                if (!QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::Dirs | QDir::Hidden).isEmpty())
+                    break;
+                std::this_thread::sleep_for(50ms);
+            }
+            std::this_thread::sleep_for(200ms);
+            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        });
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QJsonArray results = run.output["results"].toArray();
+    ASSERT_EQ(results.size(), 2);
+    for (const QJsonValue& result : results)
+        EXPECT_EQ(result["state"], "cancelled") << QJsonDocument(result.toObject()).toJson().toStdString();
+    EXPECT_EQ(run.output["summary"]["cancelled"], 2);
+    EXPECT_EQ(run.output["summary"]["wasCancelled"], true);
+    EXPECT_FALSE(fs::exists(root / "Quorvelle Output" / "first.mp4"));
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+}
+
+TEST_F(BatchDriverTest, BadArgumentsAndPipelinesExitWithASentence) {
+    const fs::path image = test::makeImage(root / "a.png");
+    const fs::path pipeline = writePipeline(root / "pipeline.json", {});
+    const fs::path notJSON = root / "not.json";
+    QFile file(toQString(notJSON));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ actions: ");
+    file.close();
+    struct Case {
+        QStringList arguments;
+        QString sentence;
+    };
+    const std::vector<Case> cases = {
+        {{}, "No pipeline was given."},
+        {common(pipeline), "No input files were given."},
+        {common(root / "missing.json") << toQString(image), "couldn't be read"},
+        {common(notJSON) << toQString(image), "is not valid JSON"},
+        {common(pipeline) << "--concurrency"
+                          << "0" << toQString(image),
+         "The concurrency must be"},
+        {common(pipeline) << "--output-folder-name"
+                          << "../elsewhere" << toQString(image),
+         "The output folder name must be a single folder name."},
+        {common(pipeline) << "--frobnicate" << toQString(image), "Unknown option --frobnicate."},
+    };
+    for (const Case& c : cases) {
+        const DriverRun run = drive(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.errors.contains(c.sentence)) << run.errors.toStdString();
+        EXPECT_TRUE(run.output.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace quorvelle

@@ -1,0 +1,796 @@
+#include "execution/engine/PerFileRun.h"
+
+#include "core/plan/PlannedFile.h"
+#include "core/probes/ImageProbe.h"
+#include "execution/operations/FileOperations.h"
+#include "execution/operations/ImageMagickOperation.h"
+#include "execution/operations/JPEGXLOperation.h"
+#include "execution/operations/MozJPEGOperation.h"
+#include "execution/process/ProcessRunner.h"
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <algorithm>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quorvelle {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::toQString;
+
+QByteArray checksum(const fs::path& path) {
+    QFile file(toQString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList workFolders() {
+    return QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+void writeFile(const fs::path& path, const QByteArray& bytes, QFile::Permissions permissions = {}) {
+    QFile file(toQString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    if (permissions)
+        file.setPermissions(permissions);
+}
+
+// A stand-in tool for what a real one cannot be made to do on demand (hang, exit 0 without output).
+QString scriptTool(const fs::path& folder, const QString& name, const QByteArray& body) {
+    const fs::path path = folder / name.toStdString();
+    writeFile(path, "#!/bin/sh\n" + body + "\n",
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    return toQString(path);
+}
+
+ExecutionStep resizeTo(std::int64_t width, std::int64_t height, ResizeMode mode = ResizeMode::exact) {
+    ResizeParameters parameters;
+    parameters.mode = mode;
+    parameters.width = width;
+    parameters.height = height;
+    return ExecutionStep::resize(parameters);
+}
+
+ExecutionStep resizeByPercent(std::int64_t percentage) {
+    ResizeParameters parameters;
+    parameters.mode = ResizeMode::percentage;
+    parameters.percentage = percentage;
+    return ExecutionStep::resize(parameters);
+}
+
+// The execution steps a Convert Image step contributes for its target.
+std::vector<ExecutionStep> convertSteps(ConvertParameters parameters) {
+    std::vector<ExecutionStep> steps{ExecutionStep::convert(parameters)};
+    if (parameters.format == OutputImageFormat::jpeg)
+        steps.push_back(ExecutionStep::encodeJPEG(parameters));
+    if (parameters.format == OutputImageFormat::jxl)
+        steps.push_back(ExecutionStep::encodeJXL(
+            JPEGXLEncoding{parameters.jxlQuality, parameters.jxlLossless, parameters.jxlEffort}));
+    return steps;
+}
+
+std::vector<ExecutionStep> convertSteps(OutputImageFormat format) {
+    ConvertParameters parameters;
+    parameters.format = format;
+    return convertSteps(parameters);
+}
+
+struct Outcome {
+    RunFileState state;
+    std::vector<RunFileState::Kind> events;
+    int count(RunFileState::Kind kind) const { return static_cast<int>(std::ranges::count(events, kind)); }
+};
+
+// One file's run with the real tools of the test prefix, checking the promises every run makes:
+// the source is unchanged and no work folder is left behind.
+class PerFileRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = test::makeTempFolder();
+        sources = root / "in";
+        output = root / "out";
+        fs::create_directories(sources);
+        fs::create_directories(output);
+        engine.runner = std::make_shared<ProcessRunner>(500ms);
+        for (const auto& [tool, name] : std::vector<std::pair<ToolID, QString>>{
+                 {ToolID::imageMagick, "magick"}, {ToolID::mozJPEG, "cjpeg"}, {ToolID::jpegXL, "cjxl"}})
+            if (const QString path = test::toolPath(name); !path.isEmpty())
+                engine.toolExecutables[tool] = path;
+        engine.toolVersions[ToolID::imageMagick] = "6.9.11";
+    }
+
+    void requireImageTools() {
+        for (const char* tool : {"magick", "cjpeg", "cjxl", "djxl"})
+            QUORVELLE_REQUIRE_TOOL(tool);
+    }
+
+    PlannedFile plan(const fs::path& source, const QString& outputName, std::vector<ExecutionStep> steps,
+                     std::optional<ImageFormat> format = std::nullopt,
+                     std::optional<PixelSize> pixelSize = std::nullopt) {
+        PlannedFile file;
+        file.input = InputFile::initFromURL(source);
+        if (const auto probe = probeImage(source)) // as the file queue probes images when they are added
+            file.input.facts.frameCount = probe->frameCount;
+        file.steps = std::move(steps);
+        file.resolvedFileName = outputName;
+        file.destinationFolder = output;
+        VirtualFileState state;
+        state.format = format;
+        state.pixelSize = pixelSize;
+        file.finalState = state;
+        return file;
+    }
+
+    Outcome run(const PlannedFile& file, std::stop_token stopToken = {},
+                std::function<void(const ExecutionEvent&)> observer = {}) {
+        const QByteArray before = checksum(file.input.sourceURL);
+        std::mutex mutex;
+        Outcome outcome;
+        ExecutionEventHandler handler = [&](const ExecutionEvent& event) {
+            {
+                std::lock_guard lock(mutex);
+                EXPECT_EQ(event.fileID, file.input.id);
+                if (event.kind == ExecutionEvent::Kind::fileState)
+                    outcome.events.push_back(event.state.kind);
+            }
+            if (observer)
+                observer(event);
+        };
+        ExecutionEngine::FileStats stats;
+        outcome.state = processFile(file, stats, handler, engine, stopToken);
+        EXPECT_TRUE(outcome.state.isTerminal());
+        EXPECT_EQ(checksum(file.input.sourceURL), before) << "the source changed";
+        EXPECT_EQ(workFolders(), QStringList()) << "a work folder was left behind";
+        return outcome;
+    }
+
+    static void expectFailure(const Outcome& outcome, const QString& message, const QString& details) {
+        EXPECT_EQ(outcome.state.kind, RunFileState::Kind::failed);
+        EXPECT_EQ(outcome.state.message, message);
+        EXPECT_EQ(outcome.state.technicalDetails, details);
+    }
+
+    fs::path root, sources, output;
+    ExecutionEngine engine;
+};
+
+using Kind = RunFileState::Kind;
+
+TEST_F(PerFileRunTest, AFileWithoutToolStepsIsDeliveredAsAByteIdenticalCopy) {
+    struct Case {
+        std::string sourceName;
+        QByteArray bytes;
+        QString outputName;
+    };
+    const std::vector<Case> cases = {
+        {"notes.txt", "some notes\n", "renamed notes.txt"},
+        {"README", "no extension", "README-1"},
+        {"empty.dat", "", "empty copy.dat"},
+    };
+    for (const Case& c : cases) {
+        const fs::path source = sources / c.sourceName;
+        writeFile(source, c.bytes);
+        const Outcome outcome = run(plan(source, c.outputName, {}));
+        ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+        const fs::path delivered = output / c.outputName.toStdString();
+        EXPECT_EQ(outcome.state.outputURL, toQString(delivered));
+        EXPECT_EQ(outcome.state.outputByteCount, c.bytes.size());
+        EXPECT_EQ(checksum(delivered), checksum(source));
+        EXPECT_EQ(outcome.events, (std::vector{Kind::preparing, Kind::validating, Kind::movingOutput}));
+        // An ordinary file mode, whatever the staged copy had.
+        EXPECT_TRUE(QFileInfo(toQString(delivered)).permissions() & QFile::WriteOwner);
+    }
+}
+
+TEST_F(PerFileRunTest, ResizesAndConvertsToEveryOutputFormat) {
+    requireImageTools();
+    struct Case {
+        OutputImageFormat target;
+        ImageFormat expected;
+        int toolRuns;
+    };
+    const std::vector<Case> cases = {
+        {OutputImageFormat::jpeg, ImageFormat::jpeg, 2}, {OutputImageFormat::png, ImageFormat::png, 1},
+        {OutputImageFormat::webp, ImageFormat::webp, 1}, {OutputImageFormat::avif, ImageFormat::avif, 1},
+        {OutputImageFormat::heic, ImageFormat::heic, 1}, {OutputImageFormat::tiff, ImageFormat::tiff, 1},
+        {OutputImageFormat::jxl, ImageFormat::jxl, 2},
+    };
+    const fs::path source = test::makeImage(sources / "photo.png", 64, 48);
+    for (const Case& c : cases) {
+        std::vector<ExecutionStep> steps{resizeTo(40, 30)};
+        std::ranges::copy(convertSteps(c.target), std::back_inserter(steps));
+        const QString name = "photo." + fileExtension(c.expected);
+        const Outcome outcome = run(plan(source, name, steps, c.expected, PixelSize{40, 30}));
+        ASSERT_EQ(outcome.state.kind, Kind::completed)
+            << toRaw(c.target).toStdString() << ": " << outcome.state.message.toStdString() << "\n"
+            << outcome.state.technicalDetails.toStdString();
+        const auto probe = probeImage(output / name.toStdString());
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->format, c.expected);
+        EXPECT_EQ(probe->pixelSize, (PixelSize{40, 30}));
+        EXPECT_EQ(outcome.count(Kind::running), c.toolRuns) << toRaw(c.target).toStdString();
+    }
+}
+
+TEST_F(PerFileRunTest, ARotatedJPEGAndAnAnimatedGIFComeOutAsPreviewed) {
+    requireImageTools();
+    // Stored 64 × 48 with orientation 6: shown, and delivered, 48 × 64 before the resize halves it.
+    const fs::path rotated = test::makeImage(sources / "rotated.jpg", 64, 48);
+    ASSERT_EQ(
+        test::runTool("exiftool", {"-q", "-n", "-Orientation=6", "-overwrite_original", toQString(rotated)})
+            .exitCode,
+        0);
+    ASSERT_EQ(probeImage(rotated)->pixelSize, (PixelSize{48, 64}));
+    Outcome outcome = run(plan(
+        rotated, "rotated.png",
+        [] {
+            std::vector<ExecutionStep> steps{resizeByPercent(50)};
+            std::ranges::copy(convertSteps(OutputImageFormat::png), std::back_inserter(steps));
+            return steps;
+        }(),
+        ImageFormat::png, PixelSize{24, 32}));
+    ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+
+    // Three frames: a still target gets the first one, an animated target keeps all of them.
+    const fs::path animated = sources / "animated.gif";
+    const test::CommandResult made =
+        test::runTool("magick", {"-size", "32x24", "xc:red", "xc:green", "xc:blue", "-set", "delay", "10",
+                                 toQString(animated)});
+    ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+    PlannedFile still = plan(animated, "first frame.png", convertSteps(OutputImageFormat::png),
+                             ImageFormat::png, PixelSize{32, 24});
+    ASSERT_EQ(still.input.facts.frameCount, 3);
+    outcome = run(still);
+    ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+    EXPECT_EQ(probeImage(output / "first frame.png")->frameCount, 1);
+
+    outcome = run(plan(animated, "smaller.gif", {resizeTo(16, 12)}, ImageFormat::gif, PixelSize{16, 12}));
+    ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+    EXPECT_EQ(probeImage(output / "smaller.gif")->frameCount, 3);
+}
+
+TEST_F(PerFileRunTest, NamesImageMagickWouldReadDifferentlyAreReadThroughACopy) {
+    requireImageTools();
+    // Decoys that a glob or a frame selection in the name would pick up instead of the source.
+    test::makeImage(sources / "dx.png", 80, 60);
+    test::makeImage(sources / "scan1.png", 80, 60);
+    const std::vector<std::string> names = {
+        "scan[1].png",
+        "a]b.tif",
+        "d*.png",
+        "d?.png",
+        "{dx,scan1}.png",
+        "sp ace.png",
+        "it's \"quoted\".png",
+        "naïve 日本語.png",
+        "scan[1]",
+        "odd.p[n]g",
+        std::string("latin1 \xE9t\xE9.png"),
+    };
+    for (const std::string& name : names) {
+        const fs::path source = test::makeImage(sources / "plain.png", 64, 48);
+        const fs::path oddlyNamed = sources / name;
+        fs::rename(source, oddlyNamed);
+        const Outcome outcome =
+            run(plan(oddlyNamed, "half.webp", {resizeByPercent(50), convertSteps(OutputImageFormat::webp)[0]},
+                     ImageFormat::webp, PixelSize{32, 24}));
+        ASSERT_EQ(outcome.state.kind, Kind::completed)
+            << name << ": " << outcome.state.message.toStdString() << "\n"
+            << outcome.state.technicalDetails.toStdString();
+        EXPECT_EQ(probeImage(output / "half.webp")->pixelSize, (PixelSize{32, 24})) << name;
+        fs::remove(output / "half.webp");
+        fs::remove(oddlyNamed);
+    }
+}
+
+TEST(ImageMagickSafeCopy, IsMadeForSyntaxAndUndecodableNamesAndKeepsASafeExtension) {
+    struct Case {
+        std::string path;
+        bool copied;
+    };
+    for (const Case& c : std::vector<Case>{{"/in/photo.png", false},
+                                           {"/in/sp ace & 'quote'.png", false},
+                                           {"/in/scan[1].png", true},
+                                           {"/in/d*.png", true},
+                                           {"/in/what?.png", true},
+                                           {"/in/{a,b}.png", true},
+                                           {"/in[1]/photo.png", true},
+                                           {"/in/caf\xE9.png", true}})
+        EXPECT_EQ(needsImageMagickSafeCopy(c.path), c.copied) << c.path;
+    EXPECT_EQ(imageMagickSafeCopyName("png"), "input.png");
+    EXPECT_EQ(imageMagickSafeCopyName(""), "input");
+    EXPECT_EQ(imageMagickSafeCopyName("p[n]g"), "input");
+}
+
+TEST(StagingRoot, OnlyFilesBelowTheWorkFolderItselfAreInside) {
+    const fs::path folder = "/tmp/Quorvelle-1234";
+    EXPECT_TRUE(isInsideWorkFolder("/tmp/Quorvelle-1234/artifact-1.jpg", folder));
+    EXPECT_TRUE(isInsideWorkFolder("/tmp/Quorvelle-1234/artifact-1.jpg", "/tmp/Quorvelle-1234/"));
+    EXPECT_FALSE(isInsideWorkFolder("/tmp/Quorvelle-1234-other/artifact-1.jpg", folder));
+    EXPECT_FALSE(isInsideWorkFolder("/tmp/Quorvelle-1234", folder));
+    EXPECT_FALSE(isInsideWorkFolder("/tmp/Quorvelle-1234/../photo.jpg", folder));
+    EXPECT_FALSE(isInsideWorkFolder("/home/user/photo.jpg", folder));
+}
+
+TEST_F(PerFileRunTest, ChecksBeforeTheFirstToolEndTheFileWithOneSentence) {
+    const fs::path source = sources / "photo.jpg";
+    writeFile(source, "not really a photo");
+
+    // Cancelled before it starts: nothing reported, nothing made.
+    std::stop_source stopped;
+    stopped.request_stop();
+    Outcome outcome = run(plan(source, "photo.jpg", {}), stopped.get_token());
+    EXPECT_EQ(outcome.state, RunFileState::cancelled());
+    EXPECT_TRUE(outcome.events.empty());
+
+    PlannedFile unplanned = plan(source, "photo.jpg", {});
+    unplanned.destinationFolder.reset();
+    outcome = run(unplanned);
+    expectFailure(outcome, "This file has no planned output.", "");
+    EXPECT_TRUE(outcome.events.empty());
+
+    // Something appeared at the destination after the preview: left alone.
+    writeFile(output / "taken.jpg", "someone else's file");
+    outcome = run(plan(source, "taken.jpg", {}));
+    expectFailure(outcome, "The destination changed after preview. A file named “taken.jpg” now exists.",
+                  "Destination: " + toQString(output / "taken.jpg"));
+    EXPECT_EQ(outcome.events, std::vector{Kind::preparing});
+    EXPECT_EQ(checksum(output / "taken.jpg"),
+              QCryptographicHash::hash("someone else's file", QCryptographicHash::Sha256));
+
+    // The source went away after the preview.
+    const PlannedFile gone = plan(source, "photo.jpg", {});
+    fs::remove(source);
+    outcome = run(gone);
+    expectFailure(outcome, "The source file no longer exists.", "Missing: photo.jpg");
+    EXPECT_FALSE(itemExists(output / "photo.jpg"));
+
+    // Without its output folder the move fails; nothing is created in its place.
+    writeFile(source, "back again");
+    PlannedFile nowhere = plan(source, "photo.jpg", {});
+    nowhere.destinationFolder = root / "missing";
+    outcome = run(nowhere);
+    EXPECT_EQ(outcome.state.message, "The output couldn't be moved into place.");
+    EXPECT_FALSE(itemExists(root / "missing"));
+}
+
+TEST_F(PerFileRunTest, MissingToolsAreNamedBeforeAnythingRuns) {
+    requireImageTools();
+    const fs::path png = test::makeImage(sources / "photo.png");
+    const fs::path jxl = sources / "photo.jxl";
+    ASSERT_EQ(test::runTool("cjxl", {toQString(png), toQString(jxl), "--quiet"}).exitCode, 0);
+    const auto jpeg = [&] { return convertSteps(OutputImageFormat::jpeg); };
+    const auto full = engine.toolExecutables;
+
+    struct Case {
+        const char* what;
+        std::map<ToolID, QString> tools;
+        fs::path source;
+        std::vector<ExecutionStep> steps;
+        QString message, details;
+        int running;
+    };
+    auto without = [&](ToolID tool) {
+        auto tools = full;
+        tools.erase(tool);
+        return tools;
+    };
+    const fs::path lonely = root / "lonely";
+    fs::create_directories(lonely);
+    const QString cjxlAlone = scriptTool(lonely, "cjxl", "exit 0");
+    auto cjxlWithoutDecoder = full;
+    cjxlWithoutDecoder[ToolID::jpegXL] = cjxlAlone;
+    auto magickNowhere = full;
+    magickNowhere[ToolID::imageMagick] = toQString(root / "nowhere" / "magick");
+
+    const std::vector<Case> cases = {
+        {"no tools",
+         {},
+         png,
+         {resizeTo(10, 10)},
+         "ImageMagick is not installed.",
+         "Resize and Convert require the imagemagick formula.",
+         0},
+        {"no cjpeg", without(ToolID::mozJPEG), png, jpeg(), "MozJPEG is not installed.",
+         "Convert to JPEG requires the mozjpeg formula.", 1},
+        {"no cjxl to write", without(ToolID::jpegXL), png, convertSteps(OutputImageFormat::jxl),
+         "JPEG XL is not installed.", "Writing JPEG XL requires the jpeg-xl formula.", 1},
+        {"no cjxl to read",
+         without(ToolID::jpegXL),
+         jxl,
+         {ExecutionStep::decodeJXL(), resizeTo(10, 10)},
+         "JPEG XL is not installed.",
+         "Reading JPEG XL requires the jpeg-xl formula.",
+         0},
+        {"no djxl",
+         cjxlWithoutDecoder,
+         jxl,
+         {ExecutionStep::decodeJXL(), resizeTo(10, 10)},
+         "JPEG XL is not installed completely.",
+         "djxl is missing beside " + cjxlAlone + ".",
+         0},
+        {"magick gone",
+         magickNowhere,
+         png,
+         {resizeTo(10, 10)},
+         "The magick executable could not be found.",
+         "",
+         1},
+    };
+    for (const Case& c : cases) {
+        engine.toolExecutables = c.tools;
+        const Outcome outcome = run(plan(c.source, "out.png", c.steps));
+        EXPECT_EQ(outcome.state.kind, Kind::failed) << c.what;
+        EXPECT_EQ(outcome.state.message, c.message) << c.what;
+        if (!c.details.isEmpty()) {
+            EXPECT_EQ(outcome.state.technicalDetails, c.details) << c.what;
+        }
+        EXPECT_EQ(outcome.count(Kind::running), c.running) << c.what;
+        EXPECT_EQ(outcome.count(Kind::validating), 0) << c.what;
+    }
+}
+
+TEST_F(PerFileRunTest, AToolThatFailsOrWritesNothingEndsTheChainThere) {
+    requireImageTools();
+    const fs::path png = test::makeImage(sources / "photo.png");
+    const fs::path tools = root / "tools";
+    fs::create_directories(tools);
+    const auto real = engine.toolExecutables;
+
+    struct Case {
+        const char* what;
+        ToolID tool;
+        QString script;
+        std::vector<ExecutionStep> steps;
+        QString message, detailsStart;
+        int running;
+    };
+    const std::vector<Case> cases = {
+        {"magick writes nothing", ToolID::imageMagick, scriptTool(tools, "magick", "exit 0"),
+         convertSteps(OutputImageFormat::jpeg), "The tool finished but produced no output file.",
+         "After ImageMagick step", 1},
+        {"magick writes an empty file", ToolID::imageMagick,
+         scriptTool(tools, "magick-empty", "for last; do :; done; : > \"$last\""),
+         convertSteps(OutputImageFormat::webp), "The output file was empty.", "After ImageMagick step", 1},
+        {"cjpeg writes nothing", ToolID::mozJPEG, scriptTool(tools, "cjpeg", "exit 0"),
+         convertSteps(OutputImageFormat::jpeg), "The tool finished but produced no output file.",
+         "After MozJPEG step", 2},
+        {"cjpeg fails", ToolID::mozJPEG,
+         scriptTool(tools, "cjpeg-fails", "echo 'Not a JPEG file' >&2; exit 1"),
+         convertSteps(OutputImageFormat::jpeg), "This image is damaged or incomplete.", "Tool: cjpeg ", 2},
+        {"cjxl writes a PNG", ToolID::jpegXL,
+         scriptTool(tools, "cjxl", "for last; do :; done; cp \"$6\" \"$last\""),
+         convertSteps(OutputImageFormat::jxl),
+         "The output format (PNG) did not match the previewed format (JPEG XL).", "After JPEG XL encode", 2},
+    };
+    for (const Case& c : cases) {
+        engine.toolExecutables = real;
+        engine.toolExecutables[c.tool] = c.script;
+        const Outcome outcome = run(plan(png, "out.jpg", c.steps));
+        EXPECT_EQ(outcome.state.kind, Kind::failed) << c.what;
+        EXPECT_EQ(outcome.state.message, c.message) << c.what;
+        EXPECT_TRUE(outcome.state.technicalDetails.startsWith(c.detailsStart))
+            << c.what << ": " << outcome.state.technicalDetails.toStdString();
+        EXPECT_EQ(outcome.count(Kind::running), c.running) << c.what;
+        EXPECT_EQ(outcome.count(Kind::validating), 0) << c.what;
+        EXPECT_FALSE(itemExists(output / "out.jpg")) << c.what;
+    }
+
+    // A damaged source: the real tool's own error, with its report as the details.
+    engine.toolExecutables = real;
+    const fs::path damaged = sources / "damaged.png";
+    QByteArray bytes = checksum(png); // a header-less jumble
+    writeFile(damaged, "\x89PNG\r\n\x1a\n" + bytes);
+    const Outcome outcome = run(plan(damaged, "out.webp", convertSteps(OutputImageFormat::webp)));
+    EXPECT_EQ(outcome.state.kind, Kind::failed);
+    EXPECT_EQ(outcome.state.message, "This image is damaged or incomplete.");
+    EXPECT_TRUE(outcome.state.technicalDetails.startsWith("Tool: magick 6.9.11\nExit status: 1\n"))
+        << outcome.state.technicalDetails.toStdString();
+}
+
+TEST_F(PerFileRunTest, StoppingDuringAToolRunCancelsTheFile) {
+    requireImageTools();
+    const fs::path png = test::makeImage(sources / "photo.png");
+    const fs::path tools = root / "tools";
+    fs::create_directories(tools);
+    engine.toolExecutables[ToolID::imageMagick] = scriptTool(tools, "magick", "sleep 30");
+    std::stop_source stop;
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome = run(plan(png, "out.jpg", convertSteps(OutputImageFormat::jpeg)), stop.get_token(),
+                                [&](const ExecutionEvent& event) {
+                                    if (event.state.kind == Kind::running)
+                                        std::thread([&stop] {
+                                            std::this_thread::sleep_for(200ms);
+                                            stop.request_stop();
+                                        }).detach();
+                                });
+    EXPECT_EQ(outcome.state, RunFileState::cancelled());
+    EXPECT_EQ(outcome.events, (std::vector{Kind::preparing, Kind::running}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_FALSE(itemExists(output / "out.jpg"));
+}
+
+// The real runner, with a stop requested as soon as the first process has ended.
+class StopAfterFirstRun final : public ProcessRunning {
+public:
+    explicit StopAfterFirstRun(std::stop_source stop) : m_stop(std::move(stop)) {}
+    std::expected<ProcessResult, ProcessRunnerError>
+    run(const ToolInvocation& invocation, std::stop_token token, OutputHandler handler) override {
+        auto result = m_real.run(invocation, token, std::move(handler));
+        m_stop.request_stop();
+        return result;
+    }
+
+private:
+    ProcessRunner m_real;
+    std::stop_source m_stop;
+};
+
+TEST_F(PerFileRunTest, AStopAsTheFirstToolEndsStartsNoFurtherTool) {
+    requireImageTools();
+    const fs::path png = test::makeImage(sources / "photo.png");
+    std::stop_source stop;
+    engine.runner = std::make_shared<StopAfterFirstRun>(stop);
+    const Outcome outcome =
+        run(plan(png, "out.jpg", convertSteps(OutputImageFormat::jpeg)), stop.get_token());
+    EXPECT_EQ(outcome.state, RunFileState::cancelled());
+    EXPECT_EQ(outcome.events, (std::vector{Kind::preparing, Kind::running}));
+}
+
+TEST(CJPEGArguments, FollowTheStepsSettings) {
+    struct Case {
+        double quality;
+        bool progressive, fullColor;
+        QStringList expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0.75, true, false, {"-quality", "75", "-progressive", "-outfile", "/w/out.jpg", "/w/in.jpg"}},
+             {0.825,
+              false,
+              true,
+              {"-quality", "83", "-sample", "1x1", "-baseline", "-outfile", "/w/out.jpg", "/w/in.jpg"}},
+             {0, true, false, {"-quality", "1", "-progressive", "-outfile", "/w/out.jpg", "/w/in.jpg"}},
+             {std::nan(""),
+              true,
+              false,
+              {"-quality", "1", "-progressive", "-outfile", "/w/out.jpg", "/w/in.jpg"}},
+             {1.2, true, false, {"-quality", "100", "-progressive", "-outfile", "/w/out.jpg", "/w/in.jpg"}},
+         }) {
+        ConvertParameters parameters;
+        parameters.jpegQuality = c.quality;
+        parameters.jpegProgressive = c.progressive;
+        parameters.jpegFullColor = c.fullColor;
+        EXPECT_EQ(cjpegArguments(parameters, "/w/in.jpg", "/w/out.jpg"), c.expected) << c.quality;
+    }
+}
+
+TEST(CJXLArguments, FollowTheEncodingWithinWhatCJXLAccepts) {
+    struct Case {
+        JPEGXLEncoding encoding;
+        QStringList expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{0.75, false, CompressionEffort::balanced},
+              {"-q", "75", "-e", "7", "--quiet", "/w/a.png", "/w/b.jxl"}},
+             {{0.2, true, CompressionEffort::fast},
+              {"-d", "0", "-e", "3", "--quiet", "/w/a.png", "/w/b.jxl"}},
+             {{1.2, false, CompressionEffort::maximum},
+              {"-q", "100", "-e", "9", "--quiet", "/w/a.png", "/w/b.jxl"}},
+             // cjxl 0.7 refuses qualities below 5.
+             {{0, false, CompressionEffort::balanced},
+              {"-q", "5", "-e", "7", "--quiet", "/w/a.png", "/w/b.jxl"}},
+             {{0.03, false, CompressionEffort::balanced},
+              {"-q", "5", "-e", "7", "--quiet", "/w/a.png", "/w/b.jxl"}},
+         })
+        EXPECT_EQ(cjxlArguments(c.encoding, "/w/a.png", "/w/b.jxl"), c.expected) << c.encoding.quality;
+    EXPECT_EQ(djxlArguments("/in/a.jxl", "/w/artifact-1.png"),
+              (QStringList{"--quiet", "/in/a.jxl", "/w/artifact-1.png"}));
+}
+
+// Whether a JPEG's first frame header is progressive (SOF2) rather than baseline.
+bool isProgressiveJPEG(const fs::path& path) {
+    QFile file(toQString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    for (qsizetype i = 2; i + 3 < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) != 0xFF)
+            return false;
+        const auto marker = static_cast<unsigned char>(bytes[i + 1]);
+        if (marker == 0xC2)
+            return true;
+        if (marker == 0xC0 || marker == 0xC1)
+            return false;
+        i += 2 + ((static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]));
+    }
+    return false;
+}
+
+TEST_F(PerFileRunTest, MozJPEGWritesProgressiveOrBaselineJPEGs) {
+    requireImageTools();
+    const fs::path png = test::makeImage(sources / "photo.png");
+    for (const bool progressive : {true, false}) {
+        ConvertParameters parameters;
+        parameters.format = OutputImageFormat::jpeg;
+        parameters.jpegProgressive = progressive;
+        const QString name = progressive ? "progressive.jpg" : "baseline.jpg";
+        const Outcome outcome =
+            run(plan(png, name, convertSteps(parameters), ImageFormat::jpeg, PixelSize{64, 48}));
+        ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+        EXPECT_EQ(isProgressiveJPEG(output / name.toStdString()), progressive);
+    }
+}
+
+TEST_F(PerFileRunTest, JPEGXLIsReadAndWrittenBothWays) {
+    requireImageTools();
+    const fs::path png = test::makeImage(sources / "photo.png", 64, 48);
+
+    ConvertParameters lossless;
+    lossless.format = OutputImageFormat::jxl;
+    lossless.jxlLossless = true;
+    Outcome outcome =
+        run(plan(png, "photo.jxl", convertSteps(lossless), ImageFormat::jxl, PixelSize{64, 48}));
+    ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+    const fs::path jxl = output / "photo.jxl";
+    EXPECT_EQ(probeImage(jxl)->isLosslessJPEGXL, true);
+
+    // Read in place by djxl, resized by ImageMagick, written again by cjxl.
+    outcome = run(plan(jxl, "smaller.jxl",
+                       {ExecutionStep::decodeJXL(), resizeTo(32, 24), ExecutionStep::encodeJXL()},
+                       ImageFormat::jxl, PixelSize{32, 24}));
+    ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+    EXPECT_EQ(outcome.count(Kind::running), 3);
+    EXPECT_EQ(probeImage(output / "smaller.jxl")->pixelSize, (PixelSize{32, 24}));
+
+    // A name that cannot be passed as text is read through a copy.
+    const fs::path undecodable = sources / "caf\xE9.jxl";
+    fs::copy_file(jxl, undecodable);
+    outcome = run(plan(undecodable, "cafe.jxl",
+                       {ExecutionStep::decodeJXL(), resizeTo(16, 12), ExecutionStep::encodeJXL()},
+                       ImageFormat::jxl, PixelSize{16, 12}));
+    fs::remove(undecodable); // Qt cannot remove what it cannot name
+    ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+
+    // And out of JPEG XL altogether.
+    outcome =
+        run(plan(jxl, "photo.webp", {ExecutionStep::decodeJXL(), convertSteps(OutputImageFormat::webp)[0]},
+                 ImageFormat::webp, PixelSize{64, 48}));
+    ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+}
+
+TEST_F(PerFileRunTest, NeverUpscaleHoldsForPercentagesAbove100) {
+    requireImageTools();
+    const fs::path png = test::makeImage(sources / "photo.png", 64, 48);
+    ResizeParameters parameters;
+    parameters.mode = ResizeMode::percentage;
+    parameters.percentage = 250;
+    const Outcome outcome =
+        run(plan(png, "same.png", {ExecutionStep::resize(parameters)}, ImageFormat::png, PixelSize{64, 48}));
+    ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+}
+
+TEST_F(PerFileRunTest, TheFinalCheckHoldsTheResultToThePreview) {
+    requireImageTools();
+    const fs::path png = test::makeImage(sources / "photo.png", 64, 48);
+    Outcome outcome =
+        run(plan(png, "a.webp", convertSteps(OutputImageFormat::webp), ImageFormat::webp, PixelSize{64, 49}));
+    EXPECT_EQ(outcome.state.kind, Kind::failed);
+    EXPECT_EQ(outcome.state.technicalDetails, "Staged output: artifact-1.webp");
+    EXPECT_EQ(outcome.events.back(), Kind::validating);
+    EXPECT_FALSE(itemExists(output / "a.webp"));
+
+    // Cancelling once validation has begun still delivers the file.
+    std::stop_source stop;
+    outcome = run(plan(png, "b.webp", convertSteps(OutputImageFormat::webp), ImageFormat::webp),
+                  stop.get_token(), [&](const ExecutionEvent& event) {
+                      if (event.state.kind == Kind::validating)
+                          stop.request_stop();
+                  });
+    EXPECT_EQ(outcome.state.kind, Kind::completed);
+}
+
+TEST_F(PerFileRunTest, OnlyAStripStepWithTheDateFlagRestoresTheSourcesDate) {
+    const fs::path source = sources / "old.txt";
+    writeFile(source, "old");
+    PlannedFile file = plan(source, "old copy.txt", {});
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(1'000'000'000, QTimeZone::utc());
+    file.input.facts.modificationDate = date;
+    ASSERT_EQ(run(file).state.kind, Kind::completed);
+    EXPECT_NE(QFileInfo(toQString(output / "old copy.txt")).lastModified().toUTC(), date);
+}
+
+// Runs the file's run in a child process as the unprivileged user "nobody", so permission checks
+// hold even when the tests run as root. Returns the child's state as "kind|message".
+QString runAsNobody(const PlannedFile& file, const ExecutionEngine& engine, const fs::path& temporary) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                 ::setresuid(65534, 65534, 65534) != 0))
+            ::_exit(3);
+        qputenv("TMPDIR", QFile::encodeName(toQString(temporary)));
+        ExecutionEngine::FileStats stats;
+        const RunFileState state = processFile(file, stats, {}, engine, {});
+        const QByteArray text =
+            (QString::number(static_cast<int>(state.kind)) + "|" + state.message).toUtf8();
+        [[maybe_unused]] const auto written =
+            ::write(channel[1], text.data(), static_cast<size_t>(text.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, count);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(text);
+}
+
+TEST_F(PerFileRunTest, PermissionsAreHonouredForAnUnprivilegedUser) {
+    requireImageTools();
+    // Everything the child touches lies in a folder the unprivileged user can reach.
+    char pattern[] = "/tmp/quorvelle-nobody-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path shared = pattern;
+    const auto cleanup = std::unique_ptr<const char, void (*)(const char*)>(
+        pattern, [](const char* path) { removeTree(path); });
+    for (const char* folder : {"in", "out", "locked", "tmp"})
+        fs::create_directories(shared / folder);
+    ::chmod(shared.c_str(), 0755);
+    ::chmod((shared / "in").c_str(), 0755);
+    ::chmod((shared / "out").c_str(), 0777);
+    ::chmod((shared / "locked").c_str(), 0555);
+    ::chmod((shared / "tmp").c_str(), 01777);
+
+    const fs::path source = test::makeImage(shared / "in" / "read-only.png", 64, 48);
+    ::chmod(source.c_str(), 0444);
+    const QByteArray before = checksum(source);
+
+    PlannedFile file =
+        plan(source, "converted.webp", convertSteps(OutputImageFormat::webp), ImageFormat::webp);
+    file.destinationFolder = shared / "out";
+    EXPECT_EQ(runAsNobody(file, engine, shared / "tmp"),
+              QString::number(static_cast<int>(Kind::completed)) + "|");
+    EXPECT_TRUE(itemExists(shared / "out" / "converted.webp"));
+
+    // A plain copy of a read-only source, into a folder the user may not write.
+    PlannedFile copy = plan(source, "copy.png", {});
+    copy.destinationFolder = shared / "locked";
+    EXPECT_EQ(runAsNobody(copy, engine, shared / "tmp"),
+              QString::number(static_cast<int>(Kind::failed)) + "|The output folder is not writable.");
+    EXPECT_FALSE(itemExists(shared / "locked" / "copy.png"));
+
+    // A temporary folder the user may not write: nothing to clean up, one sentence.
+    copy.destinationFolder = shared / "out";
+    EXPECT_EQ(runAsNobody(copy, engine, shared / "locked"),
+              QString::number(static_cast<int>(Kind::failed)) +
+                  "|A temporary work folder couldn't be created.");
+    EXPECT_FALSE(itemExists(shared / "out" / "copy.png"));
+
+    EXPECT_EQ(checksum(source), before);
+    EXPECT_TRUE(QDir(toQString(shared / "tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+} // namespace
+} // namespace quorvelle
