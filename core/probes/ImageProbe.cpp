@@ -1,10 +1,11 @@
 #include "core/probes/ImageProbe.h"
 
-#include "core/probes/JPEGXLLossless.h"
+#include "core/probes/JPEGXLHeader.h"
 #include "core/probes/VipsRuntime.h"
 
 #include <QHashFunctions>
 #include <QString>
+#include <algorithm>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -71,13 +72,13 @@ LoaderFacts loaderFacts(VipsImage* image) {
     return {};
 }
 
-std::optional<bool> losslessJPEGXL(const std::filesystem::path& path) {
+JPEGXLHeaderFacts jpegXLHeaderFacts(const std::filesystem::path& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        return std::nullopt;
-    const std::optional<bool> answer = jpegXLIsLossless(descriptor);
+        return {};
+    const JPEGXLHeaderFacts facts = readJPEGXLHeaderFacts(descriptor);
     ::close(descriptor);
-    return answer;
+    return facts;
 }
 
 } // namespace
@@ -124,8 +125,14 @@ std::optional<ImageProbeResult> probeImage(const std::filesystem::path& path) {
     result.pixelSize = turned ? PixelSize{height, width} : PixelSize{width, height};
     result.hasAlpha = vips_image_hasalpha(image.get()) != 0;
     result.format = loader.format;
-    if (result.format == ImageFormat::jxl)
-        result.isLosslessJPEGXL = losslessJPEGXL(path);
+    if (result.format == ImageFormat::jxl) {
+        const JPEGXLHeaderFacts header = jpegXLHeaderFacts(path);
+        result.isLosslessJPEGXL = header.isLossless;
+        // libvips reads only the first frame of an animated JPEG XL and counts one page; the header
+        // says it is animated but not how many frames follow, so it counts as the least animation.
+        if (header.isAnimated == true)
+            result.frameCount = std::max<std::int64_t>(*result.frameCount, 2);
+    }
     return result;
 }
 

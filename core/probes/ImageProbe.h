@@ -13,7 +13,7 @@ namespace quorvelle {
 // never false or zero.
 struct ImageProbeResult {
     std::optional<PixelSize> pixelSize;     // as displayed: the orientation applied
-    std::optional<std::int64_t> frameCount; // at least 1 in every returned result
+    std::optional<std::int64_t> frameCount; // at least 1 in every returned result; 2 or more: animated
     std::optional<bool> hasAlpha;
     std::optional<std::int64_t> orientation; // the stored tag, passed through as read
     std::optional<ImageFormat> format;       // absent when none of the eight formats

@@ -108,6 +108,19 @@ TEST_F(ImageProbe, CountsFramesAndReadsAlpha) {
     EXPECT_EQ(probeImage(jpegXL("alpha.jxl", alpha, {"-d", "0"}))->hasAlpha, true);
 }
 
+// libvips counts one page in an animated JPEG XL; the header's animation flag makes it animated.
+TEST_F(ImageProbe, TakesAnAnimatedJPEGXLAsAnimated) {
+    QUORVELLE_REQUIRE_TOOL("ffmpeg");
+    const auto apng = makeClip(folder / "anim.png", 0.4, true, false, {"-f", "apng", "-plays", "0"});
+    const auto animated = probeImage(jpegXL("anim.jxl", apng, {}));
+    ASSERT_TRUE(animated.has_value());
+    EXPECT_GE(animated->frameCount.value_or(0), 2);
+    EXPECT_EQ(animated->pixelSize, (PixelSize{64, 48}));
+    EXPECT_EQ(animated->isLosslessJPEGXL, false);
+    EXPECT_GE(probeImage(jpegXL("lossless-anim.jxl", apng, {"-d", "0"}))->frameCount.value_or(0), 2);
+    EXPECT_EQ(probeImage(jpegXL("still.jxl", makeImage(folder / "still.png"), {}))->frameCount, 1);
+}
+
 TEST_F(ImageProbe, TellsLosslessJPEGXLFromLossyAndTranscodedFiles) {
     const auto png = makeImage(folder / "source.png");
     const auto jpeg = makeImage(folder / "source.jpg");

@@ -1,4 +1,4 @@
-#include "core/probes/JPEGXLLossless.h"
+#include "core/probes/JPEGXLHeader.h"
 
 #include "core/probes/BitReader.h"
 #include "support/TestEnvironment.h"
@@ -70,7 +70,7 @@ QByteArray box(const char* type, const QByteArray& payload) {
 const QByteArray signatureBox("\x00\x00\x00\x0C\x4A\x58\x4C\x20\x0D\x0A\x87\x0A", 12);
 const QByteArray partIndex("\x00\x00\x00\x00", 4);
 
-std::optional<bool> losslessOf(const QByteArray& bytes) {
+JPEGXLHeaderFacts factsOf(const QByteArray& bytes) {
     const std::filesystem::path path = makeTempFolder() / "image.jxl";
     QFile file(QString::fromStdString(path.string()));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -78,9 +78,13 @@ std::optional<bool> losslessOf(const QByteArray& bytes) {
     file.close();
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ::lseek(descriptor, 5, SEEK_SET); // the reader must not depend on the descriptor's offset
-    const std::optional<bool> answer = jpegXLIsLossless(descriptor);
+    const JPEGXLHeaderFacts facts = readJPEGXLHeaderFacts(descriptor);
     ::close(descriptor);
-    return answer;
+    return facts;
+}
+
+std::optional<bool> losslessOf(const QByteArray& bytes) {
+    return factsOf(bytes).isLossless;
 }
 
 TEST(BitReader, ReadsLeastSignificantBitFirstAndStopsAtTheEnd) {
@@ -98,7 +102,7 @@ TEST(BitReader, ReadsLeastSignificantBitFirstAndStopsAtTheEnd) {
               13U);
 }
 
-TEST(JPEGXLLossless, ReadsBareCodestreams) {
+TEST(JPEGXLHeader, ReadsBareCodestreams) {
     BitWriter allDefault;
     sizeHeader(allDefault).put(1, 1);
     EXPECT_EQ(losslessOf(QByteArray("\xFF\x0A", 2) + allDefault.bytes()), false);
@@ -109,7 +113,7 @@ TEST(JPEGXLLossless, ReadsBareCodestreams) {
     EXPECT_EQ(losslessOf({}), std::nullopt);
 }
 
-TEST(JPEGXLLossless, WalksTheOptionalHeaderBundles) {
+TEST(JPEGXLHeader, WalksTheOptionalHeaderBundles) {
     const auto everything = [](BitWriter& w) {
         w.put(5, 3);                                 // orientation
         w.put(1, 1).put(0, 1).put(3, 2).put(99, 30); // intrinsic size, 30-bit height
@@ -142,7 +146,41 @@ TEST(JPEGXLLossless, WalksTheOptionalHeaderBundles) {
     EXPECT_EQ(losslessOf(codestream(false, {}, longName)), std::nullopt);
 }
 
-TEST(JPEGXLLossless, WalksContainerBoxes) {
+TEST(JPEGXLHeader, ReadsTheAnimationFlag) {
+    const auto animation = [](BitWriter& w) {
+        w.put(0, 3).put(0, 1).put(0, 1);                     // orientation, no intrinsic size, no preview
+        w.put(1, 1).put(0, 2).put(0, 2).put(0, 2).put(0, 1); // 100/1 ticks a second, no loop count
+    };
+    const auto orientationOnly = [](BitWriter& w) { w.put(5, 3).put(0, 1).put(0, 1).put(0, 1); };
+    BitWriter allDefault;
+    sizeHeader(allDefault).put(1, 1);
+    const QByteArray animated = codestream(true, animation);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        JPEGXLHeaderFacts expected;
+    };
+    const std::vector<Case> cases = {
+        {"all default", QByteArray("\xFF\x0A", 2) + allDefault.bytes(), {false, false}},
+        {"extra fields without animation", codestream(false, orientationOnly), {true, false}},
+        {"animation", animated, {false, true}},
+        {"lossless animation", codestream(false, animation), {true, true}},
+        {"animation in parts",
+         signatureBox + box("jxlp", partIndex + animated.left(3)) + box("jxlp", partIndex + animated.mid(3)),
+         {false, true}},
+        {"animation with reconstruction data",
+         signatureBox + box("jbrd", "x") + box("jxlc", codestream(false, animation)),
+         {false, true}},
+        {"cut inside the image metadata", animated.left(5), {}},
+        {"no JPEG XL", QByteArray("GIF89a", 6), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(factsOf(c.bytes), c.expected);
+    }
+}
+
+TEST(JPEGXLHeader, WalksContainerBoxes) {
     const QByteArray lossless = codestream(false);
     const QByteArray jbrd = box("jbrd", "reconstruction");
     EXPECT_EQ(losslessOf(signatureBox + box("ftyp", "jxl ") + box("jxlc", lossless)), true);
@@ -167,7 +205,7 @@ TEST(JPEGXLLossless, WalksContainerBoxes) {
     EXPECT_EQ(losslessOf(signatureBox + large), true);
 }
 
-TEST(JPEGXLLossless, GivesNothingForMalformedContainers) {
+TEST(JPEGXLHeader, GivesNothingForMalformedContainers) {
     const QByteArray jxlc = box("jxlc", codestream(false));
     QByteArray sizeFive = box("free", "");
     sizeFive[3] = 5;
@@ -197,7 +235,7 @@ TEST(JPEGXLLossless, GivesNothingForMalformedContainers) {
     }
 }
 
-TEST(JPEGXLLossless, VisitsAtMost256Boxes) {
+TEST(JPEGXLHeader, VisitsAtMost256Boxes) {
     QByteArray fillers;
     for (int i = 0; i < 255; ++i)
         fillers += box("free", "");

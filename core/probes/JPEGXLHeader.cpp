@@ -1,4 +1,4 @@
-#include "core/probes/JPEGXLLossless.h"
+#include "core/probes/JPEGXLHeader.h"
 
 #include "core/probes/BitReader.h"
 
@@ -103,17 +103,24 @@ void skipExtraChannelInfo(BitReader& reader) {
         reader.readU32(cfaChannel);
 }
 
-// Walks ImageMetadata up to xyb_encoded.
-bool readXYBEncoded(BitReader& reader) {
+struct ImageMetadataFacts {
+    bool haveAnimation = false;
+    bool xybEncoded = true;
+};
+
+// Walks ImageMetadata up to xyb_encoded; the defaults are the standard's when all_default is set.
+ImageMetadataFacts readImageMetadata(BitReader& reader) {
+    ImageMetadataFacts facts;
     if (reader.readBool()) // all_default
-        return true;
+        return facts;
     if (reader.readBool()) { // extra_fields
         reader.readBits(3);  // orientation
         if (reader.readBool())
             skipSizeHeader(reader);
         if (reader.readBool())
             skipPreviewHeader(reader);
-        if (reader.readBool())
+        facts.haveAnimation = reader.readBool();
+        if (facts.haveAnimation)
             skipAnimationHeader(reader);
     }
     skipBitDepth(reader);
@@ -121,15 +128,16 @@ bool readXYBEncoded(BitReader& reader) {
     const std::uint64_t extraChannels = reader.readU32(numExtraChannels);
     for (std::uint64_t i = 0; i < extraChannels; ++i)
         skipExtraChannelInfo(reader);
-    return reader.readBool();
+    facts.xybEncoded = reader.readBool();
+    return facts;
 }
 
 // The headers after the 0xFF 0x0A signature; nothing when they are cut short.
-std::optional<bool> codestreamIsXYBEncoded(QByteArray headerBytes) {
+std::optional<ImageMetadataFacts> codestreamMetadata(QByteArray headerBytes) {
     BitReader reader(std::move(headerBytes));
     try {
         skipSizeHeader(reader);
-        return readXYBEncoded(reader);
+        return readImageMetadata(reader);
     } catch (const BitReader::EndOfData&) {
         return std::nullopt;
     }
@@ -173,17 +181,18 @@ const QByteArray codestreamSignature("\xFF\x0A", 2);
 
 } // namespace
 
-std::optional<bool> jpegXLIsLossless(int fileDescriptor) {
+JPEGXLHeaderFacts readJPEGXLHeaderFacts(int fileDescriptor) {
+    const auto factsOf = [](const std::optional<ImageMetadataFacts>& metadata,
+                            bool hasReconstructionData) -> JPEGXLHeaderFacts {
+        if (!metadata)
+            return {};
+        return {!(hasReconstructionData || metadata->xybEncoded), metadata->haveAnimation};
+    };
     const QByteArray head = readFileBytes(fileDescriptor, 0, 12);
-    if (head.startsWith(codestreamSignature)) {
-        const std::optional<bool> xyb =
-            codestreamIsXYBEncoded(readFileBytes(fileDescriptor, 2, maxCodestreamBytes));
-        if (!xyb)
-            return std::nullopt;
-        return !*xyb;
-    }
+    if (head.startsWith(codestreamSignature))
+        return factsOf(codestreamMetadata(readFileBytes(fileDescriptor, 2, maxCodestreamBytes)), false);
     if (head != containerSignature())
-        return std::nullopt;
+        return {};
 
     QByteArray codestream;
     bool hasReconstructionData = false;
@@ -204,20 +213,20 @@ std::optional<bool> jpegXLIsLossless(int fileDescriptor) {
             payload = maxCodestreamBytes;
         } else if (size == 1) {
             if (header.size() < 16)
-                return std::nullopt;
+                return {};
             const auto largeSize = static_cast<std::int64_t>(bigEndian(header, 8, 8));
             headerLength = 16;
             if (largeSize == 0) {
                 isLast = true;
                 payload = maxCodestreamBytes;
             } else if (largeSize < 16) { // 1 to 15, or the top bit set
-                return std::nullopt;
+                return {};
             } else {
                 payload = largeSize - 16;
                 fullSize = static_cast<std::uint64_t>(largeSize);
             }
         } else if (size < 8) {
-            return std::nullopt;
+            return {};
         } else {
             payload = static_cast<std::int64_t>(size) - 8;
         }
@@ -238,16 +247,13 @@ std::optional<bool> jpegXLIsLossless(int fileDescriptor) {
         if (isLast)
             break;
         if (fullSize > std::numeric_limits<std::uint64_t>::max() - offset)
-            return std::nullopt;
+            return {};
         offset += fullSize;
     }
 
     if (!sawCodestreamBox || !codestream.startsWith(codestreamSignature))
-        return std::nullopt;
-    const std::optional<bool> xyb = codestreamIsXYBEncoded(codestream.mid(2));
-    if (!xyb)
-        return std::nullopt;
-    return !(hasReconstructionData || *xyb);
+        return {};
+    return factsOf(codestreamMetadata(codestream.mid(2)), hasReconstructionData);
 }
 
 } // namespace quorvelle
