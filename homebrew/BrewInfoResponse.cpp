@@ -18,6 +18,10 @@ QString wrongType(const QString& key, const QString& where, const char* expected
     return QStringLiteral("the value of \"%1\" in %2 is not %3.").arg(key, where, QLatin1String(expected));
 }
 
+QString notAnObject(const QString& where) {
+    return QStringLiteral("%1 is not an object.").arg(where);
+}
+
 // Reads one required member, checking its type with `test`.
 template <class Test>
 std::expected<QJsonValue, QString> required(const QJsonObject& object, const QString& key,
@@ -32,7 +36,7 @@ std::expected<QJsonValue, QString> required(const QJsonObject& object, const QSt
 
 std::expected<BrewFormulaInfo, QString> decodeFormula(const QJsonValue& value, const QString& where) {
     if (!value.isObject())
-        return std::unexpected(QStringLiteral("%1 is not an object.").arg(where));
+        return std::unexpected(notAnObject(where));
     const QJsonObject object = value.toObject();
     BrewFormulaInfo info;
 
@@ -57,7 +61,7 @@ std::expected<BrewFormulaInfo, QString> decodeFormula(const QJsonValue& value, c
     for (qsizetype i = 0; i < kegs.size(); ++i) {
         const QString kegWhere = QStringLiteral("%1.installed[%2]").arg(where).arg(i);
         if (!kegs[i].isObject())
-            return std::unexpected(QStringLiteral("%1 is not an object.").arg(kegWhere));
+            return std::unexpected(notAnObject(kegWhere));
         const auto version =
             required(kegs[i].toObject(), "version", kegWhere, "a string", &QJsonValue::isString);
         if (!version)

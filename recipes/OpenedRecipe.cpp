@@ -89,18 +89,19 @@ std::expected<OpenedRecipe, RecipeOpenError> openRecipeDocument(const QByteArray
 
     OpenedRecipe opened{std::move(document->recipe), migratedFrom, {}, {}, {}};
     // Steps that cannot run are kept as they are and only reported.
+    const QString keptButNeverRuns = QStringLiteral("It will be kept but never runs.");
     for (const ActionInstance& action : opened.recipe.pipeline.actions) {
         const AnyActionDefinition* definition = AnyActionDefinition::lookup(action.definitionID);
         if (!definition) {
             opened.unknownActionIDs.push_back(action.definitionID);
-            opened.warnings.push_back({QStringLiteral("“%1” is not supported by this version of Quorvelle. "
-                                                      "It will be kept but never runs.")
-                                           .arg(action.definitionID)});
+            opened.warnings.push_back({QStringLiteral("“%1” is not supported by this version of Quorvelle. ")
+                                           .arg(action.definitionID) +
+                                       keptButNeverRuns});
         } else if (!definition->makeApplier(action.parameterData)) {
             opened.invalidActionInstanceIDs.push_back(action.id);
-            opened.warnings.push_back({QStringLiteral("The settings of one “%1” step couldn't be read. "
-                                                      "It will be kept but never runs.")
-                                           .arg(definition->displayName)});
+            opened.warnings.push_back({QStringLiteral("The settings of one “%1” step couldn't be read. ")
+                                           .arg(definition->displayName) +
+                                       keptButNeverRuns});
         }
     }
     if (migratedFrom)

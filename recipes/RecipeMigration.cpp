@@ -3,6 +3,7 @@
 #include "recipes/Recipe.h"
 
 #include <QJsonArray>
+#include <algorithm>
 
 namespace quorvelle {
 
@@ -15,14 +16,13 @@ std::expected<QJsonObject, RecipeMigrationError> RecipeMigrationV0ToV1::migrate(
         return malformed("Missing recipe object");
     QJsonObject recipe = document.value("recipe").toObject();
     const QJsonValue pipelineValue = recipe.value("pipeline");
-    if (recipe.isEmpty() || !pipelineValue.isObject() || pipelineValue.toObject().isEmpty() ||
-        !pipelineValue.toObject().value("actions").isArray())
-        return malformed("Missing pipeline actions");
     QJsonObject pipeline = pipelineValue.toObject();
     QJsonArray actions = pipeline.value("actions").toArray();
-    for (const QJsonValue& action : actions)
-        if (!action.isObject())
-            return malformed("Missing pipeline actions");
+    if (recipe.isEmpty() || !pipelineValue.isObject() || pipeline.isEmpty() ||
+        !pipeline.value("actions").isArray() ||
+        !std::all_of(actions.cbegin(), actions.cend(),
+                     [](const QJsonValue& action) { return action.isObject(); }))
+        return malformed("Missing pipeline actions");
 
     for (qsizetype i = 0; i < actions.size(); ++i) {
         QJsonObject action = actions.at(i).toObject();

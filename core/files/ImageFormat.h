@@ -14,6 +14,9 @@ inline constexpr std::array<ImageFormat, 8> allImageFormats = {
     ImageFormat::jpeg, ImageFormat::png, ImageFormat::heic, ImageFormat::webp,
     ImageFormat::tiff, ImageFormat::gif, ImageFormat::avif, ImageFormat::jxl};
 
+// What the image steps say they read: every format above.
+inline constexpr const char* imageInputsDescription = "JPEG, PNG, HEIC, WebP, AVIF, JPEG XL, TIFF, GIF";
+
 QString toRaw(ImageFormat format);
 std::optional<ImageFormat> imageFormatFromRaw(const QString& raw);
 

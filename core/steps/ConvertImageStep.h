@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/ImageFormat.h"
 #include "core/steps/AnyActionDefinition.h"
 #include "core/steps/ConvertParameters.h"
 
@@ -15,8 +16,7 @@ struct ConvertImageStep {
     static constexpr const char* shortDescription =
         "Change images to JPEG, PNG, WebP, AVIF, JPEG XL, HEIC, or TIFF.";
     static constexpr const char* iconName = "arrow.triangle.2.circlepath";
-    static constexpr const char* supportedInputsDescription =
-        "JPEG, PNG, HEIC, WebP, AVIF, JPEG XL, TIFF, GIF";
+    static constexpr const char* supportedInputsDescription = imageInputsDescription;
     static std::set<ToolID> requiredTools() { return {ToolID::imageMagick, ToolID::mozJPEG, ToolID::jpegXL}; }
     static constexpr std::int64_t parameterVersion = 1;
 

@@ -2,12 +2,15 @@
 
 namespace quorvelle {
 
+QString passwordProtectedPDFSentence() {
+    return QStringLiteral("This PDF is password protected.");
+}
+
 std::optional<ActionOutcome> checkPDFInput(const VirtualFileState& state, const PreviewContext& context,
                                            const QString& stepName) {
     if (state.pdf) {
         if (state.pdf->isLocked)
-            return ActionOutcome::skipped(QStringLiteral("This PDF is password protected."),
-                                          ActionSkip::Kind::problem);
+            return ActionOutcome::skipped(passwordProtectedPDFSentence(), ActionSkip::Kind::problem);
         return std::nullopt;
     }
     // The source was a PDF, so an earlier step (PDF to Text) has made it something else.

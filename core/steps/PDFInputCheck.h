@@ -14,4 +14,7 @@ namespace quorvelle {
 std::optional<ActionOutcome> checkPDFInput(const VirtualFileState& state, const PreviewContext& context,
                                            const QString& stepName);
 
+// The sentence for a locked PDF, whether the preview saw the lock or the tool met the password.
+QString passwordProtectedPDFSentence();
+
 } // namespace quorvelle

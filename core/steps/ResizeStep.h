@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/ImageFormat.h"
 #include "core/steps/AnyActionDefinition.h"
 #include "core/steps/ResizeParameters.h"
 
@@ -15,8 +16,7 @@ struct ResizeStep {
     static constexpr const char* shortDescription =
         "Scale images to fit a size, match a width or height, or shrink by a percentage.";
     static constexpr const char* iconName = "arrow.up.left.and.arrow.down.right";
-    static constexpr const char* supportedInputsDescription =
-        "JPEG, PNG, HEIC, WebP, AVIF, JPEG XL, TIFF, GIF";
+    static constexpr const char* supportedInputsDescription = imageInputsDescription;
     static std::set<ToolID> requiredTools() { return {ToolID::imageMagick}; }
     static constexpr std::int64_t parameterVersion = 1;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/ImageFormat.h"
 #include "core/steps/AnyActionDefinition.h"
 #include "core/steps/StripMetadataParameters.h"
 
@@ -15,8 +16,7 @@ struct StripMetadataStep {
     static constexpr const char* shortDescription =
         "Remove location, camera, and other embedded information.";
     static constexpr const char* iconName = "person.badge.shield.checkmark";
-    static constexpr const char* supportedInputsDescription =
-        "JPEG, PNG, HEIC, WebP, AVIF, JPEG XL, TIFF, GIF";
+    static constexpr const char* supportedInputsDescription = imageInputsDescription;
     static std::set<ToolID> requiredTools() { return {ToolID::exifTool}; }
     static constexpr std::int64_t parameterVersion = 1;
 

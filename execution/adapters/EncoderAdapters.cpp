@@ -1,5 +1,6 @@
 #include "execution/adapters/EncoderAdapters.h"
 
+#include "core/steps/ToolID.h"
 #include "execution/adapters/ErrorPhrases.h"
 #include "execution/process/ToolCatalog.h"
 
@@ -11,10 +12,10 @@ QString jpegXLErrorMessage(std::int32_t exitStatus, const QString& standardError
     const QString text = standardError.toLower();
     if (containsAnyPhrase(
             text, {"truncated", "decompressjxltopackedpixelfile failed", "getting pixel data failed"}))
-        return QStringLiteral("This image is damaged or incomplete.");
+        return damagedImageSentence();
     if (containsAnyPhrase(text, {"permission", "failed to write", "could not write"}))
-        return QStringLiteral("JPEG XL could not write the staged file.");
-    return QStringLiteral("JPEG XL exited unexpectedly (status %1).").arg(exitStatus);
+        return stagedFileNotWrittenSentence(toolDisplayName(ToolID::jpegXL));
+    return unexpectedExitSentence(toolDisplayName(ToolID::jpegXL), exitStatus);
 }
 
 QString jpegXLDecoderURL(const QString& jpegXLEncoderExecutable) {
@@ -25,10 +26,10 @@ QString jpegXLDecoderURL(const QString& jpegXLEncoderExecutable) {
 QString mozJPEGErrorMessage(std::int32_t exitStatus, const QString& standardError) {
     const QString text = standardError.toLower();
     if (containsAnyPhrase(text, {"can't read the image", "not a jpeg", "premature end", "empty input file"}))
-        return QStringLiteral("This image is damaged or incomplete.");
+        return damagedImageSentence();
     if (containsAnyPhrase(text, {"can't open", "permission"}))
-        return QStringLiteral("MozJPEG could not write the staged file.");
-    return QStringLiteral("MozJPEG exited unexpectedly (status %1).").arg(exitStatus);
+        return stagedFileNotWrittenSentence(toolDisplayName(ToolID::mozJPEG));
+    return unexpectedExitSentence(toolDisplayName(ToolID::mozJPEG), exitStatus);
 }
 
 } // namespace quorvelle

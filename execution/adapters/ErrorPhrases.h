@@ -2,6 +2,7 @@
 
 #include <QLatin1String>
 #include <QString>
+#include <cstdint>
 #include <initializer_list>
 
 namespace quorvelle {
@@ -12,6 +13,24 @@ inline bool containsAnyPhrase(const QString& lowered, std::initializer_list<cons
         if (lowered.contains(QLatin1String(phrase)))
             return true;
     return false;
+}
+
+// The sentences several interpreters give for the same cause.
+inline QString damagedImageSentence() {
+    return QStringLiteral("This image is damaged or incomplete.");
+}
+
+inline QString diskFullSentence() {
+    return QStringLiteral("The disk is full.");
+}
+
+inline QString stagedFileNotWrittenSentence(const QString& toolName) {
+    return QStringLiteral("%1 could not write the staged file.").arg(toolName);
+}
+
+// Also the sentence of a tool run that has no interpreter of its own.
+inline QString unexpectedExitSentence(const QString& toolName, std::int32_t exitStatus) {
+    return QStringLiteral("%1 exited unexpectedly (status %2).").arg(toolName).arg(exitStatus);
 }
 
 } // namespace quorvelle

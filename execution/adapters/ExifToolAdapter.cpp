@@ -1,5 +1,8 @@
 #include "execution/adapters/ExifToolAdapter.h"
 
+#include "core/steps/ToolID.h"
+#include "execution/adapters/ErrorPhrases.h"
+
 namespace quorvelle {
 
 namespace {
@@ -69,7 +72,7 @@ QString exifToolErrorMessage(std::int32_t exitStatus, const QString& standardErr
         return QStringLiteral("The staged file is not writable.");
     if (has("corrupt") || has("bad format"))
         return QStringLiteral("The image metadata could not be parsed. The file may be damaged.");
-    return QStringLiteral("ExifTool exited unexpectedly (status %1).").arg(exitStatus);
+    return unexpectedExitSentence(toolDisplayName(ToolID::exifTool), exitStatus);
 }
 
 } // namespace quorvelle

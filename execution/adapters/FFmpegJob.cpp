@@ -1,6 +1,8 @@
 #include "execution/adapters/FFmpegJob.h"
 
 #include "core/steps/GIFEncoding.h"
+#include "core/steps/ToolID.h"
+#include "execution/adapters/ErrorPhrases.h"
 #include "execution/adapters/GifskiAdapter.h"
 
 namespace quorvelle {
@@ -141,10 +143,10 @@ QString ffmpegErrorMessage(std::int32_t exitStatus, const QString& standardError
     if (has("unknown encoder"))
         return QStringLiteral("This FFmpeg build is missing an encoder Quorvelle needs.");
     if (has("no space left"))
-        return QStringLiteral("The disk is full.");
+        return diskFullSentence();
     if (has("permission denied"))
         return QStringLiteral("FFmpeg could not read the %1 or write the staged file.").arg(noun);
-    return QStringLiteral("FFmpeg exited unexpectedly (status %1).").arg(exitStatus);
+    return unexpectedExitSentence(toolDisplayName(ToolID::ffmpeg), exitStatus);
 }
 
 } // namespace quorvelle

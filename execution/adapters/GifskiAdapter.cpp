@@ -1,5 +1,8 @@
 #include "execution/adapters/GifskiAdapter.h"
 
+#include "core/steps/ToolID.h"
+#include "execution/adapters/ErrorPhrases.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
@@ -66,9 +69,9 @@ ToolInvocation gifskiInvocation(const QString& gifskiExecutable, const fs::path&
 QString gifskiErrorMessage(std::int32_t exitStatus, const QString& standardError) {
     const QString text = standardError.toLower();
     if (text.contains(QLatin1String("no space left")))
-        return QStringLiteral("The disk is full.");
+        return diskFullSentence();
     if (text.contains(QLatin1String("can't write to")))
-        return QStringLiteral("gifski could not write the staged file.");
+        return stagedFileNotWrittenSentence(toolDisplayName(ToolID::gifski));
     if (text.contains(QLatin1String("only a single image file")))
         return QStringLiteral("This video is too short for an animated GIF: it gives only one frame.");
     // The video-input wording first, then what gifski says of missing or unusable PNG frames.
@@ -76,7 +79,7 @@ QString gifskiErrorMessage(std::int32_t exitStatus, const QString& standardError
                                "found no usable frames", "required arguments were not provided"})
         if (text.contains(QLatin1String(phrase)))
             return QStringLiteral("gifski could not read the frames FFmpeg prepared.");
-    return QStringLiteral("gifski exited unexpectedly (status %1).").arg(exitStatus);
+    return unexpectedExitSentence(toolDisplayName(ToolID::gifski), exitStatus);
 }
 
 } // namespace quorvelle

@@ -1,6 +1,7 @@
 #include "execution/adapters/ImageMagickAdapter.h"
 
 #include "core/text/ProgressPercent.h"
+#include "execution/adapters/ErrorPhrases.h"
 
 #include <algorithm>
 
@@ -146,7 +147,7 @@ QString imageMagickErrorMessage(std::int32_t exitStatus, const QString& standard
         return "The installed ImageMagick can't read this format.";
     for (const QString& phrase : imageMagickDamagePhrases())
         if (text.contains(phrase))
-            return "This image is damaged or incomplete.";
+            return damagedImageSentence();
     if (text.contains("no encode delegate"))
         return "This format is not supported by the installed ImageMagick build.";
     if (text.contains("permission denied") || text.contains("unable to open image"))

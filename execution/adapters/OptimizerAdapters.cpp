@@ -1,5 +1,6 @@
 #include "execution/adapters/OptimizerAdapters.h"
 
+#include "core/steps/ToolID.h"
 #include "execution/adapters/ErrorPhrases.h"
 
 namespace quorvelle {
@@ -24,8 +25,8 @@ QString jpegOptimErrorMessage(std::int32_t exitStatus, const QString& standardEr
     if (containsAnyPhrase(text, {"not a jpeg", "invalid jpeg"}))
         return QStringLiteral("This file is not a valid JPEG.");
     if (containsAnyPhrase(text, {"permission", "can't open"}))
-        return QStringLiteral("jpegoptim could not write the staged file.");
-    return QStringLiteral("jpegoptim exited unexpectedly (status %1).").arg(exitStatus);
+        return stagedFileNotWrittenSentence(toolDisplayName(ToolID::jpegOptim));
+    return unexpectedExitSentence(toolDisplayName(ToolID::jpegOptim), exitStatus);
 }
 
 QString oxiPNGErrorMessage(std::int32_t exitStatus, const QString& standardError) {
@@ -34,8 +35,8 @@ QString oxiPNGErrorMessage(std::int32_t exitStatus, const QString& standardError
     if (containsAnyPhrase(text, {"not a png", "invalid header", "invalid png header", "corrupt"}))
         return QStringLiteral("This file is not a valid PNG.");
     if (containsAnyPhrase(text, {"permission"}))
-        return QStringLiteral("oxipng could not write the staged file.");
-    return QStringLiteral("oxipng exited unexpectedly (status %1).").arg(exitStatus);
+        return stagedFileNotWrittenSentence(toolDisplayName(ToolID::oxiPng));
+    return unexpectedExitSentence(toolDisplayName(ToolID::oxiPng), exitStatus);
 }
 
 } // namespace quorvelle

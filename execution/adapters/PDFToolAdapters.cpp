@@ -1,5 +1,7 @@
 #include "execution/adapters/PDFToolAdapters.h"
 
+#include "core/steps/PDFInputCheck.h"
+#include "core/steps/ToolID.h"
 #include "execution/adapters/ErrorPhrases.h"
 
 namespace quorvelle {
@@ -13,26 +15,26 @@ const QString damagedSentence = QStringLiteral("This PDF is damaged and couldn't
 QString pdfToTextErrorMessage(std::int32_t exitStatus, const QString& standardError) {
     const QString text = standardError.toLower();
     if (containsAnyPhrase(text, {"incorrect password"}))
-        return QStringLiteral("This PDF is password protected.");
+        return passwordProtectedPDFSentence();
     if (containsAnyPhrase(text, {"may not be a pdf file", "couldn't find trailer", "couldn't read xref",
                                  "couldn't open file"}))
         return damagedSentence;
     if (containsAnyPhrase(text, {"permission error"}))
         return QStringLiteral("This PDF doesn't allow its text to be copied.");
     if (containsAnyPhrase(text, {"couldn't open text file"}))
-        return QStringLiteral("pdftotext could not write the staged file.");
-    return QStringLiteral("pdftotext exited unexpectedly (status %1).").arg(exitStatus);
+        return stagedFileNotWrittenSentence(QStringLiteral("pdftotext"));
+    return unexpectedExitSentence(QStringLiteral("pdftotext"), exitStatus);
 }
 
 QString qpdfErrorMessage(std::int32_t exitStatus, const QString& standardError) {
     const QString text = standardError.toLower();
     if (containsAnyPhrase(text, {"invalid password"}))
-        return QStringLiteral("This PDF is password protected.");
+        return passwordProtectedPDFSentence();
     if (containsAnyPhrase(text, {"damaged", "not a pdf file", "can't find pdf header", "trailer"}))
         return damagedSentence;
     if (containsAnyPhrase(text, {"permission denied", "no space"}))
-        return QStringLiteral("qpdf could not write the staged file.");
-    return QStringLiteral("qpdf exited unexpectedly (status %1).").arg(exitStatus);
+        return stagedFileNotWrittenSentence(toolDisplayName(ToolID::qpdf));
+    return unexpectedExitSentence(toolDisplayName(ToolID::qpdf), exitStatus);
 }
 
 bool isBlankText(const QByteArray& bytes) {

@@ -27,6 +27,12 @@ struct ExecutionEngine {
         bool strippedMetadata = false;
         std::optional<QString> note;
 
+        // An optimizing step left the file as large as it was.
+        void markFoundNothing() {
+            optimizeFoundNothing = true;
+            note = QStringLiteral("Already optimized");
+        }
+
         friend bool operator==(const FileStats&, const FileStats&) = default;
     };
 

@@ -13,6 +13,7 @@
 #include "execution/operations/OutputVerification.h"
 #include "execution/operations/PDFToTextOperation.h"
 #include "execution/operations/QPDFOperation.h"
+#include "execution/process/ToolCatalog.h"
 
 #include <QFile>
 
@@ -44,6 +45,10 @@ OperationOutcome runOperation(FileRun& run, const PlannedOperation& operation) {
         operation.value);
 }
 
+RunFileState stagingError(const QString& details) {
+    return RunFileState::failed("Internal staging error.", details);
+}
+
 QString fileNameOf(const fs::path& path) {
     return QFile::decodeName(path.filename().c_str());
 }
@@ -67,7 +72,7 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
     if (run.stopToken.stop_requested())
         return RunFileState::cancelled();
     if (!run.currentOutput)
-        return RunFileState::failed("No output was produced.", "Empty operation chain");
+        return FileRun::noOutputProduced("Empty operation chain");
     const fs::path staged = *run.currentOutput;
     run.send(RunFileState::validating());
 
@@ -156,11 +161,15 @@ void FileRun::sendProgress(double fraction) const {
         m_handler(ExecutionEvent::fileProgress(file.input.id, fraction));
 }
 
-std::expected<QString, RunFileState> FileRun::executable(ToolID tool, const QString& message,
-                                                         const QString& details) const {
+std::expected<QString, RunFileState> FileRun::executable(ToolID tool, const QString& neededBy) const {
     const auto found = engine.toolExecutables.find(tool);
-    if (found == engine.toolExecutables.end())
-        return std::unexpected(RunFileState::failed(message, details));
+    if (found == engine.toolExecutables.end()) {
+        // A compound subject ("Resize and Convert") takes the plural verb.
+        const QString verb = neededBy.contains(" and ") ? "require" : "requires";
+        return std::unexpected(
+            RunFileState::failed(toolDisplayName(tool) + " is not installed.",
+                                 neededBy + " " + verb + " the " + definition(tool).formula + " formula."));
+    }
     return found->second;
 }
 
@@ -181,14 +190,13 @@ std::expected<fs::path, RunFileState> FileRun::currentOutputOrNameableSource() {
 std::expected<fs::path, RunFileState> FileRun::copyOfSource(const fs::path& name) {
     const fs::path copy = workFolder / name;
     if (auto copied = copyFileExclusive(source(), copy); !copied)
-        return std::unexpected(RunFileState::failed("The file couldn't be prepared for processing.",
-                                                    copied.error().description));
+        return std::unexpected(preparationFailed(copied.error().description));
     return copy;
 }
 
 std::expected<fs::path, RunFileState> FileRun::preparedInput(const QString& missingDetails) const {
     if (!currentOutput)
-        return std::unexpected(RunFileState::failed("Internal staging error.", missingDetails));
+        return std::unexpected(stagingError(missingDetails));
     return *currentOutput;
 }
 
@@ -196,13 +204,11 @@ std::expected<fs::path, RunFileState> FileRun::workingFile() {
     if (!currentOutput) {
         const fs::path copy = nextArtifact(currentExtension);
         if (auto copied = copyFileExclusive(source(), copy); !copied)
-            return std::unexpected(RunFileState::failed("The file couldn't be prepared for processing.",
-                                                        copied.error().description));
+            return std::unexpected(preparationFailed(copied.error().description));
         currentOutput = copy;
     }
     if (!isInsideWorkFolder(*currentOutput, workFolder))
-        return std::unexpected(RunFileState::failed(
-            "Internal staging error.", "Refused to run an in-place tool outside the staging root."));
+        return std::unexpected(stagingError("Refused to run an in-place tool outside the staging root."));
     return *currentOutput;
 }
 
@@ -223,6 +229,14 @@ OperationOutcome FileRun::acceptArtifact(const fs::path& artifact, std::optional
         return RunFileState::failed(verified.error().message(), failureDetails);
     currentOutput = artifact;
     return std::nullopt;
+}
+
+RunFileState FileRun::preparationFailed(const QString& details) {
+    return RunFileState::failed("The file couldn't be prepared for processing.", details);
+}
+
+RunFileState FileRun::noOutputProduced(const QString& details) {
+    return RunFileState::failed("No output was produced.", details);
 }
 
 QString FileRun::argument(const fs::path& path) {

@@ -48,9 +48,9 @@ public:
     void sendProgress(double fraction) const;
     const ExecutionEventHandler& eventHandler() const { return m_handler; }
 
-    // The tool's executable, or the failed state with the operation's missing-tool texts.
-    std::expected<QString, RunFileState> executable(ToolID tool, const QString& message,
-                                                    const QString& details) const;
+    // The tool's executable, or the failed state naming the tool and what needs it: `neededBy` is
+    // the subject of "… requires the <formula> formula." ("Strip Metadata", "Resize and Convert").
+    std::expected<QString, RunFileState> executable(ToolID tool, const QString& neededBy) const;
 
     // The current output, else the source read in place.
     std::filesystem::path currentOutputOrSource() const;
@@ -78,6 +78,10 @@ public:
     // is the expected format and size. On success it becomes the current output.
     OperationOutcome acceptArtifact(const std::filesystem::path& artifact, std::optional<ImageFormat> format,
                                     std::optional<PixelSize> pixelSize, const QString& failureDetails);
+
+    // The failures the frame and several operations share.
+    static RunFileState preparationFailed(const QString& details); // staging the input failed
+    static RunFileState noOutputProduced(const QString& details);
 
     // The path as a tool argument.
     static QString argument(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "execution/operations/ExifToolOperation.h"
 
 #include "core/probes/ImageProbe.h"
+#include "core/steps/StripMetadataStep.h"
 #include "execution/adapters/ExifToolAdapter.h"
 
 #include <QFile>
@@ -40,8 +41,7 @@ ToolInvocation exifToolStripInvocationFor(const QString& exifTool, const fs::pat
 }
 
 OperationOutcome runExifToolOperation(FileRun& run, const PlannedOperation::ExifTool& operation) {
-    const auto exifTool = run.executable(ToolID::exifTool, "ExifTool is not installed.",
-                                         "Strip Metadata requires the exiftool formula.");
+    const auto exifTool = run.executable(ToolID::exifTool, StripMetadataStep::displayName);
     if (!exifTool)
         return exifTool.error();
     const auto working = run.workingFile();

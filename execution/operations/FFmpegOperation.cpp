@@ -1,6 +1,8 @@
 #include "execution/operations/FFmpegOperation.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/steps/ConvertAudioStep.h"
+#include "core/steps/ConvertVideoStep.h"
 #include "execution/adapters/GifskiAdapter.h"
 #include "execution/operations/OutputVerification.h"
 
@@ -24,9 +26,8 @@ double ffmpegProgressWeight(const FFmpegJob& job) {
 OperationOutcome runFFmpegOperation(FileRun& run, const PlannedOperation::FFmpeg& operation) {
     const FFmpegJob& job = operation.job;
     const bool videoJob = std::holds_alternative<ConvertVideoParameters>(job.parameters);
-    const auto ffmpeg = run.executable(ToolID::ffmpeg, "FFmpeg is not installed.",
-                                       QString("Convert ") + (videoJob ? "Video" : "Audio") +
-                                           " requires the ffmpeg formula.");
+    const auto ffmpeg = run.executable(ToolID::ffmpeg, videoJob ? ConvertVideoStep::displayName
+                                                                : ConvertAudioStep::displayName);
     if (!ffmpeg)
         return ffmpeg.error();
     const bool readsSource = !run.currentOutput;
@@ -38,8 +39,7 @@ OperationOutcome runFFmpegOperation(FileRun& run, const PlannedOperation::FFmpeg
     const bool frames = writesGIFFrames(job);
     if (frames)
         if (auto made = GIFFrames::createFolder(output); !made)
-            return RunFileState::failed("The file couldn't be prepared for processing.",
-                                        made.error().description);
+            return FileRun::preparationFailed(made.error().description);
 
     const bool sourceIsAudio = run.file.input.fileKind.is<FileKind::Audio>();
     ToolRun tool;
@@ -72,8 +72,9 @@ OperationOutcome runFFmpegOperation(FileRun& run, const PlannedOperation::FFmpeg
 
     if (frames) {
         if (GIFFrames::frameFiles(output).isEmpty())
-            return RunFileState::failed("The tool finished but produced no output file.",
-                                        "After FFmpeg step");
+            return RunFileState::failed(
+                OutputVerificationFailure{OutputVerificationFailure::NoOutputFile{}}.message(),
+                "After FFmpeg step");
         run.currentOutput = output;
         return std::nullopt;
     }

@@ -8,8 +8,7 @@ namespace quorvelle {
 namespace fs = std::filesystem;
 
 OperationOutcome runGifskiOperation(FileRun& run, const PlannedOperation::Gifski& operation) {
-    const auto gifski = run.executable(ToolID::gifski, "gifski is not installed.",
-                                       "Animated GIF requires the gifski formula.");
+    const auto gifski = run.executable(ToolID::gifski, "Animated GIF");
     if (!gifski)
         return gifski.error();
     const auto frames = run.preparedInput("GIF encode had no prepared frames.");

@@ -33,8 +33,7 @@ fs::path imageMagickSafeCopyName(const QString& extension) {
 }
 
 OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::ImageMagick& operation) {
-    const auto magick = run.executable(ToolID::imageMagick, "ImageMagick is not installed.",
-                                       "Resize and Convert require the imagemagick formula.");
+    const auto magick = run.executable(ToolID::imageMagick, "Resize and Convert");
     if (!magick)
         return magick.error();
 

@@ -47,8 +47,7 @@ QStringList djxlArguments(const QString& input, const QString& output) {
 }
 
 OperationOutcome runEncodeJXLOperation(FileRun& run, const PlannedOperation::EncodeJXL& operation) {
-    const auto cjxl = run.executable(ToolID::jpegXL, "JPEG XL is not installed.",
-                                     "Writing JPEG XL requires the jpeg-xl formula.");
+    const auto cjxl = run.executable(ToolID::jpegXL, "Writing JPEG XL");
     if (!cjxl)
         return cjxl.error();
     const auto prepared = run.preparedInput("JPEG XL encode had no prepared image.");
@@ -71,8 +70,7 @@ OperationOutcome runEncodeJXLOperation(FileRun& run, const PlannedOperation::Enc
 }
 
 OperationOutcome runDecodeJXLOperation(FileRun& run, const PlannedOperation::DecodeJXL&) {
-    const auto cjxl = run.executable(ToolID::jpegXL, "JPEG XL is not installed.",
-                                     "Reading JPEG XL requires the jpeg-xl formula.");
+    const auto cjxl = run.executable(ToolID::jpegXL, "Reading JPEG XL");
     if (!cjxl)
         return cjxl.error();
     const QString djxl = jpegXLDecoderURL(*cjxl);

@@ -19,8 +19,7 @@ QStringList cjpegArguments(const ConvertParameters& parameters, const QString& i
 }
 
 OperationOutcome runMozJPEGOperation(FileRun& run, const PlannedOperation::MozJPEG& operation) {
-    const auto cjpeg = run.executable(ToolID::mozJPEG, "MozJPEG is not installed.",
-                                      "Convert to JPEG requires the mozjpeg formula.");
+    const auto cjpeg = run.executable(ToolID::mozJPEG, "Convert to JPEG");
     if (!cjpeg)
         return cjpeg.error();
     const auto prepared = run.preparedInput("JPEG encode had no prepared image.");

@@ -1,10 +1,10 @@
 #include "execution/operations/OptimizeOperation.h"
 
 #include "core/probes/ImageProbe.h"
+#include "core/steps/OptimizeImageStep.h"
 #include "core/text/NumberTexts.h"
 #include "execution/adapters/OptimizerAdapters.h"
 #include "execution/operations/FileOperations.h"
-#include "execution/process/ToolCatalog.h"
 
 namespace quorvelle {
 
@@ -26,9 +26,7 @@ QString dimensions(const PixelSize& size) {
 OperationOutcome optimize(FileRun& run, const Variant& variant,
                           const std::function<ToolInvocation(const QString&, const fs::path&)>& invocation,
                           ToolRun tool) {
-    const ToolDefinition& definition = quorvelle::definition(variant.tool);
-    const auto executable = run.executable(variant.tool, definition.displayName + " is not installed.",
-                                           "Optimize Image requires the " + definition.formula + " formula.");
+    const auto executable = run.executable(variant.tool, OptimizeImageStep::displayName);
     if (!executable)
         return executable.error();
     const auto working = run.workingFile();
@@ -52,8 +50,7 @@ OperationOutcome optimize(FileRun& run, const Variant& variant,
     const auto sizeAfter = regularFileSize(*working);
     if (sizeBefore && sizeAfter) {
         if (*sizeAfter >= *sizeBefore) {
-            run.stats.optimizeFoundNothing = true;
-            run.stats.note = "Already optimized";
+            run.stats.markFoundNothing();
         } else {
             run.stats.optimizeReducedBytes = true;
         }

@@ -1,5 +1,6 @@
 #include "execution/operations/PDFToTextOperation.h"
 
+#include "core/steps/PDFToTextStep.h"
 #include "execution/adapters/PDFToolAdapters.h"
 
 #include <QFile>
@@ -17,8 +18,7 @@ QStringList pdfToTextArguments(PDFTextLayout layout, const QString& input, const
 }
 
 OperationOutcome runPDFToTextOperation(FileRun& run, const PlannedOperation::PDFToText& operation) {
-    const auto pdftotext = run.executable(ToolID::poppler, "Poppler is not installed.",
-                                          "PDF to Text requires the poppler formula.");
+    const auto pdftotext = run.executable(ToolID::poppler, PDFToTextStep::displayName);
     if (!pdftotext)
         return pdftotext.error();
     const auto nameable = run.currentOutputOrNameableSource();
@@ -40,7 +40,7 @@ OperationOutcome runPDFToTextOperation(FileRun& run, const PlannedOperation::PDF
 
     QFile text(FileRun::argument(artifact));
     if (!text.open(QIODevice::ReadOnly))
-        return RunFileState::failed("No output was produced.", "After pdftotext step");
+        return FileRun::noOutputProduced("After pdftotext step");
     const qint64 size = text.size();
     // Mapped, so a large text costs no copy; the scan stops at the first byte of text.
     bool blank = true;

@@ -1,6 +1,8 @@
 #include "execution/operations/QPDFOperation.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/steps/CompressPDFStep.h"
+#include "core/steps/RotatePagesStep.h"
 #include "execution/adapters/PDFToolAdapters.h"
 #include "execution/operations/FileOperations.h"
 #include "execution/operations/OutputVerification.h"
@@ -18,19 +20,16 @@ OperationOutcome keepInput(FileRun& run, const fs::path& input) {
     if (!run.currentOutput) {
         const fs::path copy = run.nextArtifact("pdf");
         if (auto copied = copyFileExclusive(input, copy); !copied)
-            return RunFileState::failed("The file couldn't be prepared for processing.",
-                                        copied.error().description);
+            return FileRun::preparationFailed(copied.error().description);
         run.currentOutput = copy;
     }
-    run.stats.optimizeFoundNothing = true;
-    run.stats.note = "Already optimized";
+    run.stats.markFoundNothing();
     return std::nullopt;
 }
 
 OperationOutcome rewrite(FileRun& run, const QString& stepName, bool compress,
                          const std::function<QStringList(const QString&, const QString&)>& arguments) {
-    const auto qpdf =
-        run.executable(ToolID::qpdf, "qpdf is not installed.", stepName + " requires the qpdf formula.");
+    const auto qpdf = run.executable(ToolID::qpdf, stepName);
     if (!qpdf)
         return qpdf.error();
     const auto nameable = run.currentOutputOrNameableSource();
@@ -98,13 +97,14 @@ QStringList qpdfCompressArguments(const QString& input, const QString& output) {
 }
 
 OperationOutcome runQPDFRotateOperation(FileRun& run, const PlannedOperation::QPDFRotate& operation) {
-    return rewrite(run, "Rotate Pages", false, [&](const QString& input, const QString& output) {
-        return qpdfRotateArguments(operation.parameters.rotation, input, output);
-    });
+    return rewrite(run, RotatePagesStep::displayName, false,
+                   [&](const QString& input, const QString& output) {
+                       return qpdfRotateArguments(operation.parameters.rotation, input, output);
+                   });
 }
 
 OperationOutcome runQPDFCompressOperation(FileRun& run, const PlannedOperation::QPDFCompress&) {
-    return rewrite(run, "Compress PDF", true, qpdfCompressArguments);
+    return rewrite(run, CompressPDFStep::displayName, true, qpdfCompressArguments);
 }
 
 } // namespace quorvelle

@@ -1,6 +1,7 @@
 #include "execution/process/ToolRun.h"
 
 #include "core/text/Graphemes.h"
+#include "execution/adapters/ErrorPhrases.h"
 
 #include <QFile>
 #include <csignal>
@@ -90,8 +91,7 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
     } else {
         const QString sentence = run.errorSentence
                                      ? run.errorSentence(result->terminationStatus, errorText(run, *result))
-                                     : run.toolName + " exited unexpectedly (status " +
-                                           QString::number(result->terminationStatus) + ").";
+                                     : unexpectedExitSentence(run.toolName, result->terminationStatus);
         outcome.state = RunFileState::failed(
             sentence, technicalDetails(*result, run.invocation, run.toolName, run.tool, engine));
     }
