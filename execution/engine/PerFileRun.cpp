@@ -16,6 +16,7 @@
 #include "execution/process/ToolCatalog.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 namespace quorvelle {
 
@@ -95,6 +96,9 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
     run.send(RunFileState::movingOutput());
     if (itemExists(destination))
         return destinationTaken(file, destination);
+    // As cp does: the result is never readable by more people than the source.
+    if (auto narrowed = setPermissionsWithinUmask(staged, run.sourcePermissions); !narrowed)
+        return RunFileState::failed("The output couldn't be moved into place.", narrowed.error().description);
     if (auto moved = moveWithoutReplacing(staged, destination); !moved) {
         const FileOperationError& error = moved.error();
         if (error.code == EEXIST)
@@ -111,9 +115,17 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
 // Everything after the work folder exists; the caller removes the folder whatever this returns.
 RunFileState runInWorkFolder(FileRun& run, const fs::path& destination) {
     const PlannedFile& file = run.file;
-    if (!itemExists(run.source()))
+    // Looked at without following a link, right before anything reads the source: the preview saw a
+    // regular file here (a link was resolved when the file was added), and a link, pipe or device in
+    // its place would be followed to a file nobody chose, or block the tool reading it.
+    const std::optional<mode_t> sourceMode = itemMode(run.source());
+    if (!sourceMode)
         return RunFileState::failed("The source file no longer exists.",
                                     "Missing: " + fileNameOf(run.source()));
+    if (!S_ISREG(*sourceMode))
+        return RunFileState::failed("The file changed after preview.",
+                                    "Not a regular file: " + fileNameOf(run.source()));
+    run.sourcePermissions = *sourceMode & 0777;
     if (itemExists(destination))
         return destinationTaken(file, destination);
 

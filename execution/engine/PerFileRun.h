@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <stop_token>
+#include <sys/types.h>
 
 namespace quorvelle {
 
@@ -40,6 +41,8 @@ public:
     // The extension of the next artifact: the source's at first, then each new format's.
     QString currentExtension;
     int artifactCounter = 0;
+    // The source's permission bits when the run first looked at it; the delivered file gets no more.
+    mode_t sourcePermissions = 0600;
 
     // The source file; only ever read.
     const std::filesystem::path& source() const;

@@ -1,11 +1,13 @@
 #include "execution/operations/FileOperations.h"
 
 #include <QDir>
+#include <QFile>
 #include <QUuid>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -30,6 +32,8 @@ public:
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
     int get() const { return m_fd; }
     int release() { return std::exchange(m_fd, -1); }
 
@@ -74,6 +78,89 @@ int linkThenUnlink(const fs::path& from, const fs::path& to) {
     return 0;
 }
 
+struct OpenedFile {
+    FileDescriptor file;
+    struct stat info {};
+};
+
+// Opens a regular file for reading. Not through a link, and without waiting: a pipe put at the path
+// would otherwise block the open until a writer came, which no stop could end. Reads of a regular
+// file are not affected by the flag.
+std::expected<OpenedFile, FileOperationError> openRegularFile(const fs::path& path) {
+    OpenedFile opened{FileDescriptor(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)),
+                      {}};
+    if (opened.file.get() < 0)
+        return std::unexpected(errorFor(errno, path));
+    if (::fstat(opened.file.get(), &opened.info) != 0)
+        return std::unexpected(errorFor(errno, path));
+    if (!S_ISREG(opened.info.st_mode))
+        return std::unexpected(errorFor(EINVAL, path));
+    return opened;
+}
+
+fs::path folderOf(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// Makes the folder's entries durable, so a name given just before survives a power cut.
+void syncFolder(const fs::path& folder) {
+    FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.get() >= 0)
+        ::fsync(descriptor.get());
+}
+
+// Copies the bytes, gives the copy the source's permission bits and flushes it to disk; 0 or errno.
+int fillAndSync(const OpenedFile& in, int out) {
+    if (const int failure = copyBytes(in.file.get(), out); failure != 0)
+        return failure;
+    if (::fchmod(out, in.info.st_mode & 0777) != 0 || ::fsync(out) != 0)
+        return errno;
+    return 0;
+}
+
+constexpr int unnamedFilesRefused = -1;
+
+// Writes the copy into an unnamed file in the destination's folder and links it to its name only
+// once it is complete and on disk: until then nothing in the folder shows it, and a crash leaves
+// nothing behind. 0, errno, or unnamedFilesRefused when the file system has no unnamed files.
+int copyAsUnnamedFile(const OpenedFile& in, const fs::path& to) {
+    const fs::path folder = folderOf(to);
+    FileDescriptor out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (out.get() < 0)
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? unnamedFilesRefused : errno;
+    if (const int failure = fillAndSync(in, out.get()); failure != 0)
+        return failure;
+    // linkat with AT_EMPTY_PATH needs a capability; the descriptor's entry in /proc does not.
+    const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        (errno != ENOENT || ::linkat(out.get(), "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) != 0))
+        return errno;
+    syncFolder(folder);
+    return 0;
+}
+
+// The fallback: a hidden temporary name beside the destination, renamed into place without replacing.
+int copyThroughHiddenName(const OpenedFile& in, const fs::path& to) {
+    const fs::path hidden =
+        folderOf(to) /
+        ("." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".quorvelle-partial");
+    FileDescriptor out(::open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0)
+        return errno;
+    int failure = fillAndSync(in, out.get());
+    if (failure == 0 && renameNoReplace(hidden, to) != 0) {
+        failure = errno;
+        if (failure == EINVAL || failure == ENOSYS)
+            failure = linkThenUnlink(hidden, to);
+    }
+    if (failure != 0) {
+        ::unlink(hidden.c_str());
+        return failure;
+    }
+    syncFolder(folderOf(to));
+    return 0;
+}
+
 } // namespace
 
 bool FileOperationError::isPermissionDenied() const {
@@ -85,8 +172,30 @@ bool itemExists(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+std::optional<mode_t> itemMode(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return info.st_mode;
+}
+
 fs::path temporaryFolder() {
     return fs::path(QDir::tempPath().toStdString());
+}
+
+mode_t currentUmask() {
+    // umask(2) can only be read by setting it, which would race with files other threads create;
+    // the kernel shows it in the process's status instead.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return static_cast<mode_t>(mask & 0777);
+            }
+    return 077;
 }
 
 std::expected<fs::path, FileOperationError> createWorkFolder(const fs::path& temporaryFolder) {
@@ -101,25 +210,18 @@ std::expected<fs::path, FileOperationError> createWorkFolder(const fs::path& tem
 }
 
 std::expected<void, FileOperationError> copyFileExclusive(const fs::path& from, const fs::path& to) {
-    // Non-blocking, so a pipe at the path is refused below instead of waiting for a writer; reads of
-    // a regular file are not affected.
-    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (in.get() < 0)
-        return std::unexpected(errorFor(errno, from));
-    struct stat info {};
-    if (::fstat(in.get(), &info) != 0)
-        return std::unexpected(errorFor(errno, from));
-    if (!S_ISREG(info.st_mode))
-        return std::unexpected(errorFor(EINVAL, from));
-    // An ordinary new file's mode (the umask applies), so a delivered copy is as readable as any file
-    // the user makes; the owner can always write it, whatever the source's bits.
+    const auto in = openRegularFile(from);
+    if (!in)
+        return std::unexpected(in.error());
+    // An ordinary new file's mode (the umask applies); the owner can always write it, whatever the
+    // source's bits. The delivered file gets the source's bits in the final stage.
     FileDescriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0)
         return std::unexpected(errorFor(errno, to));
     struct stat created {};
     if (::fstat(out.get(), &created) == 0 && (created.st_mode & 0600) != 0600)
         ::fchmod(out.get(), (created.st_mode & 07777) | 0600);
-    if (const int failure = copyBytes(in.get(), out.get()); failure != 0) {
+    if (const int failure = copyBytes(in->file.get(), out.get()); failure != 0) {
         ::unlink(to.c_str());
         return std::unexpected(errorFor(failure, to));
     }
@@ -128,6 +230,15 @@ std::expected<void, FileOperationError> copyFileExclusive(const fs::path& from, 
         ::unlink(to.c_str());
         return std::unexpected(errorFor(failure, to));
     }
+    return {};
+}
+
+std::expected<void, FileOperationError> setPermissionsWithinUmask(const fs::path& path, mode_t permissions) {
+    const auto file = openRegularFile(path);
+    if (!file)
+        return std::unexpected(file.error());
+    if (::fchmod(file->file.get(), permissions & 0777 & ~currentUmask()) != 0)
+        return std::unexpected(errorFor(errno, path));
     return {};
 }
 
@@ -144,22 +255,16 @@ std::expected<void, FileOperationError> moveWithoutReplacing(const fs::path& fro
     if (failure != EXDEV)
         return std::unexpected(errorFor(failure, to));
 
-    // Another file system: copy beside the destination first, so the final step is a same-folder
-    // link that either places the whole file or nothing.
-    const fs::path hidden =
-        to.parent_path() /
-        ("." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".quorvelle-partial");
-    if (auto copied = copyFileExclusive(from, hidden); !copied)
-        return copied;
-    if (renameNoReplace(hidden, to) != 0) {
-        failure = errno;
-        if (failure == EINVAL || failure == ENOSYS)
-            failure = linkThenUnlink(hidden, to);
-        if (failure != 0) {
-            ::unlink(hidden.c_str());
-            return std::unexpected(errorFor(failure, to));
-        }
-    }
+    // Another file system: the copy is made beside the destination, so the last step is a
+    // same-folder link that either places the whole file or nothing.
+    const auto in = openRegularFile(from);
+    if (!in)
+        return std::unexpected(in.error());
+    failure = copyAsUnnamedFile(*in, to);
+    if (failure == unnamedFilesRefused)
+        failure = copyThroughHiddenName(*in, to);
+    if (failure != 0)
+        return std::unexpected(errorFor(failure, to));
     ::unlink(from.c_str());
     return {};
 }

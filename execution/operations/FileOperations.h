@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <sys/types.h>
 
 namespace quorvelle {
 
@@ -21,19 +22,29 @@ struct FileOperationError {
 // True when anything, a dangling link included, is at the path.
 bool itemExists(const std::filesystem::path& path);
 
+// The type and permission bits of the item at the path itself (a link is not followed), or nothing
+// when there is none.
+std::optional<mode_t> itemMode(const std::filesystem::path& path);
+
 // Creates "Quorvelle-" + a fresh upper-case UUID in the temporary folder with mode 0700. The folder
 // must not exist beforehand.
 std::expected<std::filesystem::path, FileOperationError>
 createWorkFolder(const std::filesystem::path& temporaryFolder);
 
-// Copies the file's bytes into a new regular file at `to` (created exclusively, owned and writable by
-// the user whatever the source's mode), so in-place tools can rewrite it.
+// Copies the bytes of the regular file at `from` (a link, pipe or device there is refused without
+// waiting) into a new regular file at `to` (created exclusively, owned and writable by the user
+// whatever the source's mode), so in-place tools can rewrite it.
 std::expected<void, FileOperationError> copyFileExclusive(const std::filesystem::path& from,
                                                           const std::filesystem::path& to);
 
-// Moves `from` to `to` without ever replacing an item at `to`, also across file systems (copied to a
-// hidden temporary name beside `to`, linked into place without replacing, then the temporary and the
-// original removed).
+// Gives the regular file at the path (never a link) the permission bits, as far as the umask allows.
+std::expected<void, FileOperationError> setPermissionsWithinUmask(const std::filesystem::path& path,
+                                                                  mode_t permissions);
+
+// Moves `from` to `to` without ever replacing an item at `to`. Across file systems the bytes go into
+// an unnamed file in `to`'s folder, are flushed to disk and only then get their name, so a crash
+// leaves either nothing or the whole file; a file system without unnamed files gets a hidden
+// temporary name instead. The mode is kept.
 std::expected<void, FileOperationError> moveWithoutReplacing(const std::filesystem::path& from,
                                                              const std::filesystem::path& to);
 
@@ -47,5 +58,8 @@ bool setModificationDate(const std::filesystem::path& path, const QDateTime& dat
 
 // The platform's temporary folder.
 std::filesystem::path temporaryFolder();
+
+// The process's file-creation mask; the most private one when it cannot be read.
+mode_t currentUmask();
 
 } // namespace quorvelle

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTimeZone>
 #include <algorithm>
+#include <condition_variable>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -368,6 +369,91 @@ TEST_F(PerFileRunTest, ChecksBeforeTheFirstToolEndTheFileWithOneSentence) {
     outcome = run(nowhere);
     EXPECT_EQ(outcome.state.message, "The output couldn't be moved into place.");
     EXPECT_FALSE(itemExists(root / "missing"));
+}
+
+// A source replaced after the preview by a link to a private file, or by a pipe, is neither followed
+// nor waited on, whether a plain copy or ImageMagick would read it first.
+TEST_F(PerFileRunTest, ASourceSwappedAfterThePreviewIsNotRead) {
+    requireImageTools();
+    const fs::path secret = test::makeImage(root / "secret.png", 64, 48);
+    ::chmod(secret.c_str(), 0600);
+    struct Case {
+        const char* name;
+        bool pipe;
+        std::vector<ExecutionStep> steps;
+    };
+    const std::vector<Case> cases = {
+        {"link, plain copy", false, {}},
+        {"link, ImageMagick", false, {resizeByPercent(50)}},
+        {"pipe, plain copy", true, {}},
+        {"pipe, ImageMagick", true, {resizeByPercent(50)}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path source = test::makeImage(sources / "photo.png", 64, 48);
+        const std::string name = "result-" + std::to_string(++index) + ".png";
+        // The preview saw a regular file.
+        const PlannedFile file = plan(source, QString::fromStdString(name), c.steps);
+        fs::remove(source);
+        if (c.pipe)
+            ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0);
+        else
+            fs::create_symlink(secret, source);
+
+        // A tool blocked on the pipe would only end by Stop: stop it after a while, so a hang fails.
+        std::stop_source stop;
+        std::jthread watchdog([&stop](std::stop_token finished) {
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock lock(mutex);
+            if (!wake.wait_for(lock, finished, 20s, [] { return false; }) && !finished.stop_requested())
+                stop.request_stop();
+        });
+        ExecutionEngine::FileStats stats;
+        const RunFileState state = processFile(file, stats, {}, engine, stop.get_token());
+        watchdog.request_stop();
+        EXPECT_EQ(state.kind, Kind::failed);
+        EXPECT_EQ(state.message.toStdString(), "The file changed after preview.");
+        EXPECT_EQ(state.technicalDetails.toStdString(), "Not a regular file: photo.png");
+        EXPECT_FALSE(itemExists(output / name));
+        EXPECT_EQ(workFolders(), QStringList());
+        fs::remove(source);
+    }
+}
+
+// As cp does: the delivered file has the source's permission bits within the umask, whatever mode
+// the tool or the staged copy gave it.
+TEST_F(PerFileRunTest, TheResultIsNoMoreReadableThanItsSource) {
+    requireImageTools();
+    struct Case {
+        mode_t source;
+        mode_t umask;
+        bool tool;
+        mode_t delivered;
+    };
+    const std::vector<Case> cases = {
+        {0600, 022, false, 0600}, {0600, 022, true, 0600}, {0640, 022, true, 0640},
+        {0644, 027, false, 0640}, {0666, 022, true, 0644}, {0444, 022, false, 0444},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "source " << c.source << ", umask " << c.umask
+                                        << (c.tool ? ", ImageMagick" : ", plain copy"));
+        const fs::path source = test::makeImage(sources / ("photo-" + std::to_string(++index) + ".png"));
+        ASSERT_EQ(::chmod(source.c_str(), c.source), 0);
+        const std::string name = "result-" + std::to_string(index) + ".png";
+        const PlannedFile file =
+            plan(source, QString::fromStdString(name),
+                 c.tool ? std::vector{resizeByPercent(50)} : std::vector<ExecutionStep>{});
+        const mode_t previous = ::umask(c.umask);
+        const Outcome outcome = run(file);
+        ::umask(previous);
+        ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+        struct stat info {};
+        ASSERT_EQ(::stat((output / name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.delivered) << std::oct << (info.st_mode & 07777);
+    }
 }
 
 TEST_F(PerFileRunTest, MissingToolsAreNamedBeforeAnythingRuns) {

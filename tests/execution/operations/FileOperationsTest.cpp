@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QTimeZone>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quorvelle {
@@ -62,7 +65,13 @@ TEST(FileOperations, CopyMakesAWritableRegularFileAndNeverReplaces) {
     ::chmod((folder / "source.png").c_str(), 0444);
     ::symlink("source.png", (folder / "link.png").c_str());
 
-    ASSERT_TRUE(copyFileExclusive(folder / "link.png", folder / "copy.png"));
+    // A link where a source was is not followed: the run resolved links when the file was added.
+    const auto throughLink = copyFileExclusive(folder / "link.png", folder / "copy.png");
+    ASSERT_FALSE(throughLink);
+    EXPECT_EQ(throughLink.error().code, ELOOP);
+    EXPECT_FALSE(itemExists(folder / "copy.png"));
+
+    ASSERT_TRUE(copyFileExclusive(folder / "source.png", folder / "copy.png"));
     struct stat info {};
     ASSERT_EQ(::lstat((folder / "copy.png").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -134,14 +143,54 @@ TEST(FileOperations, MoveAcrossFileSystemsPlacesTheWholeFileOnlyWhenFree) {
     EXPECT_EQ(readFile(other / "taken.bin"), "old");
     EXPECT_TRUE(itemExists(folder / "big.bin"));
 
+    ::chmod((folder / "big.bin").c_str(), 0640);
     ASSERT_TRUE(moveWithoutReplacing(folder / "big.bin", other / "placed.bin"));
     EXPECT_EQ(readFile(other / "placed.bin"), payload);
+    struct stat info {};
+    ASSERT_EQ(::stat((other / "placed.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_FALSE(itemExists(folder / "big.bin"));
     // No hidden partial file is left beside the destination.
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(other))
         ++entries;
     EXPECT_EQ(entries, 2);
+    removeTree(other);
+}
+
+// A process that dies in the middle of a move to another file system (here: it may write no more
+// than 1 MiB, so the kernel ends it part-way through the copy) leaves nothing in the destination
+// folder, and the staged file is still where it was.
+TEST(FileOperations, AMoveAcrossFileSystemsCutShortLeavesNoPartialFile) {
+    const fs::path other = otherFileSystemFolder();
+    if (other.empty()) {
+        if (test::runningInCI())
+            FAIL() << "No second file system for the cross-device move";
+        GTEST_SKIP() << "No second file system here";
+    }
+    const fs::path folder = test::makeTempFolder();
+    const QByteArray payload(3 * 1024 * 1024, 'x');
+    writeFile(folder / "big.bin", payload);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0}, oneMiB{1 << 20, 1 << 20};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &oneMiB);
+        ::signal(SIGXFSZ, SIG_DFL);
+        [[maybe_unused]] const auto moved = moveWithoutReplacing(folder / "big.bin", other / "placed.bin");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the copy was not cut short";
+
+    QStringList left;
+    for (const auto& entry : fs::directory_iterator(other))
+        left << QString::fromStdString(entry.path().filename().string());
+    EXPECT_EQ(left, QStringList());
+    EXPECT_EQ(readFile(folder / "big.bin"), payload);
     removeTree(other);
 }
 
