@@ -1,4 +1,4 @@
-#include "execution/diagnostics/DiagnosticsLog.h"
+#include "state/diagnostics/DiagnosticsLog.h"
 
 #include "core/services/UserDefaults.h"
 #include "support/TestEnvironment.h"
@@ -34,32 +34,6 @@ void store(UserDefaults& defaults, const QList<DiagnosticEvent>& events) {
     for (const DiagnosticEvent& event : events)
         array.append(event.toJson());
     defaults.setValue(DiagnosticsLog::historyKey, QString::fromUtf8(QJsonDocument(array).toJson()));
-}
-
-TEST(DiagnosticEvent, RoundTripsAndLeavesOutAbsentFields) {
-    DiagnosticEvent event = sampleEvent(1);
-    const QJsonObject bare = event.toJson();
-    EXPECT_EQ(bare.keys(), (QStringList{"category", "date", "id", "message", "subsystem"}));
-    EXPECT_EQ(bare.value("id").toString(), event.id.toString(QUuid::WithoutBraces).toUpper());
-    EXPECT_DOUBLE_EQ(bare.value("date").toDouble(), 1700000000.124 - 978307200.0);
-    EXPECT_EQ(DiagnosticEvent::fromJson(bare), event);
-
-    event.tool = "FFmpeg";
-    event.exitStatus = -9;
-    event.durationSeconds = 2.5;
-    EXPECT_EQ(DiagnosticEvent::fromJson(event.toJson()), event);
-
-    QJsonObject extra = bare;
-    extra.insert("somethingElse", 4);
-    EXPECT_EQ(DiagnosticEvent::fromJson(extra), DiagnosticEvent::fromJson(bare));
-    for (const char* key : {"id", "date", "subsystem", "category", "message"}) {
-        QJsonObject missing = bare;
-        missing.remove(key);
-        EXPECT_EQ(DiagnosticEvent::fromJson(missing), std::nullopt) << key;
-    }
-    QJsonObject fractionalStatus = bare;
-    fractionalStatus.insert("exitStatus", 1.5);
-    EXPECT_EQ(DiagnosticEvent::fromJson(fractionalStatus), std::nullopt);
 }
 
 TEST(DiagnosticsLog, LoadsTheNewest100AndIgnoresDamagedHistory) {
@@ -121,38 +95,6 @@ TEST(DiagnosticsLog, AddsAtMost300CharactersOfTechnicalDetails) {
     const QString flags = QString("🇩🇪").repeated(301);
     EXPECT_EQ(DiagnosticsLog::fileFailedMessage("Failed.", flags),
               "Failed. (" + QString("🇩🇪").repeated(300) + ")");
-}
-
-TEST(RedactForDiagnostics, RemovesNamesPathsAndUserFolders) {
-    struct Case {
-        QString message;
-        QString stored;
-    };
-    const std::vector<Case> cases = {
-        {"Couldn’t open “holiday photo.jpg”.", "Couldn’t open “<file>”."},
-        {"Failed: /Users/ann/Desktop/x.png", "Failed: <path>"},
-        {"error:/Volumes/Disk/a.pdf", "error:<path>"},
-        {"/usr/local/bin/brew failed", "<path> failed"},
-        {"name=/Users/ann/a.txt", "name=<path>"},
-        {"owner=/Users/bob", "owner=~"},
-        {"owner=/home/bob", "owner=~"},
-        {"photo.JPG was skipped", "<file> was skipped"},
-        {"a.jpgx", "a.jpgx"},
-        {"see “x.png” and 'y.gif'", "see “<file>” and '<file>'"},
-        {"cd ~/Pictures/a b", "cd <path> b"},
-        {"Recipe Night.quorvellerecipe saved", "Recipe <file> saved"},
-        {"no personal data here", "no personal data here"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(redactForDiagnostics(c.message, "/Users/ann"), c.stored) << c.message.toStdString();
-
-    // On Linux the home folder is under /home.
-    EXPECT_EQ(redactForDiagnostics("file=/home/ann/Pictures/a.png", "/home/ann"), "file=<path>");
-    EXPECT_EQ(redactForDiagnostics("in /home/ann", "/"), "in <path>");
-
-    // A quoted text over 300 characters is not one name, but the later steps still apply inside it.
-    const QString longQuote = "“" + QString(301, 'x') + " a.png”";
-    EXPECT_EQ(redactForDiagnostics(longQuote, "/Users/ann"), "“" + QString(301, 'x') + " <file>”");
 }
 
 } // namespace

@@ -10,11 +10,6 @@ namespace quorvelle {
 
 class UserDefaults;
 
-// Strips personal data from a diagnostic message: quoted names, absolute paths, the home folder (given,
-// or the user's), other users' folders under /Users and /home, and bare file names.
-QString redactForDiagnostics(const QString& text);
-QString redactForDiagnostics(const QString& text, const QString& homePath);
-
 // The persistent history of notable failures, oldest first, at most the newest 100. Lives on the GUI
 // thread; takes no lock.
 class DiagnosticsLog : public QObject {

@@ -1,22 +1,17 @@
-#include "execution/diagnostics/DiagnosticsLog.h"
+#include "state/diagnostics/DiagnosticsLog.h"
 
 #include "core/services/UserDefaults.h"
 #include "core/text/Graphemes.h"
+#include "execution/diagnostics/DiagnosticRedaction.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 
 namespace quorvelle {
 
 namespace {
 
 constexpr qsizetype technicalDetailCharacters = 300;
-
-QString replaceAll(QString text, const QRegularExpression& pattern, const QString& replacement) {
-    return text.replace(pattern, replacement);
-}
 
 QList<DiagnosticEvent> trimmedToNewest(QList<DiagnosticEvent> events) {
     if (events.size() > DiagnosticsLog::maximumEventCount)
@@ -25,35 +20,6 @@ QList<DiagnosticEvent> trimmedToNewest(QList<DiagnosticEvent> events) {
 }
 
 } // namespace
-
-QString redactForDiagnostics(const QString& text) {
-    return redactForDiagnostics(text, QDir::homePath());
-}
-
-QString redactForDiagnostics(const QString& text, const QString& homePath) {
-    constexpr auto unicode = QRegularExpression::UseUnicodePropertiesOption;
-    // Stop set A ends a path at whitespace or a quote; stop set B also at a left curly quote.
-    static const QRegularExpression quotedName(QStringLiteral("“[^”]{0,300}”"), unicode);
-    static const QRegularExpression absolutePath(QStringLiteral("(?<=^|[\\s:])/[^\\s\"”']+"), unicode);
-    static const QRegularExpression homeRelativePath(QStringLiteral("~/[^\\s\"”']+"), unicode);
-    static const QRegularExpression macUserFolder(QStringLiteral("/Users/[^/\\s]+"), unicode);
-    static const QRegularExpression linuxUserFolder(QStringLiteral("/home/[^/\\s]+"), unicode);
-    static const QRegularExpression bareFileName(
-        QStringLiteral(
-            "[^\\s“”\"']+\\.(jpg|jpeg|png|heic|heif|avif|jxl|webp|tiff|gif|pdf|txt|mov|mp4|zip|dmg|"
-            "quorvellerecipe)\\b"),
-        unicode | QRegularExpression::CaseInsensitiveOption);
-
-    QString result = replaceAll(text, quotedName, QStringLiteral("“<file>”"));
-    result = replaceAll(result, absolutePath, QStringLiteral("<path>"));
-    // A home of "/" would turn every slash into "~".
-    if (!homePath.isEmpty() && homePath != QLatin1String("/"))
-        result.replace(homePath, QStringLiteral("~"), Qt::CaseSensitive);
-    result = replaceAll(result, homeRelativePath, QStringLiteral("<path>"));
-    result = replaceAll(result, macUserFolder, QStringLiteral("~"));
-    result = replaceAll(result, linuxUserFolder, QStringLiteral("~"));
-    return replaceAll(result, bareFileName, QStringLiteral("<file>"));
-}
 
 DiagnosticsLog::DiagnosticsLog(std::shared_ptr<UserDefaults> defaults, QObject* parent)
     : QObject(parent), m_defaults(std::move(defaults)) {

@@ -1,0 +1,18 @@
+#include "state/jobs/EngineBatchJob.h"
+
+namespace quorvelle {
+
+JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine, ExecutionPlan plan,
+                         std::optional<std::set<QUuid>> fileIDs,
+                         std::function<void(ExecutionEvent&&)> onEvent,
+                         std::function<void(RunSummary&&)> onSummary) {
+    return jobs.runWithEvents<ExecutionEvent>(
+        [engine = std::move(engine), plan = std::move(plan),
+         fileIDs = std::move(fileIDs)](std::stop_token stop, const JobEvents<ExecutionEvent>& events) {
+            return engine.run(
+                plan, fileIDs, [&events](const ExecutionEvent& event) { events(event); }, stop);
+        },
+        std::move(onEvent), std::move(onSummary));
+}
+
+} // namespace quorvelle

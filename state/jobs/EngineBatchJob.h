@@ -1,0 +1,21 @@
+#pragma once
+
+#include "execution/engine/ExecutionEngine.h"
+#include "state/jobs/BackgroundJobs.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace quorvelle {
+
+// Runs a batch through the engine off the GUI thread. The engine reports from its file workers; each
+// event reaches `onEvent` on the GUI thread in the order the engine reported it, and the summary
+// reaches `onSummary` after the last event. Stopping the job stops the batch (running tools are
+// ended, files not started are reported cancelled), and those events are still delivered.
+JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine, ExecutionPlan plan,
+                         std::optional<std::set<QUuid>> fileIDs,
+                         std::function<void(ExecutionEvent&&)> onEvent,
+                         std::function<void(RunSummary&&)> onSummary);
+
+} // namespace quorvelle
