@@ -1,5 +1,7 @@
 #include "execution/process/ProcessRunner.h"
 
+#include "execution/process/ChildSpawn.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <array>
@@ -10,7 +12,6 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -157,23 +158,6 @@ std::vector<char*> pointers(std::vector<QByteArray>& strings) {
     return result;
 }
 
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
-
 } // namespace
 
 std::expected<ProcessResult, ProcessRunnerError>
@@ -207,37 +191,27 @@ ProcessRunner::run(const ToolInvocation& invocation, std::stop_token stopToken, 
     if (stopRequested)
         return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::cancelled, {}});
 
-    SpawnSetup setup;
-    ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, outPipe->writeEnd.get(), STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&setup.actions, errPipe->writeEnd.get(), STDERR_FILENO);
-    // Descriptors other libraries opened without close-on-exec must not reach the tool either.
-    ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     QByteArray directory;
-    if (invocation.currentDirectoryURL) {
+    if (invocation.currentDirectoryURL)
         directory = QFile::encodeName(*invocation.currentDirectoryURL);
-        ::posix_spawn_file_actions_addchdir_np(&setup.actions, directory.constData());
-    }
-    sigset_t noSignals;
-    sigset_t allSignals;
-    sigemptyset(&noSignals);
-    sigfillset(&allSignals);
-    ::posix_spawnattr_setflags(&setup.attributes,
-                               POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    ::posix_spawnattr_setpgroup(&setup.attributes, 0);
-    ::posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
-    ::posix_spawnattr_setsigdefault(&setup.attributes, &allSignals);
-
     auto argvStrings = encodedArgv(invocation);
     auto environmentStrings = encodedEnvironment(invocation);
     auto argv = pointers(argvStrings);
     auto environment = pointers(environmentStrings);
 
-    pid_t pid = 0;
-    if (const int error = ::posix_spawn(&pid, executable.constData(), &setup.actions, &setup.attributes,
-                                        argv.data(), environment.data());
-        error != 0)
-        return launchFailed(error);
+    // This thread waits for the child below, so the child's parent-death signal only comes when
+    // this program ends before it.
+    ChildSetup setup;
+    setup.executable = executable.constData();
+    setup.arguments = argv.data();
+    setup.environment = environment.data();
+    setup.standardOutput = outPipe->writeEnd.get();
+    setup.standardError = errPipe->writeEnd.get();
+    setup.directory = invocation.currentDirectoryURL ? directory.constData() : nullptr;
+    const auto spawned = spawnChild(setup);
+    if (!spawned)
+        return launchFailed(spawned.error());
+    const pid_t pid = *spawned;
     outPipe->writeEnd.reset();
     errPipe->writeEnd.reset();
 

@@ -7,8 +7,8 @@
 namespace quorvelle {
 
 // Runs programs as child processes on POSIX: exact argv and environment, stdin from /dev/null, the
-// child in its own process group. A stop request sends SIGTERM to the group and SIGKILL after the
-// grace period, so a run always ends.
+// child in its own process group, killed if this program dies first. A stop request sends SIGTERM to
+// the group and SIGKILL after the grace period, so a run always ends.
 class ProcessRunner final : public ProcessRunning {
 public:
     static constexpr std::chrono::milliseconds defaultGracePeriod{5000};

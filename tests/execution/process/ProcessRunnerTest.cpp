@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace quorvelle {
 namespace {
@@ -40,6 +44,39 @@ QByteArray numbers(int count) {
     for (int i = 1; i <= count; ++i)
         bytes += QByteArray::number(i) + '\n';
     return bytes;
+}
+
+// The first process whose parent is `parent`, or 0.
+pid_t childOf(pid_t parent) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (command) state ppid ...": the command may hold spaces and parentheses.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        pid_t parentID = 0;
+        if (rest >> state >> parentID && parentID == parent)
+            return static_cast<pid_t>(std::stoi(name));
+    }
+    return 0;
+}
+
+// Still running: neither gone nor a zombie waiting for its new parent to reap it.
+bool isRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        return false;
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    return rest >> state && state != 'Z' && state != 'X';
 }
 
 TEST(ProcessRunner, ExecutableChecksComeBeforeAnyLaunch) {
@@ -213,6 +250,45 @@ TEST(ProcessRunner, StopEndsTheRunWhenGrandchildrenHoldThePipes) {
     const auto escapedPid = escaped.result->stdoutText().section('\n', 0, 0).toInt();
     ASSERT_GT(escapedPid, 0);
     ::kill(escapedPid, SIGKILL);
+}
+
+// A tool does not run on as an orphan when the program that started it dies (a crash, a kill), and
+// until then it has a process group of its own, which Stop signals.
+TEST(ProcessRunner, AToolEndsWhenTheProgramThatStartedItDies) {
+    QUORVELLE_REQUIRE_TOOL("ffmpeg");
+    // At real-time speed, a minute of silence takes a minute to encode.
+    const ToolInvocation encode{test::toolPath("ffmpeg"),
+                                {"-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                                 "anullsrc=r=8000:cl=mono", "-t", "60", "-f", "null", "-"},
+                                ToolInvocation::defaultEnvironment(),
+                                std::nullopt};
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        // Started from a worker thread, as the engine starts its tools; then the program is killed.
+        std::jthread worker(
+            [&encode] { [[maybe_unused]] const auto result = ProcessRunner().run(encode, {}); });
+        for (;;)
+            ::pause();
+    }
+    pid_t tool = 0;
+    for (int i = 0; i < 200 && tool == 0; ++i) {
+        std::this_thread::sleep_for(50ms);
+        tool = childOf(program);
+    }
+    ASSERT_GT(tool, 0) << "the tool never started";
+    EXPECT_EQ(::getpgid(tool), tool);
+
+    ::kill(program, SIGKILL);
+    ::waitpid(program, nullptr, 0);
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        std::this_thread::sleep_for(50ms);
+        ended = !isRunning(tool);
+    }
+    if (!ended)
+        ::kill(tool, SIGKILL);
+    EXPECT_TRUE(ended) << "the tool ran on after its program died";
 }
 
 TEST(ProcessRunner, ReadsToTheEndOfOutputAfterTheChildExited) {
