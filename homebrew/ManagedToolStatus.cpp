@@ -1,25 +1,23 @@
 #include "homebrew/ManagedToolStatus.h"
 
+#include "core/text/EnumTable.h"
+
 namespace quorvelle {
 
+namespace {
+constexpr auto states = enumTable<ManagedToolState>({
+    {ManagedToolState::notInstalled, "notInstalled"},
+    {ManagedToolState::ready, "ready"},
+    {ManagedToolState::updateAvailable, "updateAvailable"},
+});
+} // namespace
+
 QString toRaw(ManagedToolState state) {
-    switch (state) {
-    case ManagedToolState::notInstalled:
-        return QStringLiteral("notInstalled");
-    case ManagedToolState::ready:
-        return QStringLiteral("ready");
-    case ManagedToolState::updateAvailable:
-        return QStringLiteral("updateAvailable");
-    }
-    return {};
+    return rawOf(states, state);
 }
 
 std::optional<ManagedToolState> managedToolStateFromRaw(const QString& raw) {
-    for (ManagedToolState state :
-         {ManagedToolState::notInstalled, ManagedToolState::ready, ManagedToolState::updateAvailable})
-        if (toRaw(state) == raw)
-            return state;
-    return std::nullopt;
+    return caseFromRaw(states, raw);
 }
 
 } // namespace quorvelle

@@ -1,50 +1,45 @@
 #include "core/files/ImageFormat.h"
 
+#include "core/text/EnumTable.h"
+
 namespace quorvelle {
 
 namespace {
 
 struct FormatRow {
-    ImageFormat format;
+    ImageFormat value;
     const char* raw;
+    const char* name; // the kind text
     const char* extension;
-    const char* kind;
 };
 
-constexpr std::array<FormatRow, 8> formatRows = {{
-    {ImageFormat::jpeg, "jpeg", "jpg", "JPEG"},
-    {ImageFormat::png, "png", "png", "PNG"},
-    {ImageFormat::heic, "heic", "heic", "HEIC"},
-    {ImageFormat::webp, "webp", "webp", "WebP"},
-    {ImageFormat::tiff, "tiff", "tiff", "TIFF"},
-    {ImageFormat::gif, "gif", "gif", "GIF"},
-    {ImageFormat::avif, "avif", "avif", "AVIF"},
-    {ImageFormat::jxl, "jxl", "jxl", "JPEG XL"},
-}};
-
-const FormatRow& rowOf(ImageFormat format) {
-    return formatRows[static_cast<std::size_t>(format)];
-}
+constexpr auto formats = enumTable<FormatRow>({
+    {ImageFormat::jpeg, "jpeg", "JPEG", "jpg"},
+    {ImageFormat::png, "png", "PNG", "png"},
+    {ImageFormat::heic, "heic", "HEIC", "heic"},
+    {ImageFormat::webp, "webp", "WebP", "webp"},
+    {ImageFormat::tiff, "tiff", "TIFF", "tiff"},
+    {ImageFormat::gif, "gif", "GIF", "gif"},
+    {ImageFormat::avif, "avif", "AVIF", "avif"},
+    {ImageFormat::jxl, "jxl", "JPEG XL", "jxl"},
+});
 
 } // namespace
 
 QString toRaw(ImageFormat format) {
-    return QString::fromLatin1(rowOf(format).raw);
+    return rawOf(formats, format);
 }
 
 std::optional<ImageFormat> imageFormatFromRaw(const QString& raw) {
-    for (const FormatRow& row : formatRows)
-        if (raw == QLatin1String(row.raw))
-            return row.format;
-    return std::nullopt;
+    return caseFromRaw(formats, raw);
 }
 
 QString fileExtension(ImageFormat format) {
-    return QString::fromLatin1(rowOf(format).extension);
+    return QString::fromLatin1(rowOf(formats, format).extension);
 }
 
 QString kindText(ImageFormat format) {
-    return QString::fromLatin1(rowOf(format).kind);
+    return displayNameOf(formats, format);
 }
 
 } // namespace quorvelle

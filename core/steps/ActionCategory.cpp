@@ -1,19 +1,26 @@
 #include "core/steps/ActionCategory.h"
 
-#include "core/steps/RawValues.h"
+#include "core/text/EnumTable.h"
 
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 6> raws = {"images", "metadata", "documents", "video", "audio", "naming"};
+constexpr auto categories = enumTable<ActionCategory>({
+    {ActionCategory::images, "images"},
+    {ActionCategory::metadata, "metadata"},
+    {ActionCategory::documents, "documents"},
+    {ActionCategory::video, "video"},
+    {ActionCategory::audio, "audio"},
+    {ActionCategory::naming, "naming"},
+});
 } // namespace
 
 QString toRaw(ActionCategory category) {
-    return rawValue(raws, category);
+    return rawOf(categories, category);
 }
 
 std::optional<ActionCategory> actionCategoryFromRaw(const QString& raw) {
-    return caseFromRaw<ActionCategory>(raws, raw);
+    return caseFromRaw(categories, raw);
 }
 
 } // namespace quorvelle

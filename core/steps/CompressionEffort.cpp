@@ -1,24 +1,27 @@
 #include "core/steps/CompressionEffort.h"
 
-#include "core/steps/RawValues.h"
+#include "core/text/EnumTable.h"
 
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 3> raws = {"fast", "balanced", "maximum"};
-constexpr std::array<const char*, 3> names = {"Fast", "Balanced", "Smallest file"};
+constexpr auto efforts = enumTable<CompressionEffort>({
+    {CompressionEffort::fast, "fast", "Fast"},
+    {CompressionEffort::balanced, "balanced", "Balanced"},
+    {CompressionEffort::maximum, "maximum", "Smallest file"},
+});
 } // namespace
 
 QString toRaw(CompressionEffort effort) {
-    return rawValue(raws, effort);
+    return rawOf(efforts, effort);
 }
 
 std::optional<CompressionEffort> compressionEffortFromRaw(const QString& raw) {
-    return caseFromRaw<CompressionEffort>(raws, raw);
+    return caseFromRaw(efforts, raw);
 }
 
 QString displayName(CompressionEffort effort) {
-    return rawValue(names, effort);
+    return displayNameOf(efforts, effort);
 }
 
 } // namespace quorvelle

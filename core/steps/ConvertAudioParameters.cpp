@@ -1,36 +1,48 @@
 #include "core/steps/ConvertAudioParameters.h"
 
-#include "core/steps/RawValues.h"
 #include "core/text/CanonicalJson.h"
+#include "core/text/EnumTable.h"
 
 #include <QHashFunctions>
 
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 5> formatRaws = {"mp3", "aac", "wav", "flac", "opus"};
-constexpr std::array<const char*, 5> formatNames = {"MP3", "AAC (.m4a)", "WAV", "FLAC", "Opus"};
-constexpr std::array<const char*, 5> formatExtensions = {"mp3", "m4a", "wav", "flac", "opus"};
-constexpr std::array<const char*, 3> qualityRaws = {"smaller", "standard", "high"};
-// By format, then quality; 0 for the lossless formats.
-constexpr std::array<std::array<std::int64_t, 3>, 5> bitrates = {
-    {{128, 192, 320}, {96, 160, 256}, {0, 0, 0}, {0, 0, 0}, {64, 96, 160}}};
+struct FormatRow {
+    AudioFormat value;
+    const char* raw;
+    const char* name;
+    const char* extension;
+    std::array<std::int64_t, 3> bitrates; // by quality; 0 for the lossless formats
+};
+constexpr auto formats = enumTable<FormatRow>({
+    {AudioFormat::mp3, "mp3", "MP3", "mp3", {128, 192, 320}},
+    {AudioFormat::aac, "aac", "AAC (.m4a)", "m4a", {96, 160, 256}},
+    {AudioFormat::wav, "wav", "WAV", "wav", {0, 0, 0}},
+    {AudioFormat::flac, "flac", "FLAC", "flac", {0, 0, 0}},
+    {AudioFormat::opus, "opus", "Opus", "opus", {64, 96, 160}},
+});
+constexpr auto qualities = enumTable<AudioQuality>({
+    {AudioQuality::smaller, "smaller"},
+    {AudioQuality::standard, "standard"},
+    {AudioQuality::high, "high"},
+});
 } // namespace
 
 QString toRaw(AudioFormat format) {
-    return rawValue(formatRaws, format);
+    return rawOf(formats, format);
 }
 
 std::optional<AudioFormat> audioFormatFromRaw(const QString& raw) {
-    return caseFromRaw<AudioFormat>(formatRaws, raw);
+    return caseFromRaw(formats, raw);
 }
 
 QString summaryName(AudioFormat format) {
-    return QString::fromUtf8(formatNames[static_cast<std::size_t>(format)]);
+    return displayNameOf(formats, format);
 }
 
 QString fileExtension(AudioFormat format) {
-    return rawValue(formatExtensions, format);
+    return QString::fromLatin1(rowOf(formats, format).extension);
 }
 
 bool isLossless(AudioFormat format) {
@@ -38,11 +50,11 @@ bool isLossless(AudioFormat format) {
 }
 
 QString toRaw(AudioQuality quality) {
-    return rawValue(qualityRaws, quality);
+    return rawOf(qualities, quality);
 }
 
 std::optional<AudioQuality> audioQualityFromRaw(const QString& raw) {
-    return caseFromRaw<AudioQuality>(qualityRaws, raw);
+    return caseFromRaw(qualities, raw);
 }
 
 std::optional<QByteArray> ConvertAudioParameters::encodedData() const {
@@ -64,7 +76,7 @@ std::optional<ConvertAudioParameters> ConvertAudioParameters::decodeFromData(con
 std::optional<std::int64_t> ConvertAudioParameters::bitrateKbps() const {
     if (isLossless(format))
         return std::nullopt;
-    return bitrates[static_cast<std::size_t>(format)][static_cast<std::size_t>(quality)];
+    return rowOf(formats, format).bitrates[static_cast<std::size_t>(quality)];
 }
 
 QString ConvertAudioParameters::summary() const {

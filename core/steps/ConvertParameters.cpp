@@ -1,7 +1,7 @@
 #include "core/steps/ConvertParameters.h"
 
-#include "core/steps/RawValues.h"
 #include "core/text/CanonicalJson.h"
+#include "core/text/EnumTable.h"
 #include "core/text/ProgressPercent.h"
 
 #include <QHashFunctions>
@@ -9,16 +9,30 @@
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 7> formatRaws = {"jpeg", "png", "webp", "avif", "jxl", "heic", "tiff"};
-constexpr std::array<const char*, 7> formatSummaryNames = {"JPEG",    "PNG",  "WebP", "AVIF",
-                                                           "JPEG XL", "HEIC", "TIFF"};
-constexpr std::array<ImageFormat, 7> formatImageFormats = {
-    ImageFormat::jpeg, ImageFormat::png,  ImageFormat::webp, ImageFormat::avif,
-    ImageFormat::jxl,  ImageFormat::heic, ImageFormat::tiff};
-constexpr std::array<const char*, 3> tiffRaws = {"none", "lzw", "zip"};
-constexpr std::array<const char*, 3> tiffNames = {"None", "LZW (lossless)", "ZIP (lossless)"};
-constexpr std::array<const char*, 2> backgroundRaws = {"white", "black"};
-constexpr std::array<const char*, 2> backgroundNames = {"White", "Black"};
+struct FormatRow {
+    OutputImageFormat value;
+    const char* raw;
+    const char* name; // in the summary: "To JPEG XL"
+    ImageFormat imageFormat;
+};
+constexpr auto formats = enumTable<FormatRow>({
+    {OutputImageFormat::jpeg, "jpeg", "JPEG", ImageFormat::jpeg},
+    {OutputImageFormat::png, "png", "PNG", ImageFormat::png},
+    {OutputImageFormat::webp, "webp", "WebP", ImageFormat::webp},
+    {OutputImageFormat::avif, "avif", "AVIF", ImageFormat::avif},
+    {OutputImageFormat::jxl, "jxl", "JPEG XL", ImageFormat::jxl},
+    {OutputImageFormat::heic, "heic", "HEIC", ImageFormat::heic},
+    {OutputImageFormat::tiff, "tiff", "TIFF", ImageFormat::tiff},
+});
+constexpr auto tiffCompressions = enumTable<TIFFCompressionOption>({
+    {TIFFCompressionOption::none, "none", "None"},
+    {TIFFCompressionOption::lzw, "lzw", "LZW (lossless)"},
+    {TIFFCompressionOption::zip, "zip", "ZIP (lossless)"},
+});
+constexpr auto backgrounds = enumTable<FlattenBackground>({
+    {FlattenBackground::white, "white", "White"},
+    {FlattenBackground::black, "black", "Black"},
+});
 
 QString qualityDetail(double quality) {
     return QStringLiteral(", quality %1%").arg(progressPercent(quality));
@@ -26,11 +40,11 @@ QString qualityDetail(double quality) {
 } // namespace
 
 QString toRaw(OutputImageFormat format) {
-    return rawValue(formatRaws, format);
+    return rawOf(formats, format);
 }
 
 std::optional<OutputImageFormat> outputImageFormatFromRaw(const QString& raw) {
-    return caseFromRaw<OutputImageFormat>(formatRaws, raw);
+    return caseFromRaw(formats, raw);
 }
 
 QString fileExtension(OutputImageFormat format) {
@@ -38,31 +52,31 @@ QString fileExtension(OutputImageFormat format) {
 }
 
 ImageFormat imageFormat(OutputImageFormat format) {
-    return formatImageFormats[static_cast<std::size_t>(format)];
+    return rowOf(formats, format).imageFormat;
 }
 
 QString toRaw(TIFFCompressionOption option) {
-    return rawValue(tiffRaws, option);
+    return rawOf(tiffCompressions, option);
 }
 
 std::optional<TIFFCompressionOption> tiffCompressionOptionFromRaw(const QString& raw) {
-    return caseFromRaw<TIFFCompressionOption>(tiffRaws, raw);
+    return caseFromRaw(tiffCompressions, raw);
 }
 
 QString displayName(TIFFCompressionOption option) {
-    return rawValue(tiffNames, option);
+    return displayNameOf(tiffCompressions, option);
 }
 
 QString toRaw(FlattenBackground background) {
-    return rawValue(backgroundRaws, background);
+    return rawOf(backgrounds, background);
 }
 
 std::optional<FlattenBackground> flattenBackgroundFromRaw(const QString& raw) {
-    return caseFromRaw<FlattenBackground>(backgroundRaws, raw);
+    return caseFromRaw(backgrounds, raw);
 }
 
 QString displayName(FlattenBackground background) {
-    return rawValue(backgroundNames, background);
+    return displayNameOf(backgrounds, background);
 }
 
 std::optional<QByteArray> ConvertParameters::encodedData() const {
@@ -138,7 +152,7 @@ QString ConvertParameters::summary() const {
         detail = QStringLiteral(", %1 compression").arg(displayName(tiffCompression).toLower());
         break;
     }
-    return QStringLiteral("To ") + rawValue(formatSummaryNames, format) + detail;
+    return QStringLiteral("To ") + displayNameOf(formats, format) + detail;
 }
 
 std::size_t qHash(const ConvertParameters& p, std::size_t seed) {

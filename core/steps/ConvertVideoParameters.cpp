@@ -1,8 +1,8 @@
 #include "core/steps/ConvertVideoParameters.h"
 
 #include "core/steps/GIFEncoding.h"
-#include "core/steps/RawValues.h"
 #include "core/text/CanonicalJson.h"
+#include "core/text/EnumTable.h"
 
 #include <QHashFunctions>
 #include <QStringList>
@@ -10,24 +10,36 @@
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 4> presetRaws = {"webMP4", "smallerMP4", "audioOnly", "gif"};
-constexpr std::array<const char*, 4> presetLabels = {"MP4 for Web", "Smaller MP4", "Audio Only",
-                                                     "Animated GIF"};
-constexpr std::array<const char*, 4> sizeRaws = {"original", "fullHD", "hd", "sd"};
-constexpr std::array<const char*, 4> sizeLabels = {"", "1080p", "720p", "480p"};
-constexpr std::array<std::int64_t, 4> sizeBounds = {0, 1920, 1280, 854};
+constexpr auto presets = enumTable<VideoPreset>({
+    {VideoPreset::webMP4, "webMP4", "MP4 for Web"},
+    {VideoPreset::smallerMP4, "smallerMP4", "Smaller MP4"},
+    {VideoPreset::audioOnly, "audioOnly", "Audio Only"},
+    {VideoPreset::gif, "gif", "Animated GIF"},
+});
+struct SizeRow {
+    VideoMaxSize value;
+    const char* raw;
+    const char* name;
+    std::int64_t longSide; // 0: the source's
+};
+constexpr auto sizes = enumTable<SizeRow>({
+    {VideoMaxSize::original, "original", "", 0},
+    {VideoMaxSize::fullHD, "fullHD", "1080p", 1920},
+    {VideoMaxSize::hd, "hd", "720p", 1280},
+    {VideoMaxSize::sd, "sd", "480p", 854},
+});
 } // namespace
 
 QString toRaw(VideoPreset preset) {
-    return rawValue(presetRaws, preset);
+    return rawOf(presets, preset);
 }
 
 std::optional<VideoPreset> videoPresetFromRaw(const QString& raw) {
-    return caseFromRaw<VideoPreset>(presetRaws, raw);
+    return caseFromRaw(presets, raw);
 }
 
 QString summaryLabel(VideoPreset preset) {
-    return rawValue(presetLabels, preset);
+    return displayNameOf(presets, preset);
 }
 
 bool isMP4(VideoPreset preset) {
@@ -35,21 +47,21 @@ bool isMP4(VideoPreset preset) {
 }
 
 QString toRaw(VideoMaxSize size) {
-    return rawValue(sizeRaws, size);
+    return rawOf(sizes, size);
 }
 
 std::optional<VideoMaxSize> videoMaxSizeFromRaw(const QString& raw) {
-    return caseFromRaw<VideoMaxSize>(sizeRaws, raw);
+    return caseFromRaw(sizes, raw);
 }
 
 std::optional<std::int64_t> longSideBound(VideoMaxSize size) {
     if (size == VideoMaxSize::original)
         return std::nullopt;
-    return sizeBounds[static_cast<std::size_t>(size)];
+    return rowOf(sizes, size).longSide;
 }
 
 QString summaryLabel(VideoMaxSize size) {
-    return rawValue(sizeLabels, size);
+    return displayNameOf(sizes, size);
 }
 
 std::optional<QByteArray> ConvertVideoParameters::encodedData() const {

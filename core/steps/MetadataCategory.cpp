@@ -1,21 +1,29 @@
 #include "core/steps/MetadataCategory.h"
 
-#include "core/steps/RawValues.h"
+#include "core/text/EnumTable.h"
 
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 9> raws = {"location",    "camera",     "descriptive",
-                                             "copyright",   "dates",      "colorProfile",
-                                             "orientation", "thumbnails", "editingHistory"};
+constexpr auto categories = enumTable<MetadataCategory>({
+    {MetadataCategory::location, "location"},
+    {MetadataCategory::camera, "camera"},
+    {MetadataCategory::descriptive, "descriptive"},
+    {MetadataCategory::copyright, "copyright"},
+    {MetadataCategory::dates, "dates"},
+    {MetadataCategory::colorProfile, "colorProfile"},
+    {MetadataCategory::orientation, "orientation"},
+    {MetadataCategory::thumbnails, "thumbnails"},
+    {MetadataCategory::editingHistory, "editingHistory"},
+});
 } // namespace
 
 QString toRaw(MetadataCategory category) {
-    return rawValue(raws, category);
+    return rawOf(categories, category);
 }
 
 std::optional<MetadataCategory> metadataCategoryFromRaw(const QString& raw) {
-    return caseFromRaw<MetadataCategory>(raws, raw);
+    return caseFromRaw(categories, raw);
 }
 
 } // namespace quorvelle

@@ -1,31 +1,37 @@
 #include "core/steps/OptimizeParameters.h"
 
-#include "core/steps/RawValues.h"
 #include "core/text/CanonicalJson.h"
+#include "core/text/EnumTable.h"
 
 #include <QHashFunctions>
 
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 2> modeRaws = {"lossless", "smallerFile"};
-constexpr std::array<const char*, 2> interlaceRaws = {"preserve", "none"};
+constexpr auto modes = enumTable<OptimizeMode>({
+    {OptimizeMode::lossless, "lossless"},
+    {OptimizeMode::smallerFile, "smallerFile"},
+});
+constexpr auto interlaces = enumTable<PNGInterlace>({
+    {PNGInterlace::preserve, "preserve"},
+    {PNGInterlace::none, "none"},
+});
 } // namespace
 
 QString toRaw(OptimizeMode mode) {
-    return rawValue(modeRaws, mode);
+    return rawOf(modes, mode);
 }
 
 std::optional<OptimizeMode> optimizeModeFromRaw(const QString& raw) {
-    return caseFromRaw<OptimizeMode>(modeRaws, raw);
+    return caseFromRaw(modes, raw);
 }
 
 QString toRaw(PNGInterlace interlace) {
-    return rawValue(interlaceRaws, interlace);
+    return rawOf(interlaces, interlace);
 }
 
 std::optional<PNGInterlace> pngInterlaceFromRaw(const QString& raw) {
-    return caseFromRaw<PNGInterlace>(interlaceRaws, raw);
+    return caseFromRaw(interlaces, raw);
 }
 
 std::optional<QByteArray> OptimizeParameters::encodedData() const {

@@ -1,27 +1,29 @@
 #include "core/steps/PDFToTextParameters.h"
 
-#include "core/steps/RawValues.h"
 #include "core/text/CanonicalJson.h"
+#include "core/text/EnumTable.h"
 
 #include <QHashFunctions>
 
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 2> raws = {"readingOrder", "keepLayout"};
-constexpr std::array<const char*, 2> names = {"Reading Order", "Keep Layout"};
+constexpr auto layouts = enumTable<PDFTextLayout>({
+    {PDFTextLayout::readingOrder, "readingOrder", "Reading Order"},
+    {PDFTextLayout::keepLayout, "keepLayout", "Keep Layout"},
+});
 } // namespace
 
 QString toRaw(PDFTextLayout layout) {
-    return rawValue(raws, layout);
+    return rawOf(layouts, layout);
 }
 
 std::optional<PDFTextLayout> pdfTextLayoutFromRaw(const QString& raw) {
-    return caseFromRaw<PDFTextLayout>(raws, raw);
+    return caseFromRaw(layouts, raw);
 }
 
 QString displayName(PDFTextLayout layout) {
-    return rawValue(names, layout);
+    return displayNameOf(layouts, layout);
 }
 
 std::optional<QByteArray> PDFToTextParameters::encodedData() const {

@@ -1,18 +1,28 @@
 #include "core/steps/RenameParameters.h"
 
-#include "core/steps/RawValues.h"
 #include "core/steps/RenameTokens.h"
 #include "core/text/CanonicalJson.h"
+#include "core/text/EnumTable.h"
 
 #include <QHashFunctions>
 
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 7> operationRaws = {"findReplace", "prepend",  "append",       "sequence",
-                                                      "changeCase",  "sanitize", "customPattern"};
-constexpr std::array<const char*, 3> caseRaws = {"lowercase", "uppercase", "capitalized"};
-constexpr std::array<const char*, 3> caseNames = {"lowercase", "UPPERCASE", "Title Case"};
+constexpr auto operations = enumTable<RenameOperation>({
+    {RenameOperation::findReplace, "findReplace"},
+    {RenameOperation::prepend, "prepend"},
+    {RenameOperation::append, "append"},
+    {RenameOperation::sequence, "sequence"},
+    {RenameOperation::changeCase, "changeCase"},
+    {RenameOperation::sanitize, "sanitize"},
+    {RenameOperation::customPattern, "customPattern"},
+});
+constexpr auto caseStyles = enumTable<CaseStyle>({
+    {CaseStyle::lowercase, "lowercase", "lowercase"},
+    {CaseStyle::uppercase, "uppercase", "UPPERCASE"},
+    {CaseStyle::capitalized, "capitalized", "Title Case"},
+});
 
 QString quoted(const QString& text) {
     return QStringLiteral("“") + text + QStringLiteral("”");
@@ -20,19 +30,19 @@ QString quoted(const QString& text) {
 } // namespace
 
 QString toRaw(RenameOperation operation) {
-    return rawValue(operationRaws, operation);
+    return rawOf(operations, operation);
 }
 
 std::optional<RenameOperation> renameOperationFromRaw(const QString& raw) {
-    return caseFromRaw<RenameOperation>(operationRaws, raw);
+    return caseFromRaw(operations, raw);
 }
 
 QString toRaw(CaseStyle style) {
-    return rawValue(caseRaws, style);
+    return rawOf(caseStyles, style);
 }
 
 std::optional<CaseStyle> caseStyleFromRaw(const QString& raw) {
-    return caseFromRaw<CaseStyle>(caseRaws, raw);
+    return caseFromRaw(caseStyles, raw);
 }
 
 std::optional<QByteArray> RenameParameters::encodedData() const {
@@ -79,8 +89,7 @@ QString RenameParameters::summary() const {
                RenameTokens::paddedSequenceNumber(sequenceStart, sequencePadding) + sequenceSuffix +
                QStringLiteral("…");
     case RenameOperation::changeCase:
-        return QStringLiteral("Change case to ") +
-               QString::fromLatin1(caseNames[static_cast<std::size_t>(caseStyle)]);
+        return QStringLiteral("Change case to ") + displayNameOf(caseStyles, caseStyle);
     case RenameOperation::sanitize:
         return QStringLiteral("Sanitize filename");
     case RenameOperation::customPattern:

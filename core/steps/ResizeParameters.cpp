@@ -1,7 +1,7 @@
 #include "core/steps/ResizeParameters.h"
 
-#include "core/steps/RawValues.h"
 #include "core/text/CanonicalJson.h"
+#include "core/text/EnumTable.h"
 
 #include <QHashFunctions>
 #include <algorithm>
@@ -10,7 +10,13 @@
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 5> modeRaws = {"fitWithin", "width", "height", "exact", "percentage"};
+constexpr auto modes = enumTable<ResizeMode>({
+    {ResizeMode::fitWithin, "fitWithin"},
+    {ResizeMode::width, "width"},
+    {ResizeMode::height, "height"},
+    {ResizeMode::exact, "exact"},
+    {ResizeMode::percentage, "percentage"},
+});
 
 bool isPixelSize(std::int64_t value) {
     return value >= 1 && value <= ResizeParameters::maximumPixelSize;
@@ -18,11 +24,11 @@ bool isPixelSize(std::int64_t value) {
 } // namespace
 
 QString toRaw(ResizeMode mode) {
-    return rawValue(modeRaws, mode);
+    return rawOf(modes, mode);
 }
 
 std::optional<ResizeMode> resizeModeFromRaw(const QString& raw) {
-    return caseFromRaw<ResizeMode>(modeRaws, raw);
+    return caseFromRaw(modes, raw);
 }
 
 std::optional<QByteArray> ResizeParameters::encodedData() const {

@@ -1,27 +1,30 @@
 #include "core/steps/RotatePagesParameters.h"
 
-#include "core/steps/RawValues.h"
 #include "core/text/CanonicalJson.h"
+#include "core/text/EnumTable.h"
 
 #include <QHashFunctions>
 
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 3> raws = {"right", "left", "upsideDown"};
-constexpr std::array<const char*, 3> names = {"90° Right", "90° Left", "180°"};
+constexpr auto rotations = enumTable<PageRotation>({
+    {PageRotation::right, "right", "90° Right"},
+    {PageRotation::left, "left", "90° Left"},
+    {PageRotation::upsideDown, "upsideDown", "180°"},
+});
 } // namespace
 
 QString toRaw(PageRotation rotation) {
-    return rawValue(raws, rotation);
+    return rawOf(rotations, rotation);
 }
 
 std::optional<PageRotation> pageRotationFromRaw(const QString& raw) {
-    return caseFromRaw<PageRotation>(raws, raw);
+    return caseFromRaw(rotations, raw);
 }
 
 QString displayName(PageRotation rotation) {
-    return QString::fromUtf8(names[static_cast<std::size_t>(rotation)]);
+    return displayNameOf(rotations, rotation);
 }
 
 std::optional<QByteArray> RotatePagesParameters::encodedData() const {

@@ -2,21 +2,27 @@
 
 #include "core/plan/Pipeline.h"
 #include "core/steps/AnyActionDefinition.h"
-#include "core/steps/RawValues.h"
+#include "core/text/EnumTable.h"
 
 namespace quorvelle {
 namespace {
 
-constexpr std::array<const char*, 5> raws = {"images", "pdf", "video", "audio", "anyFile"};
+constexpr auto families = enumTable<StepFamily>({
+    {StepFamily::images, "images"},
+    {StepFamily::pdf, "pdf"},
+    {StepFamily::video, "video"},
+    {StepFamily::audio, "audio"},
+    {StepFamily::anyFile, "anyFile"},
+});
 
 } // namespace
 
 QString toRaw(StepFamily family) {
-    return rawValue(raws, family);
+    return rawOf(families, family);
 }
 
 std::optional<StepFamily> stepFamilyFromRaw(const QString& raw) {
-    return caseFromRaw<StepFamily>(raws, raw);
+    return caseFromRaw(families, raw);
 }
 
 StepFamily stepFamily(ActionCategory category) {

@@ -1,7 +1,7 @@
 #include "core/steps/StripMetadataParameters.h"
 
-#include "core/steps/RawValues.h"
 #include "core/text/CanonicalJson.h"
+#include "core/text/EnumTable.h"
 
 #include <QHashFunctions>
 #include <QStringList>
@@ -9,15 +9,19 @@
 namespace quorvelle {
 
 namespace {
-constexpr std::array<const char*, 3> presetRaws = {"privacyClean", "removeEverythingSafe", "custom"};
+constexpr auto presets = enumTable<MetadataPreset>({
+    {MetadataPreset::privacyClean, "privacyClean"},
+    {MetadataPreset::removeEverythingSafe, "removeEverythingSafe"},
+    {MetadataPreset::custom, "custom"},
+});
 } // namespace
 
 QString toRaw(MetadataPreset preset) {
-    return rawValue(presetRaws, preset);
+    return rawOf(presets, preset);
 }
 
 std::optional<MetadataPreset> metadataPresetFromRaw(const QString& raw) {
-    return caseFromRaw<MetadataPreset>(presetRaws, raw);
+    return caseFromRaw(presets, raw);
 }
 
 std::optional<QByteArray> StripMetadataParameters::encodedData() const {

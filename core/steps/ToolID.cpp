@@ -1,34 +1,38 @@
 #include "core/steps/ToolID.h"
 
+#include "core/text/EnumTable.h"
+
 #include <algorithm>
 
 namespace quorvelle {
 
 namespace {
 
-constexpr std::array<const char*, 10> toolRawValues = {"imageMagick", "exifTool", "jpegOptim", "oxiPng",
-                                                       "mozJPEG",     "qpdf",     "poppler",   "ffmpeg",
-                                                       "jpegXL",      "gifski"};
-
-constexpr std::array<const char*, 10> toolDisplayNames = {"ImageMagick", "ExifTool", "jpegoptim", "oxipng",
-                                                          "MozJPEG",     "qpdf",     "Poppler",   "FFmpeg",
-                                                          "JPEG XL",     "gifski"};
+constexpr auto toolCases = enumTable<ToolID>({
+    {ToolID::imageMagick, "imageMagick", "ImageMagick"},
+    {ToolID::exifTool, "exifTool", "ExifTool"},
+    {ToolID::jpegOptim, "jpegOptim", "jpegoptim"},
+    {ToolID::oxiPng, "oxiPng", "oxipng"},
+    {ToolID::mozJPEG, "mozJPEG", "MozJPEG"},
+    {ToolID::qpdf, "qpdf", "qpdf"},
+    {ToolID::poppler, "poppler", "Poppler"},
+    {ToolID::ffmpeg, "ffmpeg", "FFmpeg"},
+    {ToolID::jpegXL, "jpegXL", "JPEG XL"},
+    {ToolID::gifski, "gifski", "gifski"},
+});
 
 } // namespace
 
 QString toRaw(ToolID tool) {
-    return QString::fromLatin1(toolRawValues[static_cast<std::size_t>(tool)]);
+    return rawOf(toolCases, tool);
 }
 
 std::optional<ToolID> toolIDFromRaw(const QString& raw) {
-    for (std::size_t i = 0; i < toolRawValues.size(); ++i)
-        if (raw == QLatin1String(toolRawValues[i]))
-            return static_cast<ToolID>(i);
-    return std::nullopt;
+    return caseFromRaw(toolCases, raw);
 }
 
 QString toolDisplayName(ToolID tool) {
-    return QString::fromLatin1(toolDisplayNames[static_cast<std::size_t>(tool)]);
+    return displayNameOf(toolCases, tool);
 }
 
 bool toolRawLess(ToolID a, ToolID b) {

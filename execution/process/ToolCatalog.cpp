@@ -1,5 +1,7 @@
 #include "execution/process/ToolCatalog.h"
 
+#include "core/text/EnumTable.h"
+
 #include <QJsonArray>
 #include <algorithm>
 #include <cstdlib>
@@ -8,10 +10,23 @@ namespace quorvelle {
 
 namespace {
 
-constexpr std::array<const char*, 15> capabilityRawValues = {
-    "resizeImages", "convertImages", "inspectMetadata", "stripMetadata", "optimizeJPEG",
-    "optimizePNG",  "encodeJPEG",    "compressPDF",     "rotatePDF",     "extractPDFText",
-    "convertVideo", "convertAudio",  "encodeJXL",       "decodeJXL",     "encodeGIF"};
+constexpr auto capabilityCases = enumTable<ToolCapability>({
+    {ToolCapability::resizeImages, "resizeImages"},
+    {ToolCapability::convertImages, "convertImages"},
+    {ToolCapability::inspectMetadata, "inspectMetadata"},
+    {ToolCapability::stripMetadata, "stripMetadata"},
+    {ToolCapability::optimizeJPEG, "optimizeJPEG"},
+    {ToolCapability::optimizePNG, "optimizePNG"},
+    {ToolCapability::encodeJPEG, "encodeJPEG"},
+    {ToolCapability::compressPDF, "compressPDF"},
+    {ToolCapability::rotatePDF, "rotatePDF"},
+    {ToolCapability::extractPDFText, "extractPDFText"},
+    {ToolCapability::convertVideo, "convertVideo"},
+    {ToolCapability::convertAudio, "convertAudio"},
+    {ToolCapability::encodeJXL, "encodeJXL"},
+    {ToolCapability::decodeJXL, "decodeJXL"},
+    {ToolCapability::encodeGIF, "encodeGIF"},
+});
 
 std::vector<ToolDefinition> makeCatalog() {
     using C = ToolCapability;
@@ -102,14 +117,11 @@ std::vector<ToolDefinition> makeCatalog() {
 } // namespace
 
 QString toRaw(ToolCapability capability) {
-    return QString::fromLatin1(capabilityRawValues[static_cast<std::size_t>(capability)]);
+    return rawOf(capabilityCases, capability);
 }
 
 std::optional<ToolCapability> toolCapabilityFromRaw(const QString& raw) {
-    for (std::size_t i = 0; i < capabilityRawValues.size(); ++i)
-        if (raw == QLatin1String(capabilityRawValues[i]))
-            return static_cast<ToolCapability>(i);
-    return std::nullopt;
+    return caseFromRaw(capabilityCases, raw);
 }
 
 QJsonObject ToolDefinition::toJson() const {

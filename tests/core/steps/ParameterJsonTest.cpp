@@ -10,6 +10,7 @@
 #include "core/steps/RotatePagesParameters.h"
 #include "core/steps/StripMetadataParameters.h"
 
+#include <QStringList>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -231,6 +232,59 @@ TEST(ParameterJson, DecodingIsStrict) {
     };
     for (const DecodeCase& c : cases)
         EXPECT_EQ(c.decode(c.json), c.decodes) << c.what;
+}
+
+// Every case reads back from its own raw value, no two cases share one, and the stored spellings
+// listed stay as they are.
+template <typename E, std::size_t N>
+void expectRawValuesRoundTrip(const char* enumeration, const std::array<E, N>& cases,
+                              std::optional<E> (*fromRaw)(const QString&),
+                              std::initializer_list<std::pair<E, const char*>> stored) {
+    SCOPED_TRACE(enumeration);
+    QStringList raws;
+    for (const E value : cases) {
+        const QString raw = toRaw(value);
+        SCOPED_TRACE(raw.toStdString());
+        EXPECT_EQ(fromRaw(raw), value);
+        EXPECT_FALSE(raws.contains(raw));
+        raws << raw;
+    }
+    for (const auto& [value, raw] : stored)
+        EXPECT_EQ(toRaw(value), QLatin1String(raw));
+    EXPECT_FALSE(fromRaw(QString()));
+}
+
+TEST(ParameterJson, EveryEnumerationCaseReadsBackFromItsRawValue) {
+    expectRawValuesRoundTrip("ResizeMode", allResizeModes, resizeModeFromRaw,
+                             {{ResizeMode::fitWithin, "fitWithin"}});
+    expectRawValuesRoundTrip("OutputImageFormat", allOutputImageFormats, outputImageFormatFromRaw,
+                             {{OutputImageFormat::jxl, "jxl"}});
+    expectRawValuesRoundTrip("TIFFCompressionOption", allTIFFCompressionOptions, tiffCompressionOptionFromRaw,
+                             {{TIFFCompressionOption::lzw, "lzw"}});
+    expectRawValuesRoundTrip("FlattenBackground", allFlattenBackgrounds, flattenBackgroundFromRaw,
+                             {{FlattenBackground::black, "black"}});
+    expectRawValuesRoundTrip("CompressionEffort", allCompressionEfforts, compressionEffortFromRaw,
+                             {{CompressionEffort::maximum, "maximum"}});
+    expectRawValuesRoundTrip("MetadataPreset", allMetadataPresets, metadataPresetFromRaw,
+                             {{MetadataPreset::removeEverythingSafe, "removeEverythingSafe"}});
+    expectRawValuesRoundTrip("OptimizeMode", allOptimizeModes, optimizeModeFromRaw,
+                             {{OptimizeMode::smallerFile, "smallerFile"}});
+    expectRawValuesRoundTrip("PNGInterlace", allPNGInterlaces, pngInterlaceFromRaw,
+                             {{PNGInterlace::none, "none"}});
+    expectRawValuesRoundTrip("PageRotation", allPageRotations, pageRotationFromRaw,
+                             {{PageRotation::upsideDown, "upsideDown"}});
+    expectRawValuesRoundTrip("PDFTextLayout", allPDFTextLayouts, pdfTextLayoutFromRaw,
+                             {{PDFTextLayout::keepLayout, "keepLayout"}});
+    expectRawValuesRoundTrip("VideoPreset", allVideoPresets, videoPresetFromRaw, {{VideoPreset::gif, "gif"}});
+    expectRawValuesRoundTrip("VideoMaxSize", allVideoMaxSizes, videoMaxSizeFromRaw,
+                             {{VideoMaxSize::fullHD, "fullHD"}});
+    expectRawValuesRoundTrip("AudioFormat", allAudioFormats, audioFormatFromRaw, {{AudioFormat::aac, "aac"}});
+    expectRawValuesRoundTrip("AudioQuality", allAudioQualities, audioQualityFromRaw,
+                             {{AudioQuality::standard, "standard"}});
+    expectRawValuesRoundTrip("RenameOperation", allRenameOperations, renameOperationFromRaw,
+                             {{RenameOperation::customPattern, "customPattern"}});
+    expectRawValuesRoundTrip("CaseStyle", allCaseStyles, caseStyleFromRaw,
+                             {{CaseStyle::capitalized, "capitalized"}});
 }
 
 TEST(ParameterJson, ConvertKeysAddedLaterTakeTheirDefaults) {
