@@ -1,11 +1,37 @@
 #include "execution/adapters/ExifToolAdapter.h"
 
 #include "core/steps/ToolID.h"
+#include "core/text/Graphemes.h"
 #include "execution/adapters/ErrorPhrases.h"
+#include "execution/diagnostics/DiagnosticRedaction.h"
+
+#include <QStringTokenizer>
 
 namespace quorvelle {
 
 namespace {
+
+constexpr qsizetype longestErrorLine = 160;
+
+// ExifTool's own first "Error: …" line, without the " - <file>" it appends, redacted and shortened;
+// empty when there is none.
+QString exifToolErrorLine(const QString& output) {
+    static const QLatin1String prefix("Error: ");
+    for (QStringView line : QStringTokenizer(output, u'\n')) {
+        line = line.trimmed();
+        if (!line.startsWith(prefix))
+            continue;
+        QString message = line.mid(prefix.size()).toString();
+        // The file is named by its absolute path, which may itself hold " - ".
+        if (const qsizetype file = message.indexOf(QLatin1String(" - /")); file >= 0)
+            message.truncate(file);
+        message = redactForDiagnostics(message.trimmed());
+        if (graphemeCount(message) > longestErrorLine)
+            message = leftGraphemes(message, longestErrorLine - 1).trimmed() + QStringLiteral("…");
+        return message;
+    }
+    return {};
+}
 
 const QStringList cameraTags = {"-EXIF:Make=",      "-EXIF:Model=",        "-EXIF:LensMake=",
                                 "-EXIF:LensModel=", "-EXIF:SerialNumber=", "-EXIF:LensSerialNumber=",
@@ -72,6 +98,13 @@ QString exifToolErrorMessage(std::int32_t exitStatus, const QString& standardErr
         return QStringLiteral("The staged file is not writable.");
     if (has("corrupt") || has("bad format"))
         return QStringLiteral("The image metadata could not be parsed. The file may be damaged.");
+    const QString ownLine = exifToolErrorLine(standardError + QLatin1Char('\n') + additionalOutput);
+    if (!ownLine.isEmpty()) {
+        const bool ended = ownLine.endsWith(u'.') || ownLine.endsWith(u'!') || ownLine.endsWith(u'?') ||
+                           ownLine.endsWith(u'…');
+        return toolDisplayName(ToolID::exifTool) + QStringLiteral(" reported an error: ") + ownLine +
+               (ended ? "" : ".");
+    }
     return unexpectedExitSentence(toolDisplayName(ToolID::exifTool), exitStatus);
 }
 

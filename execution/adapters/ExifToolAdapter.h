@@ -14,7 +14,8 @@ namespace quorvelle {
 ToolInvocation exifToolStripInvocation(const QString& exifToolExecutable, const QString& filePath,
                                        const StripMetadataParameters& parameters, bool preserveOrientation);
 
-// One sentence for a failed strip run, from its error output and any additional output.
+// One sentence for a failed strip run, from its error output and any additional output: a known
+// phrase's sentence, else ExifTool's own error line (redacted and shortened), else the exit status.
 QString exifToolErrorMessage(std::int32_t exitStatus, const QString& standardError,
                              const QString& additionalOutput = {});
 

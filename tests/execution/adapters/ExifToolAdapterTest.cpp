@@ -206,7 +206,8 @@ TEST_F(ExifToolOnRealFiles, ExplainsFailures) {
         return exifToolErrorMessage(result->terminationStatus, result->stderrText());
     };
     EXPECT_EQ(run(folder / "cut.jpg"), "The image metadata could not be parsed. The file may be damaged.");
-    EXPECT_EQ(run(folder / "notes.jpg"), "ExifTool exited unexpectedly (status 1).");
+    EXPECT_EQ(run(folder / "notes.jpg"),
+              "ExifTool reported an error: Not a valid JPG (looks more like a TXT).");
 }
 
 TEST(ExifToolErrorMessage, MatchesPhrasesInOrder) {
@@ -222,9 +223,21 @@ TEST(ExifToolErrorMessage, MatchesPhrasesInOrder) {
         {"Warning: Bad format (2) for IFD0 entry", "",
          "The image metadata could not be parsed. The file may be damaged."},
         {"", "", "ExifTool exited unexpectedly (status 1)."},
+        {"Warning: [minor] Ignored empty box - /w/a.jxl", "", "ExifTool exited unexpectedly (status 1)."},
+        // No phrase matches: ExifTool's own first error line, without the file it names.
+        {"Warning: [minor] x - /w/a.jxl\nError: Can't currently handle JPEG 2000 boxes > 4 GB - /w/a - "
+         "b.jxl\n"
+         "Error: second",
+         "", "ExifTool reported an error: Can't currently handle JPEG 2000 boxes > 4 GB."},
+        {"", "Error: Nothing to write?", "ExifTool reported an error: Nothing to write?"},
+        {"Error: Can't open /home/ann/Private Trip/a.jxl for ann.jxl", "",
+         "ExifTool reported an error: Can't open <path> <file> for <file>."},
+        {"Error: " + QString(200, 'x') + " tail", "",
+         "ExifTool reported an error: " + QString(159, 'x') + "…"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(exifToolErrorMessage(1, c.standardError, c.additional), c.sentence)
+        EXPECT_EQ(exifToolErrorMessage(1, c.standardError, c.additional).toStdString(),
+                  c.sentence.toStdString())
             << c.standardError.toStdString();
 }
 

@@ -87,18 +87,32 @@ TEST_F(ImageToolOperationsTest, StripWorksOnAJPEGXLCodestream) {
 }
 
 TEST_F(ImageToolOperationsTest, AStripThatExifToolRefusesFailsWithItsSentence) {
+    const fs::path text = sources / "notes.xyz";
+    writeFile(text, "not an image at all\n");
+    // A JPEG XL that libvips reads but ExifTool will not rewrite: a trailing box with a 64-bit size.
+    const fs::path refused = sources / "refused.jxl";
+    ASSERT_EQ(test::runTool("cjxl", {toQString(test::makeImage(sources / "art.png", 64, 48)),
+                                     toQString(refused), "--container=1", "--quiet"})
+                  .exitCode,
+              0);
+    QFile appended(toQString(refused));
+    ASSERT_TRUE(appended.open(QIODevice::Append));
+    appended.write(QByteArray::fromHex("00000001") + "free" + QByteArray::fromHex("0000000100000010"));
+    appended.close();
+    ASSERT_TRUE(probeImage(refused).has_value());
+
     struct Case {
-        std::string name;
+        fs::path source;
         QString message;
     };
     const std::vector<Case> cases = {
-        {"notes.xyz", "This format does not support removable metadata."},
+        {text, "This format does not support removable metadata."},
+        {refused, "ExifTool reported an error: Can't currently handle JPEG 2000 boxes > 4 GB."},
     };
     for (const Case& c : cases) {
-        const fs::path text = sources / c.name;
-        writeFile(text, "not an image at all\n");
+        SCOPED_TRACE(c.source.filename().string());
         const auto outcome =
-            run(plan(text, "clean " + QString::fromStdString(c.name),
+            run(plan(c.source, "clean " + toQString(c.source.filename()),
                      {ExecutionStep::stripMetadata(StripMetadataParameters::privacyClean(), true)}));
         EXPECT_EQ(outcome.state.kind, Kind::failed);
         EXPECT_FALSE(outcome.stats.strippedMetadata);
