@@ -1,15 +1,13 @@
 #include "execution/engine/ExecutionEngine.h"
 
 #include "execution/engine/PerFileRun.h"
+#include "execution/engine/WorkerPool.h"
 #include "execution/operations/FileOperations.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <numeric>
 #include <system_error>
-#include <thread>
 
 namespace quorvelle {
 namespace {
@@ -118,22 +116,32 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     report(ExecutionEvent::log(
         QString("Starting run: %1 file(s), concurrency %2").arg(runnable.size()).arg(concurrency)));
 
-    // Workers take the files this thread starts and hand the results back through `finished`; only
-    // this thread counts and starts files. Workers are reused, so no thread is made or joined between
-    // one file and the next, and a worker removes a file's work folder after handing its result back,
-    // so the next file need not wait for that.
+    // Only this thread counts and starts files; the pool's workers run them and hand the results back.
+    // A worker removes a file's work folder after handing its result back, so the next file need not
+    // wait for that.
     struct Finished {
         std::size_t index = 0;
         RunFileState state;
         FileStats stats;
     };
-    std::mutex lock;
-    std::condition_variable finishedChanged;
-    std::condition_variable startedChanged;
-    std::deque<Finished> finished;
-    std::deque<std::size_t> started;
-    std::size_t busyWorkers = 0; // holding a file or removing its work folder
-    bool noMoreFiles = false;
+    WorkerPool<Finished> workers;
+    const auto fileJob = [&](std::size_t index) {
+        return [&, index] {
+            WorkerPool<Finished>::Outcome outcome{{index, {}, {}}, {}};
+            Finished& result = outcome.result;
+            const PlannedFile& file = *runnable[index];
+            if (processFile) {
+                result.state = processFile(file, result.stats, handler, *this, stopToken);
+            } else {
+                ProcessedFile processed =
+                    processFileKeepingWorkFolder(file, result.stats, handler, *this, stopToken);
+                result.state = std::move(processed.state);
+                if (processed.workFolder)
+                    outcome.afterwards = [folder = std::move(*processed.workFolder)] { removeTree(folder); };
+            }
+            return outcome;
+        };
+    };
 
     std::vector<bool> video(runnable.size());
     for (std::size_t i = 0; i < runnable.size(); ++i)
@@ -143,48 +151,6 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     const int limit = std::max(1, concurrency);
     int inFlight = 0;
     int videosInFlight = 0;
-
-    const auto work = [&] {
-        std::unique_lock guard(lock);
-        for (;;) {
-            startedChanged.wait(guard, [&] { return noMoreFiles || !started.empty(); });
-            if (started.empty())
-                return;
-            const std::size_t index = started.front();
-            started.pop_front();
-            ++busyWorkers;
-            guard.unlock();
-
-            const PlannedFile& file = *runnable[index];
-            Finished result{index, {}, {}};
-            std::optional<std::filesystem::path> workFolder;
-            if (processFile) {
-                result.state = processFile(file, result.stats, handler, *this, stopToken);
-            } else {
-                ProcessedFile processed =
-                    processFileKeepingWorkFolder(file, result.stats, handler, *this, stopToken);
-                result.state = std::move(processed.state);
-                workFolder = std::move(processed.workFolder);
-            }
-            guard.lock();
-            finished.push_back(std::move(result));
-            finishedChanged.notify_one();
-            guard.unlock();
-            if (workFolder)
-                removeTree(*workFolder);
-            guard.lock();
-            --busyWorkers;
-        }
-    };
-    std::vector<std::jthread> workers;
-    const auto endWorkers = [&] {
-        {
-            std::lock_guard guard(lock);
-            noMoreFiles = true;
-        }
-        startedChanged.notify_all();
-        workers.clear(); // joins, so every work folder is gone when the run returns
-    };
 
     const auto startFiles = [&] {
         while (inFlight < limit && !stopToken.stop_requested() && !remaining.empty()) {
@@ -198,26 +164,13 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
             if (video[index])
                 ++videosInFlight;
             ++inFlight;
-            {
-                std::lock_guard guard(lock);
-                // Only this thread adds files and workers, and busy workers only become free, so
-                // this never leaves a started file without a worker.
-                if (workers.size() <= busyWorkers + started.size())
-                    workers.emplace_back(work);
-                started.push_back(index);
-            }
-            startedChanged.notify_one();
+            workers.submit(fileJob(index));
         }
     };
 
     startFiles();
     while (inFlight > 0) {
-        std::unique_lock guard(lock);
-        finishedChanged.wait(guard, [&finished] { return !finished.empty(); });
-        Finished done = std::move(finished.front());
-        finished.pop_front();
-        guard.unlock();
-
+        Finished done = workers.next();
         const PlannedFile& file = *runnable[done.index];
         if (video[done.index])
             --videosInFlight;
@@ -226,7 +179,7 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
         --inFlight;
         startFiles();
     }
-    endWorkers();
+    workers.finish(); // so every work folder is gone when the run returns
     for (std::size_t index : remaining) {
         ++summary.cancelled;
         report(ExecutionEvent::fileStateChanged(runnable[index]->input.id, RunFileState::cancelled()));
