@@ -1,4 +1,4 @@
-// Probing many small real images from six threads, as the file queue does.
+// Probing many small real images from six threads, as the file queue does, and one large one.
 #include "core/probes/ImageProbe.h"
 #include "core/probes/VipsRuntime.h"
 
@@ -62,6 +62,25 @@ void probeImagesOnSixThreads(benchmark::State& state) {
 }
 
 BENCHMARK(probeImagesOnSixThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One camera-sized JPEG probed again and again on one thread: the CPU time of a single probe.
+void probeLargeJPEG(benchmark::State& state) {
+    QTemporaryDir folder;
+    const std::filesystem::path path = (folder.path() + QStringLiteral("/photo.jpg")).toStdString();
+    quorvelle::ensureVipsStarted();
+    VipsImage* noise = nullptr;
+    VipsImage* photo = nullptr;
+    if (vips_gaussnoise(&noise, 4032, 3024, nullptr) != 0 || vips_cast_uchar(noise, &photo, nullptr) != 0 ||
+        vips_jpegsave(photo, path.c_str(), "Q", 90, nullptr) != 0)
+        std::abort();
+    g_object_unref(photo);
+    g_object_unref(noise);
+    for (auto _ : state)
+        if (!quorvelle::probeImage(path))
+            state.SkipWithError("the probe failed");
+}
+
+BENCHMARK(probeLargeJPEG)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

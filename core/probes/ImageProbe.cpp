@@ -10,31 +10,36 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vips/vips.h>
 
 namespace quorvelle {
 
 namespace {
 
-struct GObjectRelease {
-    void operator()(gpointer object) const { g_object_unref(object); }
+// Unreferences through the libvips that made the object.
+class GObjectRelease {
+public:
+    explicit GObjectRelease(const VipsCalls* vips) : m_vips(vips) {}
+    void operator()(gpointer object) const { m_vips->objectUnref(object); }
+
+private:
+    const VipsCalls* m_vips;
 };
 template <typename T> using GObjectPointer = std::unique_ptr<T, GObjectRelease>;
 
-std::optional<std::int64_t> intField(VipsImage* image, const char* name) {
-    if (vips_image_get_typeof(image, name) == 0)
+std::optional<std::int64_t> intField(const VipsCalls& vips, VipsImage* image, const char* name) {
+    if (vips.imageGetTypeof(image, name) == 0)
         return std::nullopt;
     int value = 0;
-    if (vips_image_get_int(image, name, &value) != 0)
+    if (vips.imageGetInt(image, name, &value) != 0)
         return std::nullopt;
     return value;
 }
 
-std::optional<QString> stringField(VipsImage* image, const char* name) {
-    if (vips_image_get_typeof(image, name) == 0)
+std::optional<QString> stringField(const VipsCalls& vips, VipsImage* image, const char* name) {
+    if (vips.imageGetTypeof(image, name) == 0)
         return std::nullopt;
     const char* value = nullptr;
-    if (vips_image_get_string(image, name, &value) != 0 || value == nullptr)
+    if (vips.imageGetString(image, name, &value) != 0 || value == nullptr)
         return std::nullopt;
     return QString::fromUtf8(value);
 }
@@ -46,8 +51,8 @@ struct LoaderFacts {
 
 // The loader's nickname is the image's type; a HEIF file is HEIC or AVIF by its compression, and a
 // HEIF of any other coding is neither.
-LoaderFacts loaderFacts(VipsImage* image) {
-    const QString loader = stringField(image, VIPS_META_LOADER).value_or(QString());
+LoaderFacts loaderFacts(const VipsCalls& vips, VipsImage* image) {
+    const QString loader = stringField(vips, image, VIPS_META_LOADER).value_or(QString());
     const auto is = [&](const char* prefix) { return loader.startsWith(QLatin1String(prefix)); };
     if (is("jpegload"))
         return {ImageFormat::jpeg, false};
@@ -62,7 +67,7 @@ LoaderFacts loaderFacts(VipsImage* image) {
     if (is("jxlload"))
         return {ImageFormat::jxl, true};
     if (is("heifload")) {
-        const QString compression = stringField(image, "heif-compression").value_or(QString());
+        const QString compression = stringField(vips, image, "heif-compression").value_or(QString());
         if (compression == QLatin1String("hevc"))
             return {ImageFormat::heic, true};
         if (compression == QLatin1String("av1"))
@@ -70,6 +75,29 @@ LoaderFacts loaderFacts(VipsImage* image) {
         return {std::nullopt, true};
     }
     return {};
+}
+
+// The image's header, read by the allowed loader that claims the file; null when none can read it.
+GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesystem::path& path) {
+    GObjectPointer<VipsImage> image(nullptr, GObjectRelease(&vips));
+    // A source, not vips_image_new_from_file: that one reads "[...]" in a file name as load options.
+    const GObjectPointer<VipsSource> source(vips.sourceNewFromFile(path.c_str()), GObjectRelease(&vips));
+    if (source)
+        if (const GType loader = claimingVipsLoader(vips, source.get())) {
+            // The loader's operation made from its type, as vips_call makes it from its name, but
+            // without the search by name or the operation cache, which is off.
+            const GObjectPointer<VipsObject> operation(
+                static_cast<VipsObject*>(vips.objectNew(loader, nullptr)), GObjectRelease(&vips));
+            VipsImage* header = nullptr;
+            if (vips.objectSet(operation.get(), "source", source.get(), nullptr) == 0 &&
+                vips.objectBuild(operation.get()) == 0)
+                vips.objectGet(operation.get(), "out", &header, nullptr);
+            vips.objectUnrefOutputs(operation.get());
+            image.reset(header);
+        }
+    if (!image)
+        vips.errorClear();
+    return image;
 }
 
 JPEGXLHeaderFacts jpegXLHeaderFacts(const std::filesystem::path& path) {
@@ -97,33 +125,27 @@ std::optional<ImageProbeResult> probeImage(const std::filesystem::path& path) {
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
 
-    ensureVipsStarted();
-    // A source, not vips_image_new_from_file: that one reads "[...]" in a file name as load options.
-    GObjectPointer<VipsSource> source(vips_source_new_from_file(path.c_str()));
-    if (!source) {
-        vips_error_clear();
+    const VipsCalls* vips = startedVips();
+    if (!vips)
         return std::nullopt;
-    }
-    GObjectPointer<VipsImage> image(vips_image_new_from_source(source.get(), "", nullptr));
-    if (!image) {
-        vips_error_clear();
+    const GObjectPointer<VipsImage> image = readHeader(*vips, path);
+    if (!image)
         return std::nullopt;
-    }
 
     ImageProbeResult result;
-    const int pages = vips_image_get_n_pages(image.get());
+    const int pages = vips->imageGetNPages(image.get());
     if (pages < 1)
         return std::nullopt;
     result.frameCount = pages;
-    result.orientation = intField(image.get(), VIPS_META_ORIENTATION);
-    const LoaderFacts loader = loaderFacts(image.get());
+    result.orientation = intField(*vips, image.get(), VIPS_META_ORIENTATION);
+    const LoaderFacts loader = loaderFacts(*vips, image.get());
 
-    const std::int64_t width = vips_image_get_width(image.get());
-    const std::int64_t height = vips_image_get_height(image.get());
+    const std::int64_t width = vips->imageGetWidth(image.get());
+    const std::int64_t height = vips->imageGetHeight(image.get());
     const bool turned = !loader.appliesOrientation && result.orientation && *result.orientation >= 5 &&
                         *result.orientation <= 8;
     result.pixelSize = turned ? PixelSize{height, width} : PixelSize{width, height};
-    result.hasAlpha = vips_image_hasalpha(image.get()) != 0;
+    result.hasAlpha = vips->imageHasalpha(image.get()) != 0;
     result.format = loader.format;
     if (result.format == ImageFormat::jxl) {
         const JPEGXLHeaderFacts header = jpegXLHeaderFacts(path);

@@ -1,27 +1,158 @@
 #include "core/probes/VipsRuntime.h"
 
+#include "core/probes/SharedLibrary.h"
+
+#include <QByteArray>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
 #include <mutex>
-#include <vips/vips.h>
 
 namespace quorvelle {
 
 namespace {
 
+// The loaders the probes and thumbnails use: the image formats we read. All but HEIF and JPEG XL are
+// built into libvips; those two come from its modules.
+constexpr std::array<const char*, 7> allowedLoaders = {
+    "VipsForeignLoadJpeg",  "VipsForeignLoadPng",  "VipsForeignLoadWebp", "VipsForeignLoadTiff",
+    "VipsForeignLoadNsgif", "VipsForeignLoadHeif", "VipsForeignLoadJxl",
+};
+constexpr std::array<const char*, 2> moduleLoaderFiles = {"vips-heif.so", "vips-jxl.so"};
+
+// Each allowed loader's class that reads from a source, once libvips has the loader; filled as
+// modules load while other threads read them.
+std::array<std::atomic<GType>, allowedLoaders.size()> sourceLoaderTypes{};
+
 void discardLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+std::optional<VipsCalls> openVips() {
+    const std::optional<SharedLibrary> library = SharedLibrary::open(QUORVELLE_LIBVIPS_NAME);
+    if (!library)
+        return std::nullopt;
+    VipsCalls c{};
+    const bool resolved =
+        library->resolve(c.init, "vips_init") && library->resolve(c.version, "vips_version") &&
+        library->resolve(c.cacheSetMax, "vips_cache_set_max") &&
+        library->resolve(c.cacheSetMaxMem, "vips_cache_set_max_mem") &&
+        library->resolve(c.cacheSetMaxFiles, "vips_cache_set_max_files") &&
+        library->resolve(c.operationBlockSet, "vips_operation_block_set") &&
+        library->resolve(c.errorClear, "vips_error_clear") &&
+        library->resolve(c.sourceNewFromFile, "vips_source_new_from_file") &&
+        library->resolve(c.sourceRewind, "vips_source_rewind") &&
+        library->resolve(c.objectSet, "vips_object_set") &&
+        library->resolve(c.objectBuild, "vips_object_build") &&
+        library->resolve(c.objectUnrefOutputs, "vips_object_unref_outputs") &&
+        library->resolve(c.imageGetNPages, "vips_image_get_n_pages") &&
+        library->resolve(c.imageGetTypeof, "vips_image_get_typeof") &&
+        library->resolve(c.imageGetInt, "vips_image_get_int") &&
+        library->resolve(c.imageGetString, "vips_image_get_string") &&
+        library->resolve(c.imageGetWidth, "vips_image_get_width") &&
+        library->resolve(c.imageGetHeight, "vips_image_get_height") &&
+        library->resolve(c.imageHasalpha, "vips_image_hasalpha") &&
+        library->resolve(c.typeFromName, "g_type_from_name") &&
+        library->resolve(c.typeClassRef, "g_type_class_ref") &&
+        library->resolve(c.objectNew, "g_object_new") && library->resolve(c.objectGet, "g_object_get") &&
+        library->resolve(c.objectUnref, "g_object_unref") &&
+        library->resolve(c.logSetHandler, "g_log_set_handler") &&
+        library->resolve(c.moduleOpen, "g_module_open") &&
+        library->resolve(c.moduleMakeResident, "g_module_make_resident");
+    if (!resolved)
+        return std::nullopt;
+    return c;
+}
+
+// Blocks every loader but ours (so a file read through libvips' own format search, as thumbnails
+// are, never reaches another) and notes the source loaders libvips has so far.
+void allowOnlyOurLoaders(const VipsCalls& vips) {
+    vips.operationBlockSet("VipsForeignLoad", TRUE);
+    for (std::size_t i = 0; i < allowedLoaders.size(); ++i) {
+        vips.operationBlockSet(allowedLoaders[i], FALSE);
+        const QByteArray sourceLoader = QByteArray(allowedLoaders[i]) + "Source";
+        if (const GType type = vips.typeFromName(sourceLoader.constData())) {
+            vips.typeClassRef(type); // classes are made on first use; made once, never freed
+            sourceLoaderTypes[i].store(type);
+        }
+    }
+}
+
+// libvips installs its modules beside itself, in vips-modules-MAJOR.MINOR.
+std::filesystem::path moduleFolder(const VipsCalls& vips) {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(vips.init), &info) == 0 || !info.dli_fname)
+        return {};
+    const QByteArray folder =
+        "vips-modules-" + QByteArray::number(vips.version(0)) + "." + QByteArray::number(vips.version(1));
+    return std::filesystem::path(info.dli_fname).parent_path() / folder.toStdString();
+}
+
+void loadModuleLoaders(const VipsCalls& vips) {
+    static std::once_flag once;
+    std::call_once(once, [&vips] {
+        const std::filesystem::path folder = moduleFolder(vips);
+        if (folder.empty())
+            return;
+        for (const char* file : moduleLoaderFiles)
+            // A module registers types, so it can never be unloaded; a missing one leaves its
+            // formats unreadable, as an installation without it does.
+            if (GModule* module = vips.moduleOpen((folder / file).c_str(), G_MODULE_BIND_LAZY))
+                vips.moduleMakeResident(module);
+        allowOnlyOurLoaders(vips);
+    });
+}
+
+GType claimingLoaderSoFar(const VipsCalls& vips, VipsSource* source) {
+    for (const std::atomic<GType>& slot : sourceLoaderTypes) {
+        const GType type = slot.load();
+        if (type == 0)
+            continue;
+        const auto* loader = static_cast<VipsForeignLoadClass*>(vips.typeClassRef(type));
+        // A loader's test may read rather than sniff, so every test starts at the beginning.
+        if (vips.sourceRewind(source) != 0)
+            return 0;
+        if (loader->is_a_source && loader->is_a_source(source))
+            return vips.sourceRewind(source) == 0 ? type : 0;
+    }
+    return 0;
+}
+
+const VipsCalls* startVips() {
+    static const std::optional<VipsCalls> calls = openVips();
+    if (!calls)
+        return nullptr;
+    // vips_init loads every module in <VIPSHOME>/<lib folder>/vips-modules-x.y; a home without that
+    // folder makes it load none (libvips sets the variable itself when it is unset).
+    ::setenv("VIPSHOME", "/nonexistent", 1);
+    if (calls->init("quorvelle") != 0)
+        return nullptr;
+    calls->cacheSetMax(0);
+    calls->cacheSetMaxMem(0);
+    calls->cacheSetMaxFiles(0);
+    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                                    G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+    calls->logSetHandler("VIPS", levels, discardLogMessage, nullptr);
+    allowOnlyOurLoaders(*calls);
+    return &*calls;
+}
 
 } // namespace
 
+const VipsCalls* startedVips() {
+    static const VipsCalls* const started = startVips();
+    return started;
+}
+
 void ensureVipsStarted() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        vips_init("quorvelle");
-        vips_cache_set_max(0);
-        vips_cache_set_max_mem(0);
-        vips_cache_set_max_files(0);
-        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
-                                                        G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
-        g_log_set_handler("VIPS", levels, discardLogMessage, nullptr);
-    });
+    startedVips();
+}
+
+GType claimingVipsLoader(const VipsCalls& vips, VipsSource* source) {
+    if (const GType type = claimingLoaderSoFar(vips, source))
+        return type;
+    loadModuleLoaders(vips);
+    return claimingLoaderSoFar(vips, source);
 }
 
 } // namespace quorvelle

@@ -1,9 +1,57 @@
 #pragma once
 
+#include <gmodule.h>
+#include <vips/vips.h>
+
 namespace quorvelle {
 
-// Starts libvips once per process, safely under concurrent first use: its operation cache off (a file
-// rewritten in place must read as the new file) and its warnings silenced (probes never log).
+// The libvips (and GLib) calls core makes. libvips is opened when an image is first probed, so a run
+// with no images never loads it and the hundred libraries it brings. (libvips' macros call into it
+// too, so core uses none of those that do.)
+struct VipsCalls {
+    decltype(&::vips_init) init;
+    decltype(&::vips_version) version;
+    decltype(&::vips_cache_set_max) cacheSetMax;
+    decltype(&::vips_cache_set_max_mem) cacheSetMaxMem;
+    decltype(&::vips_cache_set_max_files) cacheSetMaxFiles;
+    decltype(&::vips_operation_block_set) operationBlockSet;
+    decltype(&::vips_error_clear) errorClear;
+    decltype(&::vips_source_new_from_file) sourceNewFromFile;
+    decltype(&::vips_source_rewind) sourceRewind;
+    decltype(&::vips_object_set) objectSet;
+    decltype(&::vips_object_build) objectBuild;
+    decltype(&::vips_object_unref_outputs) objectUnrefOutputs;
+    decltype(&::vips_image_get_n_pages) imageGetNPages;
+    decltype(&::vips_image_get_typeof) imageGetTypeof;
+    decltype(&::vips_image_get_int) imageGetInt;
+    decltype(&::vips_image_get_string) imageGetString;
+    decltype(&::vips_image_get_width) imageGetWidth;
+    decltype(&::vips_image_get_height) imageGetHeight;
+    decltype(&::vips_image_hasalpha) imageHasalpha;
+    decltype(&::g_type_from_name) typeFromName;
+    decltype(&::g_type_class_ref) typeClassRef;
+    decltype(&::g_object_new) objectNew;
+    decltype(&::g_object_get) objectGet;
+    decltype(&::g_object_unref) objectUnref;
+    decltype(&::g_log_set_handler) logSetHandler;
+    decltype(&::g_module_open) moduleOpen;
+    decltype(&::g_module_make_resident) moduleMakeResident;
+};
+
+// Opens and starts libvips once per process, safely under concurrent first use: its operation cache
+// off (a file rewritten in place must read as the new file), its warnings silenced (probes never log),
+// none of its loadable modules loaded, and every loader blocked but those of the image formats we
+// read, so no ImageMagick, OpenSlide or other loader ever reads a user's file in this process. Null
+// when libvips cannot be loaded.
+const VipsCalls* startedVips();
+
+// As startedVips, for code that calls libvips directly (tests, benchmarks).
 void ensureVipsStarted();
+
+// The type of the allowed loader (one of the image formats we read) that claims the source: only
+// those loaders even look at the file. The loaders of HEIF/AVIF and JPEG XL are libvips modules,
+// loaded when no built-in loader claims a file, so runs without such files never pay for them.
+// Zero when none claims it.
+GType claimingVipsLoader(const VipsCalls& vips, VipsSource* source);
 
 } // namespace quorvelle

@@ -162,6 +162,24 @@ TEST_F(ImageProbe, GivesNothingForWhatIsNotAnImage) {
     EXPECT_EQ(probeImage(folder / "pipe.jpg"), std::nullopt); // returns instead of waiting for a writer
 }
 
+TEST_F(ImageProbe, OnlyTheLoadersOfOurFormatsReadAFile) {
+    // Named as one of our formats, these hold pictures that only a loader we do not allow would read
+    // (ImageMagick's, or libvips' own PPM and SVG loaders): such a file is no image here.
+    const auto bitmap = folder / "bitmap.jpg";
+    ASSERT_EQ(runTool("magick", {"-size", "64x48", "gradient:", "bmp:" + toQString(bitmap)}).exitCode, 0);
+    const std::vector<std::filesystem::path> cases = {
+        bitmap,
+        writeBytes("pixmap.png", QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7f')),
+        writeBytes("drawing.webp", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"48\"/>"),
+    };
+    for (const std::filesystem::path& path : cases) {
+        SCOPED_TRACE(path.filename().string());
+        EXPECT_EQ(probeImage(path), std::nullopt);
+    }
+    // The loaders of our formats still read them after refusing those.
+    EXPECT_EQ(probeImage(makeImage(folder / "after.avif"))->format, ImageFormat::avif);
+}
+
 TEST_F(ImageProbe, SurvivesHostileFiles) {
     // A PNG whose header declares 2^31-1 × 2^31-1 pixels and holds no image data.
     QByteArray ihdr = QByteArray("IHDR") + QByteArray::fromHex("7fffffff7fffffff0806000000");

@@ -127,6 +127,48 @@ TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
     EXPECT_EQ(summary["wasCancelled"], false);
 }
 
+TEST_F(BatchDriverTest, ProbesEveryKindInABatchThatStartsWithImages) {
+    // The driver opens libvips, its HEIF and JPEG XL modules, FFmpeg and poppler only when a file
+    // first needs them; one probing thread takes the files in this order, images first.
+    QUORVELLE_REQUIRE_TOOL("cjxl");
+    std::vector<fs::path> inputs;
+    for (const char* name : {"a.jpg", "b.png", "c.webp", "d.heic", "e.avif", "f.tiff", "g.gif"})
+        inputs.push_back(test::makeImage(root / name));
+    ASSERT_EQ(test::runTool("cjxl", {toQString(inputs[1]), toQString(root / "h.jxl"), "-d", "0"}).exitCode,
+              0);
+    inputs.push_back(root / "h.jxl");
+    inputs.push_back(test::makeClip(root / "i.mp4", 1.0, true, true));
+    inputs.push_back(test::makeClip(root / "j.m4a", 1.0, false, true));
+    inputs.push_back(test::writeTextPDF(root / "k.pdf", {"one", "two"}));
+
+    QStringList arguments = common(writePipeline(root / "pipeline.json", {}));
+    for (const fs::path& input : inputs)
+        arguments.append(toQString(input));
+    const DriverRun run = drive(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QJsonArray plan = run.output["plan"].toArray();
+    ASSERT_EQ(plan.size(), static_cast<qsizetype>(inputs.size()));
+
+    const QJsonArray size{64, 48};
+    for (int i = 0; i < 8; ++i) {
+        const QJsonObject facts = plan[i]["facts"].toObject();
+        SCOPED_TRACE(plan[i]["input"].toString().toStdString());
+        EXPECT_EQ(plan[i]["status"], "ready");
+        EXPECT_EQ(facts["pixelSize"], size);
+        EXPECT_EQ(facts["frameCount"], 1);
+        EXPECT_EQ(facts.contains("isLosslessJPEGXL"), i == 7);
+    }
+    EXPECT_EQ(plan[7]["facts"]["isLosslessJPEGXL"], true);
+    const QJsonObject video = plan[8]["facts"].toObject();
+    EXPECT_EQ(video["pixelSize"], size);
+    EXPECT_NEAR(video["duration"].toDouble(), 1.0, 0.1);
+    EXPECT_EQ(video["hasAudio"], true);
+    EXPECT_NEAR(plan[9]["facts"]["duration"].toDouble(), 1.0, 0.1);
+    EXPECT_FALSE(plan[9]["facts"].toObject().contains("pixelSize"));
+    EXPECT_EQ(plan[10]["facts"]["pageCount"], 2);
+    EXPECT_EQ(plan[10]["facts"]["isPasswordProtected"], false);
+}
+
 TEST_F(BatchDriverTest, AnInterruptStopsTheRunAndTheReportIsStillPrinted) {
     for (const char* name : {"first.mp4", "second.mp4"})
         test::makeClip(root / name, 30.0, true, false);

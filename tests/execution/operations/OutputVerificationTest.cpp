@@ -55,11 +55,15 @@ TEST_F(OutputVerification, ComparesFormatBeforeSize) {
     EXPECT_EQ(messageOf(verifyOutput(png, ImageFormat::png, PixelSize{1600, 1200}, false)),
               "The output dimensions (1600 × 1199) did not match the previewed dimensions (1600 × 1200).");
 
-    // A picture libvips reads that is none of the eight formats.
+    // A picture of none of the eight formats: no loader the probes allow reads it, so it is no image
+    // here. A file read as an image of no known format (a HEIF of another coding) names it unknown.
     const auto other = makeImage(folder / "a.ppm");
     EXPECT_EQ(messageOf(verifyOutput(other, ImageFormat::webp, {}, false)),
+              "The output file could not be read back as an image.");
+    EXPECT_EQ(messageOf(verifyOutput(other, {}, PixelSize{64, 48}, false)),
+              "The output file could not be read back as an image.");
+    EXPECT_EQ((Failure{Failure::FormatMismatch{ImageFormat::webp, std::nullopt}}).message(),
               "The output format (unknown) did not match the previewed format (WebP).");
-    EXPECT_TRUE(verifyOutput(other, {}, PixelSize{64, 48}, false).has_value());
 }
 
 TEST_F(OutputVerification, ComparesTheDisplayedSize) {

@@ -4,9 +4,9 @@
 //   quorvelle-batch --pipeline PIPELINE.json --prefix HOMEBREW_PREFIX [--concurrency N]
 //                   [--output-folder-name NAME] PATH...
 //
-// Prints one JSON object (plan, results, summary) on standard output. SIGINT or SIGTERM stops the
-// run as Stop does; the JSON is still printed. Exit status 0 when the run finished, 2 for bad
-// arguments or an unreadable pipeline.
+// Prints one JSON object (plan with each input's probed facts, results, summary) on standard output.
+// SIGINT or SIGTERM stops the run as Stop does; the JSON is still printed. Exit status 0 when the run
+// finished, 2 for bad arguments or an unreadable pipeline.
 
 #include "core/files/FolderScanner.h"
 #include "core/plan/PipelineCompiler.h"
@@ -225,6 +225,33 @@ QString statusName(const PlannedRowStatus& status) {
         status.value);
 }
 
+// The probed facts that are known, by their field names.
+QJsonObject factsEntry(const FileFacts& facts) {
+    QJsonObject entry;
+    if (facts.pixelSize)
+        entry["pixelSize"] = QJsonArray{static_cast<qint64>(facts.pixelSize->width),
+                                        static_cast<qint64>(facts.pixelSize->height)};
+    const auto put = [&entry](const char* name, const auto& value) {
+        using Value = std::decay_t<decltype(*value)>;
+        if (!value)
+            return;
+        if constexpr (std::is_same_v<Value, std::int64_t>)
+            entry[name] = static_cast<qint64>(*value);
+        else
+            entry[name] = *value;
+    };
+    put("frameCount", facts.frameCount);
+    put("hasAlpha", facts.hasAlpha);
+    put("orientation", facts.orientation);
+    put("pageCount", facts.pageCount);
+    put("isPasswordProtected", facts.isPasswordProtected);
+    put("duration", facts.duration);
+    put("hasAudio", facts.hasAudio);
+    put("videoSizeIsStored", facts.videoSizeIsStored);
+    put("isLosslessJPEGXL", facts.isLosslessJPEGXL);
+    return entry;
+}
+
 QJsonObject planEntry(const PlannedFile& file) {
     QJsonObject entry{{"input", text(file.input.sourceURL)}, {"status", statusName(file.status)}};
     if (const auto* unsupported = std::get_if<PlannedRowStatus::Unsupported>(&file.status.value))
@@ -234,6 +261,7 @@ QJsonObject planEntry(const PlannedFile& file) {
     entry["resolvedFileName"] = file.resolvedFileName ? QJsonValue(*file.resolvedFileName) : QJsonValue();
     entry["destinationFolder"] =
         file.destinationFolder ? QJsonValue(text(*file.destinationFolder)) : QJsonValue();
+    entry["facts"] = factsEntry(file.input.facts);
     QJsonArray warnings;
     for (const PipelineWarning& warning : file.warnings)
         warnings.append(warning.message);
