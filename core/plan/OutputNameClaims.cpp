@@ -1,5 +1,6 @@
 #include "core/plan/OutputNameClaims.h"
 
+#include "core/text/Graphemes.h"
 #include "core/text/PathNames.h"
 
 #include <algorithm>
@@ -13,15 +14,40 @@ QString claimText(const QString& text) {
     return ascii ? text.toLower() : text.normalized(QString::NormalizationForm_C).toLower();
 }
 
+// What follows the stem: the number, when not the first, and the extension.
+QString nameEnding(int number, const QString& extension) {
+    QString ending = number == 1 ? QString() : u'-' + QString::number(number);
+    return extension.isEmpty() ? ending : ending + u'.' + extension;
+}
+
+// A name takes at most three bytes per UTF-16 unit, so most names plainly fit.
+bool fitsPlainly(const QString& stem, const QString& ending) {
+    return (stem.size() + ending.size()) * 3 <= OutputNameClaims::maximumNameBytes;
+}
+
 } // namespace
 
 QString OutputNameClaims::candidateName(const QString& stem, int number, const QString& extension) {
-    const QString numbered = number == 1 ? stem : stem + u'-' + QString::number(number);
-    return extension.isEmpty() ? numbered : numbered + u'.' + extension;
+    const QString ending = nameEnding(number, extension);
+    if (fitsPlainly(stem, ending))
+        return stem + ending;
+    const qsizetype room = maximumNameBytes - utf8Size(ending);
+    // An extension so long that no stem fits beside it: the name is cut at its end instead.
+    if (room < 1)
+        return leftWithinUtf8Size(stem + ending, maximumNameBytes);
+    return leftWithinUtf8Size(stem, room) + ending;
 }
 
-OutputNameClaims::OutputNameClaims(FileExistsCheck fileExists, FolderListing listing)
-    : m_fileExists(std::move(fileExists)), m_listing(std::move(listing)) {}
+bool OutputNameClaims::isShortened(const QString& stem, int number, const QString& extension) {
+    const QString ending = nameEnding(number, extension);
+    return !fitsPlainly(stem, ending) && utf8Size(stem) + utf8Size(ending) > maximumNameBytes;
+}
+
+OutputNameClaims::OutputNameClaims(FileExistsCheck fileExists, FolderListing listing,
+                                   FolderResolution resolution)
+    : m_fileExists(std::move(fileExists))
+    , m_listing(std::move(listing))
+    , m_resolution(std::move(resolution)) {}
 
 OutputNameClaims::Folder& OutputNameClaims::folderState(const std::filesystem::path& folder) {
     // Files of one folder usually come together: most calls stop at the first comparison.
@@ -29,7 +55,9 @@ OutputNameClaims::Folder& OutputNameClaims::folderState(const std::filesystem::p
         return *m_lastFolder;
     auto [entry, added] = m_folders.try_emplace(folder.native());
     if (added) {
-        entry->second.claimed = &m_claimedByFolderKey[claimText(keyText(folder))];
+        const std::filesystem::path resolved =
+            m_resolution ? m_resolution(folder) : folder.lexically_normal();
+        entry->second.claimed = &m_claimedByFolderKey[claimText(keyText(resolved))];
         entry->second.exists = m_fileExists && m_fileExists(folder);
     }
     m_lastFolderPath = &entry->first;
@@ -69,12 +97,13 @@ std::optional<OutputName> OutputNameClaims::claim(const std::filesystem::path& f
     };
     // The natural name is tried directly, so a series gets a cursor only once it has collided.
     if (QString natural = candidateName(stem, 1, extension); tryClaim(natural))
-        return OutputName{std::move(natural), false};
+        return OutputName{std::move(natural), false, isShortened(stem, 1, extension)};
     int& number = state.firstUntried[stem + QChar(0) + extension];
     for (number = std::max(number, 2); number <= lastNumber; ++number) {
         if (QString name = candidateName(stem, number, extension); tryClaim(name)) {
+            const bool shortened = isShortened(stem, number, extension);
             ++number;
-            return OutputName{std::move(name), true};
+            return OutputName{std::move(name), true, shortened};
         }
     }
     return std::nullopt;

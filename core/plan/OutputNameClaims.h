@@ -20,29 +20,42 @@ using FileExistsCheck = std::function<bool(const std::filesystem::path&)>;
 using FolderListing =
     std::function<std::optional<std::unordered_set<std::string>>(const std::filesystem::path&)>;
 
+// Where a folder really is: the path normalised, with every link in it resolved.
+using FolderResolution = std::function<std::filesystem::path(const std::filesystem::path&)>;
+
 // A collision-free output name.
 struct OutputName {
     QString fileName;
-    bool adjusted = false; // differs from the natural name
+    bool adjusted = false;  // differs from the natural name
+    bool shortened = false; // the stem was cut to keep the name within a file name's length
 
     friend bool operator==(const OutputName&, const OutputName&) = default;
 };
 
 // The names claimed during one compilation. Candidates are tried in the order name, name-2 … name-9999;
 // a candidate is taken when an earlier file of the compilation claimed it (folder and name compared in
-// NFC, lower-cased) or when an item exists at its path.
+// NFC, lower-cased; the folder as resolved, so two spellings of one folder share their names) or when
+// an item exists at its path.
 class OutputNameClaims {
 public:
     static constexpr int lastNumber = 9999;
+    // The longest file name, in bytes, that Linux file systems take.
+    static constexpr qsizetype maximumNameBytes = 255;
 
     // After this many questions about one folder its listing is read, when a listing is given, and
     // answers the rest: one read instead of a system call per candidate.
     static constexpr int questionsBeforeListing = 64;
 
-    explicit OutputNameClaims(FileExistsCheck fileExists, FolderListing listing = {});
+    // Without a resolution, folders are compared by their lexically normalised paths.
+    explicit OutputNameClaims(FileExistsCheck fileExists, FolderListing listing = {},
+                              FolderResolution resolution = {});
 
     // Candidate 1 is the natural name; the others are stem-number, each with the extension if any.
+    // Where that would be longer than maximumNameBytes, the stem is cut at a character's end and
+    // the number and extension are kept.
     static QString candidateName(const QString& stem, int number, const QString& extension);
+    // Whether candidateName has to cut the stem for this number.
+    static bool isShortened(const QString& stem, int number, const QString& extension);
 
     // The first free candidate, now claimed; nothing (and no claim) when all 9,999 are taken.
     std::optional<OutputName> claim(const std::filesystem::path& folder, const QString& stem,
@@ -72,6 +85,7 @@ private:
 
     FileExistsCheck m_fileExists;
     FolderListing m_listing;
+    FolderResolution m_resolution;
     std::unordered_map<QString, ClaimedNames> m_claimedByFolderKey;
     std::unordered_map<std::string, Folder> m_folders;
     const std::string* m_lastFolderPath = nullptr;

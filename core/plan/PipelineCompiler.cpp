@@ -58,10 +58,10 @@ PlannedFile notSimulated(const InputFile& input, PlannedRowStatus status) {
 class Compilation {
 public:
     Compilation(const OutputPolicy& policy, const FileExistsCheck& fileExists, const FolderListing& listing,
-                const Pipeline& pipeline)
+                const FolderResolution& resolution, const Pipeline& pipeline)
         : m_outputFolderName(policy.outputFolderName.toStdString())
         , m_actions(compileActions(pipeline))
-        , m_claims(fileExists, listing) {}
+        , m_claims(fileExists, listing, resolution) {}
 
     PlannedFile plan(const InputFile& input) {
         if (const auto* failed = std::get_if<FileStatus::Failed>(&input.status.value))
@@ -131,11 +131,17 @@ private:
         const std::filesystem::path& folder = destinationFolder(input);
         const std::optional<OutputName> name = m_claims.claim(folder, state.stem, state.fileExtension);
         if (name) {
+            if (name->shortened)
+                file.warnings.push_back(
+                    {QStringLiteral("“%1” is longer than a file name can be. It will be saved as “%2”.")
+                         .arg(state.fileName(), name->fileName)});
+            // The name that collided is the natural one as it fits on disk.
             if (name->adjusted)
                 file.warnings.push_back(
                     {QStringLiteral(
                          "“%1” conflicts with another output or an existing file. It will be saved as “%2”.")
-                         .arg(state.fileName(), name->fileName)});
+                         .arg(OutputNameClaims::candidateName(state.stem, 1, state.fileExtension),
+                              name->fileName)});
             file.resolvedFileName = name->fileName;
             file.destinationFolder = folder;
             file.collisionAdjusted = name->adjusted;
@@ -176,7 +182,10 @@ private:
 } // namespace
 
 PipelineCompiler::PipelineCompiler(OutputPolicy policy)
-    : m_policy(std::move(policy)), m_fileExists(defaultFileExists), m_folderListing(defaultFolderListing) {}
+    : m_policy(std::move(policy))
+    , m_fileExists(defaultFileExists)
+    , m_folderListing(defaultFolderListing)
+    , m_folderResolution(defaultFolderResolution) {}
 
 PipelineCompiler::PipelineCompiler(OutputPolicy policy, FileExistsCheck fileExists)
     : m_policy(std::move(policy)), m_fileExists(std::move(fileExists)) {}
@@ -185,6 +194,13 @@ bool PipelineCompiler::defaultFileExists(const std::filesystem::path& path) {
     // lstat, not stat: a link whose target is gone still occupies the name.
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::filesystem::path PipelineCompiler::defaultFolderResolution(const std::filesystem::path& folder) {
+    // The output folder itself need not exist yet: the part that does is resolved, the rest normalised.
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(folder, error);
+    return error ? folder.lexically_normal() : resolved;
 }
 
 std::optional<std::unordered_set<std::string>>
@@ -209,7 +225,7 @@ ExecutionPlan PipelineCompiler::compile(const std::vector<InputFile>& files, con
 
 std::optional<ExecutionPlan> PipelineCompiler::compile(const std::vector<InputFile>& files,
                                                        const Pipeline& pipeline, std::stop_token stop) const {
-    Compilation compilation(m_policy, m_fileExists, m_folderListing, pipeline);
+    Compilation compilation(m_policy, m_fileExists, m_folderListing, m_folderResolution, pipeline);
     ExecutionPlan plan;
     plan.files.reserve(files.size());
     for (const InputFile& input : files) {

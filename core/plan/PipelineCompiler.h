@@ -13,14 +13,14 @@
 namespace quorvelle {
 
 // Turns the queued files and the pipeline into an execution plan. A pure computation over values: the
-// only outside fact it consults is whether an item exists at a candidate output path. Takes no lock, so
-// it runs on any thread; call it off the GUI thread.
+// only outside facts it consults are whether an item exists at a candidate output path and where an
+// output folder really is. Takes no lock, so it runs on any thread; call it off the GUI thread.
 class PipelineCompiler {
 public:
     // Asks the file system, without following links. Folders that receive many outputs are read once
-    // instead of asking about every candidate.
+    // instead of asking about every candidate; output folders are resolved through their links.
     explicit PipelineCompiler(OutputPolicy policy);
-    // Asks fileExists about every candidate path.
+    // Asks fileExists about every candidate path; output folders are compared as spelled, normalised.
     PipelineCompiler(OutputPolicy policy, FileExistsCheck fileExists);
 
     // Whether anything is at the path, a link counting as itself: a dangling link takes a name.
@@ -28,6 +28,9 @@ public:
     // The entry names of a folder, or nothing when it cannot be read.
     static std::optional<std::unordered_set<std::string>>
     defaultFolderListing(const std::filesystem::path& folder);
+    // The folder's path with "." and ".." gone and every link in its existing part resolved, so two
+    // spellings of one folder claim names together.
+    static std::filesystem::path defaultFolderResolution(const std::filesystem::path& folder);
 
     // One planned file per input, in input order; never fails.
     ExecutionPlan compile(const std::vector<InputFile>& files, const Pipeline& pipeline) const;
@@ -39,6 +42,7 @@ private:
     OutputPolicy m_policy;
     FileExistsCheck m_fileExists;
     FolderListing m_folderListing;
+    FolderResolution m_folderResolution;
 };
 
 } // namespace quorvelle

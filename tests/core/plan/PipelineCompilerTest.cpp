@@ -324,6 +324,84 @@ TEST_F(PipelineCompilerTest, ClaimsIgnoreCaseAndCompositionButNotFolders) {
     EXPECT_EQ(plan.files[2].destinationFolder, other / "Quorvelle Output");
 }
 
+// One folder reached through "." or through a linked folder is still one folder: the second output
+// is numbered in the preview instead of failing at the move.
+TEST_F(PipelineCompilerTest, FoldersAreComparedWhereTheyReallyAre) {
+    fs::create_directories(folder / "dup");
+    fs::create_directory_symlink(folder / "dup", folder / "alias");
+    const std::vector<InputFile> files{
+        input(folder / "dup", "a.png"),
+        input(folder / "." / "dup", "a.jpg", FileKind::image(ImageFormat::jpeg)),
+        input(folder / "alias", "a.gif", FileKind::image(ImageFormat::gif)),
+        input(folder / "alias" / ".." / "dup", "a.tiff", FileKind::image(ImageFormat::tiff))};
+    const ExecutionPlan plan = compiler.compile(files, Pipeline{{convert()}});
+    EXPECT_EQ(names(plan), (std::vector<QString>{"a.webp", "a-2.webp", "a-3.webp", "a-4.webp"}));
+    EXPECT_EQ(plan.files[0].status, PlannedRowStatus::ready());
+    for (std::size_t i = 1; i < plan.files.size(); ++i)
+        EXPECT_EQ(plan.files[i].status, PlannedRowStatus::conflict()) << i;
+    // The folder is kept as the source's path spells it.
+    EXPECT_EQ(plan.files[2].destinationFolder, folder / "alias" / "Quorvelle Output");
+}
+
+// A name longer than a file system takes keeps its extension and collision number; the stem is cut
+// at the end of a whole character, and the row says so.
+TEST_F(PipelineCompilerTest, OutputNamesStayWithinWhatAFileSystemTakes) {
+    const auto prepended = [](const QString& text) {
+        RenameParameters parameters;
+        parameters.operation = RenameOperation::prepend;
+        parameters.prependText = text;
+        return rename(parameters);
+    };
+    struct Case {
+        const char* name;
+        QString prefix;
+        QString expected; // for photo.png converted to WebP; 250 bytes are left for the stem
+        bool shortened = true;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", QString(300, 'p'), QString(250, 'p') + ".webp"},
+        {"three-byte characters", QString("\u65e5").repeated(100), QString("\u65e5").repeated(83) + ".webp"},
+        {"characters of two code points", QString("e\u0301").repeated(150),
+         QString("e\u0301").repeated(83) + ".webp"},
+        {"surrogate pairs", QString("\U0001F600").repeated(70), QString("\U0001F600").repeated(62) + ".webp"},
+        {"fits exactly", QString(245, 'p'), QString(245, 'p') + "photo.webp", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path here = test::makeTempFolder();
+        const ExecutionPlan plan = compiler.compile({input(here, "photo.png"), input(here, "photo.png")},
+                                                    Pipeline{{prepended(c.prefix), convert()}});
+        ASSERT_EQ(plan.files.size(), 2u);
+        const PlannedFile& first = plan.files[0];
+        const PlannedFile& second = plan.files[1];
+        EXPECT_EQ(first.resolvedFileName, c.expected);
+        EXPECT_EQ(
+            warningTexts(first),
+            c.shortened
+                ? QStringList{QString("“%1” is longer than a file name can be. It will be saved as “%2”.")
+                                  .arg(first.finalState->fileName(), c.expected)}
+                : QStringList());
+        EXPECT_EQ(first.status, c.shortened ? PlannedRowStatus::warning() : PlannedRowStatus::ready());
+
+        // The second file keeps "-2" and the extension; the stem gives way for them.
+        ASSERT_TRUE(second.resolvedFileName);
+        const QString numbered = *second.resolvedFileName;
+        EXPECT_TRUE(numbered.endsWith("-2.webp")) << numbered.toStdString();
+        EXPECT_LE(numbered.toUtf8().size(), 255);
+        EXPECT_TRUE(c.expected.startsWith(numbered.chopped(7)));
+        EXPECT_EQ(second.status, PlannedRowStatus::conflict());
+        EXPECT_TRUE(warningTexts(second).contains(collision(c.expected, numbered)));
+
+        // The file system takes both names.
+        for (const PlannedFile& file : plan.files) {
+            const fs::path path = *file.destinationPath();
+            fs::create_directories(path.parent_path());
+            std::ofstream created(path);
+            EXPECT_TRUE(created.good()) << file.resolvedFileName->toStdString();
+        }
+    }
+}
+
 TEST_F(PipelineCompilerTest, NumberedNamesFollowTheRuleWhateverClaimedThemFirst) {
     touch(output / "a-5.webp");
     // "a-3" claims a-3.webp naturally in the middle of the "a" series; "A" shares the claimed names but
