@@ -82,6 +82,19 @@ const AppliedSteps* groupOf(const QUuid& stepID, const PlannedFile& file) {
     return nullptr;
 }
 
+// The image format the file has when the group runs: the last conversion before it, else the source's.
+std::optional<ImageFormat> formatBefore(const AppliedSteps* group, const PlannedFile& file) {
+    std::optional<ImageFormat> format = file.input.fileKind.imageFormat();
+    for (const AppliedSteps& earlier : file.stepGroups) {
+        if (&earlier == group)
+            break;
+        for (const ExecutionStep& step : earlier.steps)
+            if (const auto* convert = step.as<ExecutionStep::Convert>())
+                format = imageFormat(convert->parameters.format);
+    }
+    return format;
+}
+
 QString outputNameOf(const PlannedFile& file) {
     return file.resolvedFileName.value_or(file.input.displayName);
 }
@@ -93,7 +106,7 @@ struct Rendered {
 };
 
 Rendered render(const PlannedOperation& operation, const PlannedFile& file, const QString& in,
-                const QString& out) {
+                const QString& out, std::optional<ImageFormat> format) {
     using Op = PlannedOperation;
     if (const auto* magick = operation.as<Op::ImageMagick>()) {
         const std::optional<ImageFormat> finalFormat =
@@ -108,9 +121,9 @@ Rendered render(const PlannedOperation& operation, const PlannedFile& file, cons
     if (const auto* jxl = operation.as<Op::EncodeJXL>())
         return {ToolID::jpegXL, cjxlArguments(jxl->encoding, in, out)};
     if (const auto* exif = operation.as<Op::ExifTool>())
-        return {
-            ToolID::exifTool,
-            exifToolStripInvocation(QString(), out, exif->parameters, exif->preserveOrientation).arguments};
+        return {ToolID::exifTool,
+                exifToolStripInvocation(QString(), out, exif->parameters, exif->preserveOrientation, format)
+                    .arguments};
     if (const auto* optimize = operation.as<Op::JPEGOptim>())
         return {ToolID::jpegOptim, jpegOptimInvocation(QString(), out, optimize->parameters).arguments};
     if (const auto* png = operation.as<Op::OxiPNG>())
@@ -151,8 +164,9 @@ QString CommandPreview::Command::shellLine() const {
 
 CommandPreview::Command CommandPreview::renderOperation(const PlannedOperation& operation,
                                                         const PlannedFile& file, const QString& inputName,
-                                                        const QString& outputName) {
-    const Rendered rendered = render(operation, file, inFolder + inputName, outFolder + outputName);
+                                                        const QString& outputName,
+                                                        std::optional<ImageFormat> format) {
+    const Rendered rendered = render(operation, file, inFolder + inputName, outFolder + outputName, format);
     const QStringList& names = definition(rendered.tool).executableNames;
     const qsizetype index = rendered.decoder && names.size() > 1 ? 1 : 0;
     const QString program = binFolder + (names.isEmpty() ? QString() : names[index]);
@@ -168,8 +182,9 @@ QList<CommandPreview::Command> CommandPreview::commandsForStep(const QUuid& step
     if (!group)
         return {};
     QList<Command> commands;
+    const std::optional<ImageFormat> format = formatBefore(group, file);
     for (const PlannedOperation& operation : planOperations(group->steps))
-        commands << renderOperation(operation, file, file.input.displayName, outputNameOf(file));
+        commands << renderOperation(operation, file, file.input.displayName, outputNameOf(file), format);
     return commands;
 }
 

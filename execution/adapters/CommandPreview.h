@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/files/ImageFormat.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <optional>
 
 namespace quorvelle {
 
@@ -33,9 +36,10 @@ QList<Command> commandsForStep(const QUuid& stepID, const PlannedFile& file);
 // Whether the step's resize or convert work runs in a magick call that also carries other steps' work.
 bool sharesImageMagickCall(const QUuid& stepID, const PlannedFile& file);
 
-// One operation as a command, with the file's own input and output names.
+// One operation as a command, with the file's own input and output names; `format` is the file's image
+// format when the operation runs (a TIFF's strip names more tags).
 Command renderOperation(const PlannedOperation& operation, const PlannedFile& file, const QString& inputName,
-                        const QString& outputName);
+                        const QString& outputName, std::optional<ImageFormat> format);
 
 } // namespace CommandPreview
 

@@ -1,11 +1,13 @@
 #include "execution/adapters/ExifToolAdapter.h"
 
+#include "core/steps/MetadataCategory.h"
 #include "core/steps/ToolID.h"
 #include "core/text/Graphemes.h"
 #include "execution/adapters/ErrorPhrases.h"
 #include "execution/diagnostics/DiagnosticRedaction.h"
 
 #include <QStringTokenizer>
+#include <array>
 
 namespace quorvelle {
 
@@ -44,13 +46,73 @@ const QStringList thumbnailTags = {"-ThumbnailImage=", "-PreviewImage="};
 const QStringList copyrightKept = {"-EXIF:Copyright", "-XMP-dc:Rights", "-IPTC:CopyrightNotice"};
 const QStringList datesKept = {"-EXIF:DateTimeOriginal", "-EXIF:CreateDate", "-EXIF:ModifyDate"};
 
+// "-all=" cannot delete a TIFF's main image directory, so its removable tags survive unless named.
+// What the image needs to be read (size, samples, strips, compression, resolution, colour
+// description, page number) is not listed.
+struct DirectoryTag {
+    const char* argument;
+    MetadataCategory category;
+};
+constexpr std::array<DirectoryTag, 18> tiffDirectoryTags = {{
+    {"-IFD0:Make=", MetadataCategory::camera},
+    {"-IFD0:Model=", MetadataCategory::camera},
+    {"-IFD0:Software=", MetadataCategory::camera},
+    {"-IFD0:HostComputer=", MetadataCategory::camera},
+    {"-IFD0:DocumentName=", MetadataCategory::descriptive},
+    {"-IFD0:ImageDescription=", MetadataCategory::descriptive},
+    {"-IFD0:PageName=", MetadataCategory::descriptive},
+    {"-IFD0:Artist=", MetadataCategory::descriptive},
+    {"-IFD0:XPTitle=", MetadataCategory::descriptive},
+    {"-IFD0:XPComment=", MetadataCategory::descriptive},
+    {"-IFD0:XPAuthor=", MetadataCategory::descriptive},
+    {"-IFD0:XPKeywords=", MetadataCategory::descriptive},
+    {"-IFD0:XPSubject=", MetadataCategory::descriptive},
+    {"-IFD0:Rating=", MetadataCategory::descriptive},
+    {"-IFD0:RatingPercent=", MetadataCategory::descriptive},
+    {"-IFD0:Copyright=", MetadataCategory::copyright},
+    {"-IFD0:ModifyDate=", MetadataCategory::dates},
+    {"-IFD0:Orientation=", MetadataCategory::orientation},
+}};
+
+// The categories the strip removes: with remove-all every one the user did not choose to keep.
+bool removesCategory(MetadataCategory category, const StripMetadataParameters& parameters,
+                     bool preserveOrientation) {
+    if (!parameters.removeAll)
+        return (category == MetadataCategory::camera && parameters.removeCamera) ||
+               (category == MetadataCategory::descriptive && parameters.removeDescriptive);
+    switch (category) {
+    case MetadataCategory::copyright:
+        return !parameters.preserveCopyright;
+    case MetadataCategory::dates:
+        return !parameters.preserveEmbeddedDates;
+    case MetadataCategory::orientation:
+        return !preserveOrientation;
+    case MetadataCategory::colorProfile:
+        return !parameters.preserveColorProfile;
+    default:
+        return true;
+    }
+}
+
+QStringList tiffDirectoryArguments(const StripMetadataParameters& parameters, bool preserveOrientation) {
+    QStringList arguments;
+    for (const DirectoryTag& tag : tiffDirectoryTags)
+        if (removesCategory(tag.category, parameters, preserveOrientation))
+            arguments << QString::fromLatin1(tag.argument);
+    return arguments;
+}
+
 } // namespace
 
 ToolInvocation exifToolStripInvocation(const QString& exifToolExecutable, const QString& filePath,
-                                       const StripMetadataParameters& parameters, bool preserveOrientation) {
+                                       const StripMetadataParameters& parameters, bool preserveOrientation,
+                                       std::optional<ImageFormat> format) {
+    const bool tiff = format == ImageFormat::tiff;
     QStringList arguments;
     if (parameters.removeAll) {
         arguments << "-all=";
+        if (tiff)
+            arguments << tiffDirectoryArguments(parameters, preserveOrientation);
         QStringList kept;
         // The profile is one block: "-icc_profile:all" copies nothing back and the profile is lost
         // with exit status 0, so the tag itself is named.
@@ -76,6 +138,8 @@ ToolInvocation exifToolStripInvocation(const QString& exifToolExecutable, const 
             arguments << editingHistoryTags;
         if (parameters.removeThumbnails)
             arguments << thumbnailTags;
+        if (tiff)
+            arguments << tiffDirectoryArguments(parameters, preserveOrientation);
     }
     arguments << "-overwrite_original" << filePath;
 

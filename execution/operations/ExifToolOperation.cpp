@@ -12,10 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isJPEGXL(const fs::path& file) {
+std::optional<ImageFormat> formatOf(const fs::path& file) {
     if (const auto probe = probeImage(file); probe && probe->format)
-        return *probe->format == ImageFormat::jxl;
-    return QFile::decodeName(file.extension().c_str()).compare(".jxl", Qt::CaseInsensitive) == 0;
+        return probe->format;
+    if (QFile::decodeName(file.extension().c_str()).compare(".jxl", Qt::CaseInsensitive) == 0)
+        return ImageFormat::jxl;
+    return std::nullopt;
 }
 
 // ExifTool's leftovers beside the file it rewrote: "<name>_original" and "<name>._original".
@@ -33,9 +35,11 @@ void removeLeftovers(const fs::path& workingFile) {
 
 ToolInvocation exifToolStripInvocationFor(const QString& exifTool, const fs::path& workingFile,
                                           const PlannedOperation::ExifTool& operation) {
-    ToolInvocation invocation = exifToolStripInvocation(exifTool, FileRun::argument(workingFile),
-                                                        operation.parameters, operation.preserveOrientation);
-    if (isJPEGXL(workingFile))
+    const std::optional<ImageFormat> format = formatOf(workingFile);
+    ToolInvocation invocation =
+        exifToolStripInvocation(exifTool, FileRun::argument(workingFile), operation.parameters,
+                                operation.preserveOrientation, format);
+    if (format == ImageFormat::jxl)
         invocation.arguments.prepend("-m");
     return invocation;
 }

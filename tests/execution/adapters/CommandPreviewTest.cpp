@@ -1,6 +1,7 @@
 #include "execution/adapters/CommandPreview.h"
 
 #include "core/plan/PlannedFile.h"
+#include "execution/adapters/ExifToolAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,40 @@ TEST(CommandPreview, ToolsThatRewriteTheOutputInPlaceNameIt) {
         EXPECT_EQ(commands[0].executable, i == 0 ? "exiftool" : "jpegoptim");
         EXPECT_EQ(commands[0].arguments.last(), "out.jpg");
         EXPECT_FALSE(commands[0].arguments.contains("in.jpg"));
+    }
+}
+
+// The strip names a TIFF's own directory tags when the file is a TIFF as the strip reaches it.
+TEST(CommandPreview, AStripShowsTheTIFFTagsWhenTheFileIsATIFFThen) {
+    const StripMetadataParameters clean = StripMetadataParameters::privacyClean();
+    const ExecutionStep strip = ExecutionStep::stripMetadata(clean, true);
+    const ExecutionStep toTIFF = ExecutionStep::convert(convertTo(OutputImageFormat::tiff));
+    const ExecutionStep toPNG = ExecutionStep::convert(convertTo(OutputImageFormat::png));
+    struct Case {
+        const char* name;
+        ImageFormat source;
+        std::vector<std::vector<ExecutionStep>> groups;
+        bool namesTIFFTags;
+    };
+    const std::vector<Case> cases = {
+        {"TIFF source", ImageFormat::tiff, {{strip}}, true},
+        {"JPEG source", ImageFormat::jpeg, {{strip}}, false},
+        {"converted to TIFF first", ImageFormat::jpeg, {{toTIFF}, {strip}}, true},
+        {"converted from TIFF first", ImageFormat::tiff, {{toPNG}, {strip}}, false},
+        {"converted to TIFF after", ImageFormat::jpeg, {{strip}, {toTIFF}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan plan = planned("in", "out", c.groups);
+        plan.file.input.fileKind = FileKind::image(c.source);
+        const std::size_t stripGroup = c.groups.front().front() == strip ? 0 : 1;
+        const QList<Command> commands = CommandPreview::commandsForStep(plan.ids[stripGroup], plan.file);
+        ASSERT_EQ(commands.size(), 1);
+        EXPECT_EQ(commands[0].arguments,
+                  (exifToolStripInvocation(QString(), "out", clean, true,
+                                           c.namesTIFFTags ? std::optional(ImageFormat::tiff) : std::nullopt)
+                       .arguments));
+        EXPECT_EQ(commands[0].arguments.contains("-IFD0:DocumentName="), c.namesTIFFTags);
     }
 }
 

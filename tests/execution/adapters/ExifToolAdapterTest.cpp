@@ -38,8 +38,37 @@ TEST(ExifToolStrip, BuildsTheArgumentsFromTheFlags) {
         StripMetadataParameters parameters;
         bool preserveOrientation;
         QStringList arguments;
+        std::optional<ImageFormat> format = std::nullopt;
     };
+    // A TIFF's main directory, which "-all=" leaves alone, by category.
+    const QStringList tiffCamera = {"-IFD0:Make=", "-IFD0:Model=", "-IFD0:Software=", "-IFD0:HostComputer="};
+    const QStringList tiffDescriptive = {
+        "-IFD0:DocumentName=", "-IFD0:ImageDescription=", "-IFD0:PageName=",     "-IFD0:Artist=",
+        "-IFD0:XPTitle=",      "-IFD0:XPComment=",        "-IFD0:XPAuthor=",     "-IFD0:XPKeywords=",
+        "-IFD0:XPSubject=",    "-IFD0:Rating=",           "-IFD0:RatingPercent="};
+    const QStringList jpegDescriptive = {
+        "-XMP-dc:all=",   "-IPTC:all=",       "-EXIF:ImageDescription=", "-EXIF:UserComment=",
+        "-EXIF:XPTitle=", "-EXIF:XPComment=", "-EXIF:XPKeywords="};
     const std::vector<Case> cases = {
+        {"TIFF privacy clean", StripMetadataParameters::privacyClean(), true,
+         QStringList{"-all="} + tiffCamera + tiffDescriptive +
+             QStringList{"-IFD0:Copyright=", "-IFD0:ModifyDate=", "-tagsfromfile", "@", "-icc_profile",
+                         "-Orientation", "-overwrite_original", "/w/a.jpg"},
+         ImageFormat::tiff},
+        {"TIFF keeping copyright and dates, orientation cleared", removeAllKeeping(false, true, true), false,
+         QStringList{"-all="} + tiffCamera + tiffDescriptive +
+             QStringList{"-IFD0:Orientation=", "-tagsfromfile", "@", "-EXIF:Copyright", "-XMP-dc:Rights",
+                         "-IPTC:CopyrightNotice", "-EXIF:DateTimeOriginal", "-EXIF:CreateDate",
+                         "-EXIF:ModifyDate", "-overwrite_original", "/w/a.jpg"},
+         ImageFormat::tiff},
+        {"TIFF descriptive only", removeOnly(false, false, true, false, false), false,
+         jpegDescriptive + tiffDescriptive + QStringList{"-overwrite_original", "/w/a.jpg"},
+         ImageFormat::tiff},
+        {"JPEG privacy clean",
+         StripMetadataParameters::privacyClean(),
+         false,
+         {"-all=", "-tagsfromfile", "@", "-icc_profile", "-overwrite_original", "/w/a.jpg"},
+         ImageFormat::jpeg},
         {"privacy clean",
          StripMetadataParameters::privacyClean(),
          false,
@@ -94,9 +123,9 @@ TEST(ExifToolStrip, BuildsTheArgumentsFromTheFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolInvocation invocation =
-            exifToolStripInvocation("/opt/bin/exiftool", "/w/a.jpg", c.parameters, c.preserveOrientation);
-        EXPECT_EQ(invocation.arguments, c.arguments);
+        const ToolInvocation invocation = exifToolStripInvocation(
+            "/opt/bin/exiftool", "/w/a.jpg", c.parameters, c.preserveOrientation, c.format);
+        EXPECT_EQ(invocation.arguments.join(u'|').toStdString(), c.arguments.join(u'|').toStdString());
         EXPECT_EQ(invocation.executableURL, "/opt/bin/exiftool");
         EXPECT_EQ(invocation.environment, ToolInvocation::defaultEnvironment());
         EXPECT_EQ(invocation.currentDirectoryURL, std::nullopt);

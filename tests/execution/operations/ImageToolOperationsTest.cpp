@@ -69,6 +69,66 @@ TEST_F(ImageToolOperationsTest, PrivacyCleanRemovesWhatIdentifiesButKeepsProfile
     // No ExifTool leftovers were delivered or kept: the work folder is checked by the fixture.
 }
 
+// "-all=" leaves a TIFF's main image directory in place; the strip clears its tags by name.
+TEST_F(ImageToolOperationsTest, StripClearsTheTagsOfATIFFsMainDirectory) {
+    const QStringList camera = {"Quorvelle Cam", "QC-1", "PaintShop 9", "ann-laptop"};
+    const QStringList descriptive = {"C:\\Users\\ann\\Secret.tif", "Ann Artist", "Holiday"};
+    const QString copyright = "(c) Ann";
+    const QString date = "2021:02:03 04:05:06";
+    StripMetadataParameters keepingCopyrightAndDates = StripMetadataParameters::privacyClean();
+    keepingCopyrightAndDates.preserveCopyright = true;
+    keepingCopyrightAndDates.preserveEmbeddedDates = true;
+    StripMetadataParameters cameraOnly;
+    cameraOnly.removeAll = false;
+    cameraOnly.removeLocation = cameraOnly.removeDescriptive = false;
+    cameraOnly.removeEditingHistory = cameraOnly.removeThumbnails = false;
+    struct Case {
+        const char* name;
+        StripMetadataParameters parameters;
+        QStringList gone, kept;
+    };
+    const std::vector<Case> cases = {
+        {"privacy clean",
+         StripMetadataParameters::privacyClean(),
+         camera + descriptive + QStringList{copyright, date},
+         {}},
+        {"keeping copyright and dates", keepingCopyrightAndDates, camera + descriptive, {copyright, date}},
+        {"camera only", cameraOnly, camera, descriptive + QStringList{copyright, date}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path scan = test::makeImage(sources / "scan.tif", 64, 48, {"-profile", iccProfile()});
+        const auto tagged = test::runTool(
+            "exiftool",
+            {"-q", "-n", "-overwrite_original", "-Orientation=6", "-GPSLatitude=48.85", "-GPSLatitudeRef=N",
+             "-IFD0:Make=" + camera[0], "-IFD0:Model=" + camera[1], "-IFD0:Software=" + camera[2],
+             "-IFD0:HostComputer=" + camera[3], "-IFD0:DocumentName=" + descriptive[0],
+             "-IFD0:Artist=" + descriptive[1], "-IFD0:ImageDescription=" + descriptive[2],
+             "-IFD0:Copyright=" + copyright, "-IFD0:ModifyDate=" + date, toQString(scan)});
+        ASSERT_EQ(tagged.exitCode, 0) << tagged.output.toStdString();
+        const QString before = tags(scan);
+        for (const QString& value : c.gone + c.kept)
+            ASSERT_TRUE(before.contains(value)) << value.toStdString() << "\n" << before.toStdString();
+
+        const auto outcome = run(plan(scan, "clean.tif", {ExecutionStep::stripMetadata(c.parameters, true)},
+                                      ImageFormat::tiff, PixelSize{48, 64}));
+        ASSERT_EQ(outcome.state.kind, Kind::completed) << describe(outcome.state);
+        const fs::path clean = delivered("clean.tif");
+        const QString left = tags(clean);
+        for (const QString& value : c.gone)
+            EXPECT_FALSE(left.contains(value)) << value.toStdString() << "\n" << left.toStdString();
+        for (const QString& value : c.kept)
+            EXPECT_TRUE(left.contains(value)) << value.toStdString() << "\n" << left.toStdString();
+        EXPECT_EQ(tag(clean, "GPSLatitude").isEmpty(), c.parameters.removeLocation);
+        // Still the same readable image, turned by its kept orientation, with its colour profile.
+        EXPECT_EQ(tag(clean, "Orientation"), "6");
+        EXPECT_EQ(tag(clean, "ICC_Profile:ProfileDescription"), tag(scan, "ICC_Profile:ProfileDescription"));
+        EXPECT_EQ(probeImage(clean)->pixelSize, (PixelSize{48, 64}));
+        fs::remove(scan);
+        fs::remove(clean);
+    }
+}
+
 TEST_F(ImageToolOperationsTest, StripWorksOnAJPEGXLCodestream) {
     const fs::path png = test::makeImage(sources / "art.png", 64, 48);
     const fs::path jxl = sources / "art.jxl";
