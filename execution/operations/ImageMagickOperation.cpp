@@ -18,6 +18,14 @@ bool hasImageMagickSyntax(QStringView text) {
     return false;
 }
 
+// ImageMagick expands "%d" and the like anywhere in an output path, and the temporary folder's path
+// may hold them: it runs in the work folder and is given the names of files there relative to it.
+QString workFolderName(const FileRun& run, const fs::path& path) {
+    return isInsideWorkFolder(path, run.workFolder)
+               ? FileRun::argument(path.lexically_relative(run.workFolder))
+               : FileRun::argument(path);
+}
+
 } // namespace
 
 bool needsImageMagickSafeCopy(const fs::path& source) {
@@ -48,9 +56,10 @@ OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::I
     const fs::path artifact = run.nextArtifact(operation.outputExtension.value_or(run.currentExtension));
     const PlannedFile& file = run.file;
     ToolRun tool;
-    tool.invocation = imageMagickInvocation(*magick, FileRun::argument(input), operation.steps,
-                                            FileRun::argument(artifact), file.input.facts.frameCount,
+    tool.invocation = imageMagickInvocation(*magick, workFolderName(run, input), operation.steps,
+                                            workFolderName(run, artifact), file.input.facts.frameCount,
                                             file.finalState ? file.finalState->format : std::nullopt);
+    tool.invocation.currentDirectoryURL = FileRun::argument(run.workFolder);
     tool.toolName = "magick";
     tool.tool = ToolID::imageMagick;
     tool.errorSentence = imageMagickErrorMessage;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimeZone>
 #include <algorithm>
 #include <condition_variable>
@@ -298,6 +299,50 @@ TEST_F(PerFileRunTest, NamesImageMagickWouldReadDifferentlyAreReadThroughACopy) 
         fs::remove(output / "half.webp");
         fs::remove(oddlyNamed);
     }
+}
+
+// ImageMagick expands "%d" in output paths and globs brackets: a temporary folder whose path holds
+// them must not change what it reads or writes.
+TEST_F(PerFileRunTest, ATemporaryFolderWithImageMagickSyntaxInItsPathChangesNothing) {
+    requireImageTools();
+    const fs::path temporary = root / "t%d[ab]";
+    fs::create_directories(temporary);
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(toQString(temporary)));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", previous); });
+    ASSERT_EQ(QDir::tempPath(), toQString(temporary));
+
+    test::makeImage(sources / "scan1.png", 80, 60); // what a glob of the copy's name could pick up
+    const fs::path source = sources / "scan[1].png";
+    fs::rename(test::makeImage(sources / "plain.png", 64, 48), source);
+    struct Case {
+        const char* name;
+        std::vector<ExecutionStep> steps;
+        ImageFormat format;
+    };
+    std::vector<Case> cases = {
+        {"half.png", {resizeByPercent(50)}, ImageFormat::png},
+        {"half.webp", {resizeByPercent(50), convertSteps(OutputImageFormat::webp)[0]}, ImageFormat::webp},
+        {"half.jpg", {resizeByPercent(50)}, ImageFormat::jpeg},
+        {"half.jxl", {resizeByPercent(50)}, ImageFormat::jxl},
+    };
+    for (const ExecutionStep& step : convertSteps(OutputImageFormat::jpeg))
+        cases[2].steps.push_back(step);
+    for (const ExecutionStep& step : convertSteps(OutputImageFormat::jxl))
+        cases[3].steps.push_back(step);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run(plan(source, c.name, c.steps, c.format, PixelSize{32, 24}));
+        ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString() << "\n"
+                                                       << outcome.state.technicalDetails.toStdString();
+        const auto probe = probeImage(output / c.name);
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->format, c.format);
+        EXPECT_EQ(probe->pixelSize, (PixelSize{32, 24}));
+    }
+    EXPECT_TRUE(QDir(toQString(temporary))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
 }
 
 TEST(ImageMagickSafeCopy, IsMadeForSyntaxAndUndecodableNamesAndKeepsASafeExtension) {
