@@ -1,15 +1,15 @@
 #include "core/probes/MediaProbe.h"
 
+#include "core/probes/FFmpegRuntime.h"
+
 #include <QHashFunctions>
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
 
 extern "C" {
-#include <libavformat/avformat.h>
 #include <libavutil/display.h>
 }
 
@@ -22,20 +22,21 @@ constexpr int64_t probeSizeBytes = 2 * 1024 * 1024;
 constexpr int64_t analyzeDurationMicroseconds = 2 * AV_TIME_BASE;
 constexpr std::chrono::seconds probeTimeLimit{20};
 
-void silenceFFmpeg() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
 // A probe that still runs after the limit is abandoned, so no file can hold a probe forever.
 int interruptAfterDeadline(void* opaque) {
     const auto* deadline = static_cast<const std::chrono::steady_clock::time_point*>(opaque);
     return std::chrono::steady_clock::now() > *deadline ? 1 : 0;
 }
 
-struct FormatContextRelease {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+class FormatContextRelease {
+public:
+    explicit FormatContextRelease(const FFmpegCalls* ffmpeg = nullptr) : m_ffmpeg(ffmpeg) {}
+    void operator()(AVFormatContext* context) const { m_ffmpeg->formatCloseInput(&context); }
+
+private:
+    const FFmpegCalls* m_ffmpeg;
 };
+using FormatContextPointer = std::unique_ptr<AVFormatContext, FormatContextRelease>;
 
 class OpenedMedia {
 public:
@@ -44,30 +45,33 @@ public:
         struct stat status {};
         if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
             return;
-        silenceFFmpeg();
-        AVFormatContext* context = avformat_alloc_context();
+        m_ffmpeg = startedFFmpeg();
+        if (!m_ffmpeg)
+            return;
+        AVFormatContext* context = m_ffmpeg->formatAllocContext();
         if (!context)
             return;
         context->interrupt_callback = {interruptAfterDeadline, &m_deadline};
         AVDictionary* options = nullptr;
-        av_dict_set_int(&options, "probesize", probeSizeBytes, 0);
-        av_dict_set_int(&options, "analyzeduration", analyzeDurationMicroseconds, 0);
+        m_ffmpeg->dictSetInt(&options, "probesize", probeSizeBytes, 0);
+        m_ffmpeg->dictSetInt(&options, "analyzeduration", analyzeDurationMicroseconds, 0);
         // A playlist or reference file must not make the probe open anything but local files.
-        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        m_ffmpeg->dictSet(&options, "protocol_whitelist", "file", 0);
         // On failure avformat_open_input frees the context itself.
-        const int opened = avformat_open_input(&context, path.c_str(), nullptr, &options);
-        av_dict_free(&options);
+        const int opened = m_ffmpeg->formatOpenInput(&context, path.c_str(), nullptr, &options);
+        m_ffmpeg->dictFree(&options);
         if (opened < 0)
             return;
-        m_context.reset(context);
+        m_context = FormatContextPointer(context, FormatContextRelease(m_ffmpeg));
         // A still image (the image2 demuxer and its "_pipe" sniffers) is a picture, not a movie.
         const std::string_view demuxer = context->iformat->name;
         if (demuxer == "image2" || demuxer.ends_with("_pipe") ||
-            avformat_find_stream_info(context, nullptr) < 0)
+            m_ffmpeg->formatFindStreamInfo(context, nullptr) < 0)
             m_context.reset();
     }
 
     AVFormatContext* context() const { return m_context.get(); }
+    const FFmpegCalls& ffmpeg() const { return *m_ffmpeg; } // only once opened
 
     std::optional<double> duration() const {
         const int64_t value = m_context->duration;
@@ -81,7 +85,8 @@ public:
 
 private:
     std::chrono::steady_clock::time_point m_deadline;
-    std::unique_ptr<AVFormatContext, FormatContextRelease> m_context;
+    const FFmpegCalls* m_ffmpeg = nullptr;
+    FormatContextPointer m_context;
 };
 
 bool isVideoTrack(const AVStream* stream) {
@@ -97,9 +102,9 @@ std::optional<std::int64_t> roundedSide(double value) {
 }
 
 // The linear part of the stream's display matrix (16.16 fixed point), identity when it has none.
-std::array<double, 4> displayTransform(const AVStream* stream) {
+std::array<double, 4> displayTransform(const FFmpegCalls& ffmpeg, const AVStream* stream) {
     size_t size = 0;
-    const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    const uint8_t* data = ffmpeg.streamGetSideData(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
     if (!data || size < 9 * sizeof(int32_t))
         return {1, 0, 0, 1};
     const auto* matrix = reinterpret_cast<const int32_t*>(data);
@@ -151,11 +156,12 @@ std::optional<VideoProbeResult> probeVideo(const std::filesystem::path& path) {
             continue;
         const AVCodecParameters* codec = stream->codecpar;
         // The natural size: the coded size with the sample aspect ratio applied to the width.
-        const AVRational aspect = av_guess_sample_aspect_ratio(context, stream, nullptr);
+        const AVRational aspect = media.ffmpeg().guessSampleAspectRatio(context, stream, nullptr);
         const double widthScale = aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1.0;
         const double naturalWidth = codec->width * widthScale;
         const double naturalHeight = codec->height;
-        result.pixelSize = transformedDisplaySize(naturalWidth, naturalHeight, displayTransform(stream));
+        result.pixelSize =
+            transformedDisplaySize(naturalWidth, naturalHeight, displayTransform(media.ffmpeg(), stream));
         if (codec->width > 0 && codec->height > 0) {
             const std::optional<std::int64_t> width = roundedSide(naturalWidth);
             const std::optional<std::int64_t> height = roundedSide(naturalHeight);
