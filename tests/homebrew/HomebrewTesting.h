@@ -4,6 +4,7 @@
 #include "execution/process/ProcessRunner.h"
 #include "homebrew/HomebrewManager.h"
 #include "support/BrewSandbox.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <atomic>
@@ -13,12 +14,6 @@
 #include <ostream>
 #include <thread>
 #include <typeinfo>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* stream) {
-    *stream << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace quorvelle {
 // Readable failure messages for error comparisons.

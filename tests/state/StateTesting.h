@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/UserDefaults.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QTest>

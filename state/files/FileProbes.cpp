@@ -1,0 +1,86 @@
+#include "state/files/FileProbes.h"
+
+#include "core/services/AppLog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace quorvelle {
+
+namespace {
+
+template <typename... Cases> struct Overloaded : Cases... { using Cases::operator()...; };
+
+} // namespace
+
+ProbeOutcome probeFile(const ProbeItem& item) {
+    if (item.kind.is<FileKind::PDF>())
+        return {probePDF(item.url)};
+    if (item.kind.is<FileKind::Video>())
+        return {probeVideo(item.url)};
+    if (item.kind.is<FileKind::Audio>())
+        return {probeAudio(item.url)};
+    if (item.kind.is<FileKind::Image>())
+        return {probeImage(item.url)};
+    return {std::optional<ImageProbeResult>()};
+}
+
+InputFile withProbeOutcome(InputFile file, const ProbeOutcome& outcome) {
+    FileFacts& facts = file.facts;
+    file.status = FileStatus::ready();
+    std::visit(Overloaded{
+                   [&](const std::optional<ImageProbeResult>& image) {
+                       if (!image || !image->pixelSize) {
+                           file.status = FileStatus::failed(
+                               QStringLiteral("Couldn't read this image. It may be damaged or incomplete."));
+                           return;
+                       }
+                       facts.pixelSize = image->pixelSize;
+                       facts.frameCount = image->frameCount;
+                       facts.hasAlpha = image->hasAlpha;
+                       facts.orientation = image->orientation;
+                       facts.isLosslessJPEGXL = image->isLosslessJPEGXL;
+                   },
+                   [&](const std::optional<PDFProbeResult>& pdf) {
+                       facts.pageCount = pdf ? pdf->pageCount : std::nullopt;
+                       facts.isPasswordProtected = pdf ? std::optional(pdf->isLocked) : std::nullopt;
+                   },
+                   [&](const std::optional<VideoProbeResult>& video) {
+                       facts.pixelSize = video ? video->pixelSize : std::nullopt;
+                       facts.duration = video ? video->duration : std::nullopt;
+                       facts.hasAudio = video ? std::optional(video->hasAudio) : std::nullopt;
+                       facts.videoSizeIsStored = video ? std::optional(video->sizeIsStored) : std::nullopt;
+                   },
+                   [&](const std::optional<AudioProbeResult>& audio) {
+                       facts.duration = audio ? audio->duration : std::nullopt;
+                   },
+               },
+               outcome.value);
+    return file;
+}
+
+void runProbeBatch(const std::vector<ProbeItem>& items, int limit, std::stop_token stop,
+                   const std::function<void(const QUuid&, ProbeOutcome)>& onOutcome,
+                   const ProbeFunction& probe) {
+    if (items.empty())
+        return;
+    const auto interval = AppSignposts::probe().interval("ProbeBatch");
+    std::atomic<std::size_t> next = 0;
+    const auto worker = [&] {
+        // Each worker's first probe starts whatever happens; later ones only while not stopped.
+        for (bool first = true; first || !stop.stop_requested(); first = false) {
+            const std::size_t index = next.fetch_add(1);
+            if (index >= items.size())
+                return;
+            onOutcome(items[index].id, probe(items[index]));
+        }
+    };
+    const std::size_t workers = std::min<std::size_t>(std::max(limit, 1), items.size());
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 1; i < workers; ++i)
+        threads.emplace_back(worker);
+    worker();
+}
+
+} // namespace quorvelle

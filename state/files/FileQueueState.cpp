@@ -1,0 +1,264 @@
+#include "state/files/FileQueueState.h"
+
+#include "core/services/AppLog.h"
+
+#include <sys/stat.h>
+
+namespace quorvelle {
+
+namespace {
+
+using Outcome = std::pair<QUuid, ProbeOutcome>;
+
+// A folder to read rather than a file to queue. Linux has no packages, so every folder is read; a
+// link, even to a folder, is queued as itself, as the folder reader treats links below a root.
+bool isExpandableFolder(const std::filesystem::path& url) {
+    struct stat info {};
+    return ::lstat(url.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+FileQueueState::FileQueueState(ProbeFunction probe, QObject* parent)
+    : QObject(parent), m_probe(std::move(probe)) {}
+
+FileQueueState::~FileQueueState() = default;
+
+const InputFile* FileQueueState::file(const QUuid& id) const {
+    const auto row = m_rowIndexByID.constFind(id);
+    return row == m_rowIndexByID.constEnd() ? nullptr : &m_files[*row];
+}
+
+void FileQueueState::setSelection(QSet<QUuid> selection) {
+    if (selection == m_selection)
+        return;
+    m_selection = std::move(selection);
+    emit selectionChanged();
+}
+
+void FileQueueState::setActiveIngestCount(int count) {
+    if (count == m_activeIngestCount)
+        return;
+    m_activeIngestCount = count;
+    emit activeIngestCountChanged();
+}
+
+QUuid FileQueueState::ingest(std::vector<std::filesystem::path> roots) {
+    if (roots.empty() || isLocked())
+        return {};
+    const QUuid id = QUuid::createUuid();
+    Ingest& ingest = m_ingests[id];
+    ingest.id = id;
+    ingest.roots.assign(roots.begin(), roots.end());
+    ingest.clearGeneration = m_clearGeneration;
+    setActiveIngestCount(m_activeIngestCount + 1);
+    qCInfo(AppLog::fileQueue()).noquote()
+        << QStringLiteral("Ingest started with %1 root item(s)").arg(roots.size());
+    // Like the task the ingest would be, the work starts once the caller has returned.
+    QMetaObject::invokeMethod(
+        this, [this, id] { advance(id); }, Qt::QueuedConnection);
+    return id;
+}
+
+// The ingest's next move, whenever something it waits for has arrived: take the next batch that was
+// read, else read the next root, else finish. One batch is in hand at a time.
+void FileQueueState::advance(const QUuid& ingestID) {
+    const auto found = m_ingests.find(ingestID);
+    if (found == m_ingests.end())
+        return;
+    Ingest& ingest = found->second;
+    if (ingest.batchInHand)
+        return;
+    if (ingest.cancelled) {
+        ingest.reader.discard();
+        return finishIngest(ingestID);
+    }
+    if (!ingest.batches.empty()) {
+        FileBatch batch = std::move(ingest.batches.front());
+        ingest.batches.pop_front();
+        return enqueue(ingest, std::move(batch));
+    }
+    if (ingest.readingRoot)
+        return;
+    if (!ingest.roots.empty()) {
+        std::filesystem::path root = std::move(ingest.roots.front());
+        ingest.roots.pop_front();
+        return readRoot(ingest, std::move(root));
+    }
+    finishIngest(ingestID);
+}
+
+// A folder is read in batches while the batches before are built and probed; anything else is a
+// batch of one. The check of the root is a file-system read, so it happens on the reader's thread.
+void FileQueueState::readRoot(Ingest& ingest, std::filesystem::path root) {
+    ingest.readingRoot = true;
+    const QUuid id = ingest.id;
+    ingest.reader = m_jobs.runWithEvents<FileBatch>(
+        [root = std::move(root)](std::stop_token stop, const JobEvents<FileBatch>& batches) {
+            if (!isExpandableFolder(root))
+                return batches(FileBatch{root});
+            scanDroppedURLs(root, false, scanBatchSize, stop,
+                            [&](FileBatch batch) { batches(std::move(batch)); });
+        },
+        [this, id](FileBatch&& batch) {
+            if (const auto found = m_ingests.find(id); found != m_ingests.end()) {
+                found->second.batches.push_back(std::move(batch));
+                advance(id);
+            }
+        },
+        [this, id] {
+            if (const auto found = m_ingests.find(id); found != m_ingests.end()) {
+                found->second.readingRoot = false;
+                advance(id);
+            }
+        });
+}
+
+// Input files are made on a worker (they read the file system), then admitted here.
+void FileQueueState::enqueue(Ingest& ingest, FileBatch batch) {
+    ingest.batchInHand = true;
+    const QUuid id = ingest.id;
+    ingest.batchJob = m_jobs.run(
+        [batch = std::move(batch)](std::stop_token) {
+            std::vector<InputFile> built;
+            built.reserve(batch.size());
+            for (const std::filesystem::path& url : batch)
+                built.push_back(InputFile::initFromURL(url));
+            return built;
+        },
+        [this, id](std::vector<InputFile> built) {
+            if (const auto found = m_ingests.find(id); found != m_ingests.end())
+                admit(found->second, std::move(built));
+        });
+}
+
+// New files join the queue in order, those already queued dropped by identity, and the batch's
+// files that need facts are probed before the ingest takes its next batch. A batch of an ingest that
+// began before the last clear is dropped: the user emptied the list it was meant for.
+void FileQueueState::admit(Ingest& ingest, std::vector<InputFile> built) {
+    // The batch's limit is the one in force when it arrives, whatever observers of the append set.
+    const int limit = m_maxConcurrentProbes;
+    std::vector<ProbeItem> probes;
+    if (ingest.clearGeneration == m_clearGeneration) {
+        const std::size_t before = m_files.size();
+        for (InputFile& file : built) {
+            if (m_duplicateFilter.seen.contains(file.identityKey))
+                continue;
+            m_duplicateFilter.seen.insert(file.identityKey);
+            m_rowIndexByID.insert(file.id, static_cast<qsizetype>(m_files.size()));
+            if (file.status.is<FileStatus::Probing>())
+                probes.push_back({file.id, file.sourceURL, file.fileKind});
+            m_files.push_back(std::move(file));
+        }
+        if (m_files.size() != before)
+            emit filesChanged();
+    }
+    const QUuid id = ingest.id;
+    if (probes.empty())
+        return batchDone(id);
+    ingest.batchJob = m_jobs.runWithEvents<Outcome>(
+        [probes = std::move(probes), limit, probe = m_probe](std::stop_token stop,
+                                                             const JobEvents<Outcome>& outcomes) {
+            runProbeBatch(
+                probes, limit, stop,
+                [&](const QUuid& fileID, ProbeOutcome outcome) {
+                    outcomes({fileID, std::move(outcome)});
+                },
+                probe);
+        },
+        [this](Outcome&& outcome) { applyProbeOutcome(outcome.first, outcome.second); },
+        [this, id] { batchDone(id); });
+    if (ingest.cancelled)
+        ingest.batchJob.requestStop();
+}
+
+void FileQueueState::batchDone(const QUuid& ingestID) {
+    if (const auto found = m_ingests.find(ingestID); found != m_ingests.end()) {
+        found->second.batchInHand = false;
+        advance(ingestID);
+    }
+}
+
+void FileQueueState::finishIngest(const QUuid& ingestID) {
+    m_ingests.erase(ingestID);
+    setActiveIngestCount(std::max(m_activeIngestCount - 1, 0));
+    if (m_activeIngestCount > 0)
+        return;
+    settleUnprobedFiles();
+    qCInfo(AppLog::fileQueue()).noquote()
+        << QStringLiteral("Ingest finished; queue has %1 file(s)").arg(m_files.size());
+}
+
+void FileQueueState::cancelIngest() {
+    for (auto& [id, ingest] : m_ingests) {
+        if (ingest.cancelled)
+            continue;
+        ingest.cancelled = true;
+        ingest.reader.discard();
+        ingest.batches.clear();
+        ingest.batchJob.requestStop();
+        // An ingest waiting only for its reader ends now; one with a batch in hand ends after it.
+        QMetaObject::invokeMethod(
+            this, [this, id] { advance(id); }, Qt::QueuedConnection);
+    }
+}
+
+void FileQueueState::clear() {
+    if (isLocked())
+        return;
+    cancelIngest();
+    ++m_clearGeneration;
+    const bool hadFiles = !m_files.empty();
+    m_files.clear();
+    m_duplicateFilter.seen.clear();
+    m_rowIndexByID.clear();
+    if (hadFiles)
+        emit filesChanged();
+    setSelection({});
+}
+
+void FileQueueState::removeFiles(const QSet<QUuid>& ids) {
+    if (ids.isEmpty() || isLocked())
+        return;
+    const std::size_t before = m_files.size();
+    std::erase_if(m_files, [&](const InputFile& file) {
+        if (!ids.contains(file.id))
+            return false;
+        m_duplicateFilter.seen.remove(file.identityKey);
+        return true;
+    });
+    rebuildRowIndex();
+    if (m_files.size() != before)
+        emit filesChanged();
+    setSelection(m_selection - ids);
+}
+
+// An outcome for a file no longer at its row (removed, or the queue cleared) is dropped.
+void FileQueueState::applyProbeOutcome(const QUuid& fileID, const ProbeOutcome& outcome) {
+    const auto row = m_rowIndexByID.constFind(fileID);
+    if (row == m_rowIndexByID.constEnd() || *row >= static_cast<qsizetype>(m_files.size()) ||
+        m_files[*row].id != fileID)
+        return;
+    InputFile updated = withProbeOutcome(m_files[*row], outcome);
+    if (updated == m_files[*row])
+        return;
+    m_files[*row] = std::move(updated);
+    emit filesChanged();
+}
+
+void FileQueueState::settleUnprobedFiles() {
+    for (InputFile& file : m_files) {
+        if (!file.status.is<FileStatus::Probing>())
+            continue;
+        file.status = FileStatus::ready();
+        emit filesChanged();
+    }
+}
+
+void FileQueueState::rebuildRowIndex() {
+    m_rowIndexByID.clear();
+    for (std::size_t row = 0; row < m_files.size(); ++row)
+        m_rowIndexByID.insert(m_files[row].id, static_cast<qsizetype>(row));
+}
+
+} // namespace quorvelle
