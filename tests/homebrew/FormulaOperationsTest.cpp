@@ -95,6 +95,9 @@ TEST(FormulaInstall, WithoutHomebrewNothingRuns) {
     auto manager = HomebrewManager::create(runner, makeDefaults(), {});
 
     for (auto start : {&HomebrewManager::install, &HomebrewManager::upgrade, &HomebrewManager::uninstall}) {
+        SCOPED_TRACE(start == &HomebrewManager::install   ? "install"
+                     : start == &HomebrewManager::upgrade ? "upgrade"
+                                                          : "uninstall");
         const DrainedStream result = drain(*((*manager).*start)(ToolID::qpdf));
         EXPECT_TRUE(result.events.isEmpty());
         ASSERT_FALSE(result.completion.has_value());
@@ -172,8 +175,10 @@ TEST(FormulaUninstall, RefusedWhileInstalledFormulaeNeedIt) {
     EXPECT_EQ(two.completion.error(),
               HomebrewError(HomebrewError::DependentsExist{{"gifski", "imagemagick"}}));
 
-    for (const QStringList& arguments : sandbox.argumentLists())
+    for (const QStringList& arguments : sandbox.argumentLists()) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
         EXPECT_NE(arguments.value(0), "uninstall");
+    }
     EXPECT_TRUE(exists(sandbox.prefix() + "/Cellar/ffmpeg/7.1"));
     EXPECT_FALSE(manager->operationActive());
     EXPECT_EQ(manager->installedDependents(ToolID::ffmpeg), QStringList({"gifski", "imagemagick"}));
@@ -258,8 +263,10 @@ TEST(FormulaOperations, StoppingAnInstallEndsBrewAndItsChildren) {
     ASSERT_TRUE(waitForEvent(*dropped));
     dropped.reset();
     EXPECT_FALSE(manager->operationActive());
-    for (int pid : sandbox.childProcesses())
+    for (int pid : sandbox.childProcesses()) {
+        SCOPED_TRACE(testing::Message() << "pid " << pid);
         EXPECT_TRUE(eventually([&] { return !processIsAlive(pid); }));
+    }
 }
 
 TEST(FormulaOperations, OfTwoStartedTogetherExactlyOneRuns) {
@@ -269,6 +276,7 @@ TEST(FormulaOperations, OfTwoStartedTogetherExactlyOneRuns) {
     auto manager = detectedManager(sandbox);
 
     for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
         auto first = manager->install(ToolID::ffmpeg);
         auto second = manager->upgrade(ToolID::qpdf);
         ASSERT_TRUE(eventually([&] { return first->isFinished() || second->isFinished(); }));

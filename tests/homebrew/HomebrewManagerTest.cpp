@@ -121,6 +121,7 @@ TEST(HomebrewSelection, SuccessSavesAndStoresFailureChangesNothing) {
     const auto notExecutable = first.prefix() + "/.fake-brew/config.json";
     second.setControl(respond("--version", {{"status", 2}}));
     for (const QString& path : {notExecutable, second.brewPath(), first.prefix() + "/missing/brew"}) {
+        SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(manager->selectHomebrew(path), std::nullopt) << path.toStdString();
         EXPECT_EQ(manager->installation(), selected);
         EXPECT_EQ(defaults->stringValue(HomebrewManager::selectedBrewPathKey), first.brewPath());

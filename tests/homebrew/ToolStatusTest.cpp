@@ -158,6 +158,7 @@ TEST(ToolStatus, KegOnlyPrefixAnswerThatIsEmptyOrFailsMeansNotInstalled) {
     auto manager = detectedManager(sandbox);
     for (const QJsonObject& answer : {QJsonObject{{"stdout", "\n  \n"}}, QJsonObject{{"status", 1}},
                                       QJsonObject{{"stdout", sandbox.prefix() + "/opt/nothing-here\n"}}}) {
+        SCOPED_TRACE(QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
         sandbox.setControl({{"respond", QJsonObject{{"--prefix", answer}}}});
         const auto statuses = manager->refreshToolStatuses({ToolID::mozJPEG});
         ASSERT_TRUE(statuses);
@@ -178,6 +179,7 @@ TEST(ToolStatus, NeedsAnInstallationEvenForNoTools) {
 
     auto undetected = HomebrewManager::create(runner, makeDefaults(), {});
     for (const std::set<ToolID>& tools : {std::set<ToolID>{}, std::set<ToolID>{ToolID::qpdf}}) {
+        SCOPED_TRACE(tools.empty() ? "no tools" : "qpdf");
         const auto refused = undetected->refreshToolStatuses(tools);
         ASSERT_FALSE(refused);
         EXPECT_TRUE(refused.error().is<HomebrewError::HomebrewUnavailable>());

@@ -55,6 +55,7 @@ TEST(BuiltInRecipes, SixteenInTheirGroupsAndOrder) {
     const std::vector<std::pair<StepFamily, std::size_t>> shape{
         {StepFamily::images, 6}, {StepFamily::pdf, 3}, {StepFamily::video, 4}, {StepFamily::audio, 3}};
     for (std::size_t i = 0; i < shape.size(); ++i) {
+        SCOPED_TRACE(toRaw(shape[i].first).toStdString());
         EXPECT_EQ(groups[i].family, shape[i].first);
         EXPECT_EQ(groups[i].recipes.size(), shape[i].second);
     }
@@ -84,9 +85,11 @@ TEST(BuiltInRecipes, StepsCarryTheirFixedIdsKindsAndSettings) {
         {"Convert to WAV", {{"161", "convert-audio"}}},
     };
     for (const auto& [name, steps] : expected) {
+        SCOPED_TRACE(name);
         const Recipe& recipe = byName(name);
         ASSERT_EQ(recipe.pipeline.actions.size(), steps.size()) << name;
         for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps[i].second);
             const ActionInstance& action = recipe.pipeline.actions[i];
             EXPECT_EQ(action.id,
                       uuid((std::string("B0170000-0000-4000-8000-000000000") + steps[i].first).c_str()));
@@ -173,6 +176,7 @@ TEST(BuiltInRecipes, LookupIconsAndDates) {
 
     EXPECT_EQ(BuiltInRecipes::date().toSecsSinceEpoch(), 1767225600);
     for (const Recipe& recipe : BuiltInRecipes::all()) {
+        SCOPED_TRACE(recipe.name.toStdString());
         EXPECT_TRUE(recipe.summary && !recipe.summary->isEmpty()) << recipe.name.toStdString();
         EXPECT_FALSE(recipe.preferredOutputPolicy);
         EXPECT_EQ(recipe.createdAt, BuiltInRecipes::date());
@@ -183,6 +187,7 @@ TEST(BuiltInRecipes, LookupIconsAndDates) {
 
 TEST(BuiltInRecipes, EveryOneReadsBackCleanThroughTheDocumentReader) {
     for (const Recipe& recipe : BuiltInRecipes::all()) {
+        SCOPED_TRACE(recipe.name.toStdString());
         const auto opened = openRecipeDocument(encodeRecipeDocument(recipe));
         ASSERT_TRUE(opened) << recipe.name.toStdString();
         EXPECT_EQ(opened->recipe, recipe);

@@ -53,7 +53,9 @@ TEST(RecipeFileName, LongNamesFitTheFileNameLimitWithTheirNumber) {
     const QString cjk = sanitizeRecipeName(QString(100, QChar(0x5B57))); // 300 bytes of UTF-8
     const QString emoji = sanitizeRecipeName(family.repeated(100));      // 1800 bytes
     for (const QString& name : {cjk, emoji}) {
+        SCOPED_TRACE(name == cjk ? "CJK" : "emoji");
         for (const qint64 number : {1, 2, 12, 123456}) {
+            SCOPED_TRACE(number);
             const QString file = recipeFileName(name, number);
             EXPECT_LE(file.toUtf8().size(), 255) << number;
             EXPECT_TRUE(file.endsWith(".quorvellerecipe"));

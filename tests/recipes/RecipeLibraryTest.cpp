@@ -144,6 +144,7 @@ TEST_F(RecipeLibraryTest, ARecipeWhoseNameStartsWithDotsIsListedAgain) {
 TEST_F(RecipeLibraryTest, LongNamesInAnyScriptStillSave) {
     for (const QString& name :
          {QString(200, QChar(0x5B57)), QString::fromUtf8("\xF0\x9F\x8E\x89").repeated(200)}) {
+        SCOPED_TRACE(name.left(1).toStdString());
         const fs::path first = save(sampleRecipe(name));
         const fs::path second = save(sampleRecipe(name));
         EXPECT_LE(first.filename().native().size(), 255u);
@@ -376,8 +377,10 @@ TEST_F(RecipeLibraryTest, OperationsRunInCallOrderOffTheCallingThread) {
     const RecipeListing listing = wait(library.loadAll());
     EXPECT_EQ(listing.summaries.size(), 19u);
     EXPECT_TRUE(wait(deleted));
-    for (auto& save : saves)
+    for (auto& save : saves) {
+        SCOPED_TRACE(testing::Message() << "save " << (&save - saves.data()));
         EXPECT_TRUE(wait(save));
+    }
     EXPECT_NE(writer.load(), nullptr);
     EXPECT_NE(writer.load(), QThread::currentThread());
 }

@@ -40,11 +40,14 @@ TEST(FileKind, EncodesEveryCaseAndReadsItBack) {
         {FileKind::unsupported(), R"({"unsupported":{}})"},
     };
     for (const auto& [kind, json] : cases) {
+        SCOPED_TRACE(json);
         EXPECT_EQ(compact(kind.toJson()), QByteArray(json));
         EXPECT_EQ(FileKind::fromJson(parse(json)), kind) << json;
     }
-    for (ImageFormat format : allImageFormats)
+    for (ImageFormat format : allImageFormats) {
+        SCOPED_TRACE(toRaw(format).toStdString());
         EXPECT_EQ(FileKind::fromJson(FileKind::image(format).toJson()), FileKind::image(format));
+    }
 }
 
 TEST(FileKind, ReadingIgnoresKeysThatNameNoCase) {

@@ -6,8 +6,10 @@ namespace quorvelle {
 namespace {
 
 TEST(ImageFormat, RawValuesRoundTripAndUnknownFails) {
-    for (ImageFormat format : allImageFormats)
+    for (ImageFormat format : allImageFormats) {
+        SCOPED_TRACE(toRaw(format).toStdString());
         EXPECT_EQ(imageFormatFromRaw(toRaw(format)), format);
+    }
     EXPECT_FALSE(imageFormatFromRaw("JPEG").has_value());
     EXPECT_FALSE(imageFormatFromRaw("jpg").has_value());
 }

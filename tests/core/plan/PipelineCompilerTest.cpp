@@ -101,6 +101,7 @@ TEST_F(PipelineCompilerTest, NoFilesOrNoEnabledStepsGiveNoOutputs) {
     const std::vector<InputFile> files{input(folder, "a.png"),
                                        input(folder, "b.png", FileKind::pdf(), FileStatus::probing())};
     for (const Pipeline& pipeline : {Pipeline{}, Pipeline{{off}}}) {
+        SCOPED_TRACE(pipeline.actions.empty() ? "no steps" : "a disabled step");
         const ExecutionPlan plan = compiler.compile(files, pipeline);
         ASSERT_EQ(plan.files.size(), 2u);
         EXPECT_EQ(plan.files[0].status, PlannedRowStatus::ready());
@@ -124,6 +125,7 @@ TEST_F(PipelineCompilerTest, FailedAndUnsupportedInputsKeepTheirTextsAndAreNotSi
     EXPECT_EQ(plan.files[0].status, PlannedRowStatus::unsupported("Folders can't be processed."));
     EXPECT_EQ(plan.files[2].status, PlannedRowStatus::failed("Unreadable."));
     for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
         const PlannedFile& file = plan.files[i];
         EXPECT_EQ(file.input, files[i]);
         EXPECT_FALSE(file.finalState);
@@ -304,6 +306,7 @@ TEST_F(PipelineCompilerTest, NamesCollidingWithinTheBatchAndOnDiskGetTheNextFree
     const ExecutionPlan plan = compiler.compile(files, Pipeline{{convert()}});
     EXPECT_EQ(names(plan), (std::vector<QString>{"photo-2.webp", "photo-3.webp", "photo-4.webp"}));
     for (const PlannedFile& file : plan.files) {
+        SCOPED_TRACE(file.input.displayName.toStdString());
         EXPECT_EQ(file.status, PlannedRowStatus::conflict());
         EXPECT_TRUE(file.collisionAdjusted);
         EXPECT_EQ(warningTexts(file), QStringList{collision("photo.webp", *file.resolvedFileName)});

@@ -51,6 +51,7 @@ TEST(VirtualFileState, OrientationAndLosslessFlags) {
         bool normalized;
     } orientations[] = {{std::nullopt, true}, {1, true}, {0, true}, {2, false}, {8, false}};
     for (const auto& c : orientations) {
+        SCOPED_TRACE(testing::PrintToString(c.orientation));
         FileFacts facts;
         facts.orientation = c.orientation;
         EXPECT_EQ(

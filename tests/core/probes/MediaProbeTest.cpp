@@ -80,6 +80,7 @@ TEST_F(MediaProbe, GivesNothingForDamagedOrForeignFiles) {
     };
     for (const auto& path :
          {write("text.mp4", "no movie here\n"), write("empty.mov", {}), folder / "missing.mp4", folder}) {
+        SCOPED_TRACE(path.string());
         EXPECT_EQ(probeVideo(path), std::nullopt);
         EXPECT_EQ(probeAudio(path), std::nullopt);
     }

@@ -34,6 +34,11 @@ TEST(ConvertImageStep, SkipsAnythingThatIsNotAnImage) {
     VirtualFileState audio;
     audio.audio = AudioState{};
     for (const VirtualFileState& state : {pdf, video, audio, VirtualFileState{}}) {
+        SCOPED_TRACE((state.format  ? toRaw(*state.format).toStdString()
+                      : state.pdf   ? "pdf"
+                      : state.video ? "video"
+                      : state.audio ? "audio"
+                                    : "other"));
         const ActionOutcome outcome = ConvertImageStep::apply(to(OutputImageFormat::png), state, {});
         ASSERT_FALSE(outcome.isApplied());
         EXPECT_EQ(outcome.asSkipped()->reason, "Convert doesn't support this file type.");

@@ -70,6 +70,7 @@ TEST(ConvertAudioStep, Skips) {
 TEST(ConvertAudioStep, TheFileBecomesAudio) {
     const ConvertAudioParameters aac{AudioFormat::aac, AudioQuality::high};
     for (const std::optional<bool> hasAudio : {std::optional<bool>(true), std::optional<bool>()}) {
+        SCOPED_TRACE(testing::PrintToString(hasAudio));
         VirtualFileState expected;
         expected.stem = "clip";
         expected.fileExtension = "m4a";
@@ -94,6 +95,7 @@ TEST(ConvertVideoStep, Skips) {
               ActionOutcome::skipped("Convert Video works on video files.", Kind::unsupportedInput));
     // A MOV file an earlier conversion made into sound or a GIF.
     for (VideoPreset earlier : {VideoPreset::audioOnly, VideoPreset::gif}) {
+        SCOPED_TRACE(toRaw(earlier).toStdString());
         const ActionOutcome first =
             ConvertVideoStep::apply(videoParameters(earlier), video(), contextFor("MOV"));
         ASSERT_TRUE(first.isApplied());

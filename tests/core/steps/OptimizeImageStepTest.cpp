@@ -32,6 +32,7 @@ ActionOutcome apply(const OptimizeParameters& parameters, const VirtualFileState
 TEST(OptimizeImageStep, OptimizesJPEGWithinTheQualityRange) {
     const VirtualFileState jpeg = fileState(ImageFormat::jpeg);
     for (std::int64_t quality : {0, 101, -5}) {
+        SCOPED_TRACE(quality);
         const ActionOutcome outcome = apply(smallerFile(quality), jpeg);
         ASSERT_TRUE(outcome.asSkipped()) << quality;
         EXPECT_EQ(outcome.asSkipped()->kind, ActionSkip::Kind::problem);
@@ -39,6 +40,7 @@ TEST(OptimizeImageStep, OptimizesJPEGWithinTheQualityRange) {
                   QStringLiteral("The selected JPEG quality (%1) is invalid. Choose 1–100.").arg(quality));
     }
     for (std::int64_t quality : {1, 100}) {
+        SCOPED_TRACE(quality);
         const ActionOutcome outcome = apply(smallerFile(quality), jpeg);
         ASSERT_TRUE(outcome.asApplied()) << quality;
         EXPECT_EQ(outcome.asApplied()->steps,
@@ -91,6 +93,11 @@ TEST(OptimizeImageStep, PassesByEverythingElse) {
         video,
     };
     for (const VirtualFileState& state : others) {
+        SCOPED_TRACE((state.format  ? toRaw(*state.format).toStdString()
+                      : state.pdf   ? "pdf"
+                      : state.video ? "video"
+                      : state.audio ? "audio"
+                                    : "other"));
         const ActionOutcome outcome = apply(smallerFile(0), state);
         ASSERT_TRUE(outcome.asSkipped());
         EXPECT_EQ(outcome.asSkipped()->kind, ActionSkip::Kind::unsupportedInput);

@@ -64,6 +64,7 @@ TEST(PDFSteps, SkipsWhatIsNoUsablePDF) {
 TEST(PDFSteps, RotateAndCompressKeepThePDFAndClearTheByteCount) {
     for (const std::optional<std::int64_t> pages :
          {std::optional<std::int64_t>(12), std::optional<std::int64_t>()}) {
+        SCOPED_TRACE(testing::PrintToString(pages));
         VirtualFileState expected = pdf(false, pages);
         expected.exactByteCount.reset();
         RotatePagesParameters left{PageRotation::left};

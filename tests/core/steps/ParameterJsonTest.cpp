@@ -52,8 +52,10 @@ TEST(ParameterJson, DefaultRecordsEncodeToTheirExactBytes) {
         {bytes(CompressPDFParameters{}), R"({})"},
         {bytes(PDFToTextParameters{}), R"({"layout":"readingOrder"})"},
     };
-    for (const auto& [actual, expected] : cases)
+    for (const auto& [actual, expected] : cases) {
+        SCOPED_TRACE(expected);
         EXPECT_EQ(actual, QByteArray(expected));
+    }
 }
 
 TEST(ParameterJson, TextsAreEscapedLikeTheStoredForm) {
@@ -69,6 +71,7 @@ TEST(ParameterJson, DoublesUseTheShortestFormThatReadsBack) {
         {0.75, "0.75"},  {0.8, "0.8"},   {1.0, "1"},       {0.0, "0"}, {0.1 + 0.2, "0.30000000000000004"},
         {1e-7, "1e-07"}, {-2.5, "-2.5"}, {1e300, "1e+300"}};
     for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(text);
         ConvertParameters record;
         record.jpegQuality = value;
         const QByteArray encoded = bytes(record);
@@ -81,6 +84,7 @@ TEST(ParameterJson, DoublesUseTheShortestFormThatReadsBack) {
 TEST(ParameterJson, NonFiniteDoublesCannotBeEncoded) {
     for (const double bad :
          {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
         ConvertParameters convert;
         convert.heicQuality = bad;
         EXPECT_FALSE(convert.encodedData());
@@ -249,8 +253,10 @@ void expectRawValuesRoundTrip(const char* enumeration, const std::array<E, N>& c
         EXPECT_FALSE(raws.contains(raw));
         raws << raw;
     }
-    for (const auto& [value, raw] : stored)
+    for (const auto& [value, raw] : stored) {
+        SCOPED_TRACE(raw);
         EXPECT_EQ(toRaw(value), QLatin1String(raw));
+    }
     EXPECT_FALSE(fromRaw(QString()));
 }
 

@@ -163,8 +163,10 @@ TEST(ParameterSummary, ReadsAsTheStepPanelShowsIt) {
         {PDFToTextParameters{PDFTextLayout::keepLayout}.summary(), "Keep Layout"},
         {PDFToTextParameters{PDFTextLayout::keepLayout}.detailText(), "Text from PDF, keep layout"},
     };
-    for (const auto& [actual, expected] : cases)
+    for (const auto& [actual, expected] : cases) {
+        SCOPED_TRACE(expected.toStdString());
         EXPECT_EQ(actual, expected);
+    }
 }
 
 TEST(ParameterSummary, PresetsDifferOnlyInTheirName) {
@@ -178,6 +180,7 @@ TEST(ParameterSummary, PresetsDifferOnlyInTheirName) {
 
 TEST(ParameterSummary, AudioBitratesAndVideoBounds) {
     for (const AudioQuality quality : allAudioQualities) {
+        SCOPED_TRACE(toRaw(quality).toStdString());
         EXPECT_FALSE((ConvertAudioParameters{AudioFormat::wav, quality}.bitrateKbps()));
         EXPECT_FALSE((ConvertAudioParameters{AudioFormat::flac, quality}.bitrateKbps()));
     }

@@ -136,6 +136,7 @@ TEST(RenameStep, EveryKindOfFileIsRenamed) {
     other.stem = "notes";
     const RenameParameters prefix = with(RenameOperation::prepend, [](auto& p) { p.prependText = "new-"; });
     for (VirtualFileState state : {pdf, other}) {
+        SCOPED_TRACE(state.stem.toStdString());
         const ActionOutcome outcome = RenameStep::apply(prefix, state, contextAt(0));
         state.stem = "new-" + state.stem;
         EXPECT_EQ(outcome, ActionOutcome::applied(state));

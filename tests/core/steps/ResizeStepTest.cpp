@@ -141,6 +141,7 @@ TEST(ResizeStep, WarnsAboutUnknownSizesAndAnimation) {
                   {"Image dimensions could not be read, so the resized size is unknown."}});
 
     for (const std::optional<std::int64_t> frames : {std::optional<std::int64_t>(12), {1}, {}}) {
+        SCOPED_TRACE(testing::PrintToString(frames));
         VirtualFileState gif = image(std::nullopt, ImageFormat::gif);
         gif.frameCount = frames;
         const auto warnings = apply({}, gif).asApplied()->warnings;

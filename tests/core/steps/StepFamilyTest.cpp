@@ -8,8 +8,10 @@ namespace {
 const QString prefix = QStringLiteral("com.harvik.quorvelle.action.");
 
 TEST(StepFamily, RawValuesAreTheCaseNames) {
-    for (const StepFamily family : allStepFamilies)
+    for (const StepFamily family : allStepFamilies) {
+        SCOPED_TRACE(toRaw(family).toStdString());
         EXPECT_EQ(stepFamilyFromRaw(toRaw(family)), family);
+    }
     EXPECT_EQ(stepFamilyFromRaw("anyFile"), StepFamily::anyFile);
     EXPECT_FALSE(stepFamilyFromRaw("PDF"));
     EXPECT_FALSE(stepFamilyFromRaw(""));

@@ -120,8 +120,10 @@ TEST(StepRegistry, ToolsFollowTheOutputChoice) {
 }
 
 TEST(StepRegistry, CategoriesReadBackFromTheirRawValues) {
-    for (const ActionCategory category : allActionCategories)
+    for (const ActionCategory category : allActionCategories) {
+        SCOPED_TRACE(toRaw(category).toStdString());
         EXPECT_EQ(actionCategoryFromRaw(toRaw(category)), category);
+    }
     EXPECT_EQ(toRaw(ActionCategory::documents), "documents");
     EXPECT_FALSE(actionCategoryFromRaw("Images"));
 }

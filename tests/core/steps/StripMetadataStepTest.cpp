@@ -33,6 +33,7 @@ ActionOutcome apply(const StripMetadataParameters& parameters, const VirtualFile
 TEST(StripMetadataStep, KeepsTheOrientationTagUnlessThePixelsWereTurned) {
     const StripMetadataParameters defaults;
     for (bool normalized : {false, true}) {
+        SCOPED_TRACE(normalized ? "upright pixels" : "orientation tag");
         const VirtualFileState jpeg = fileState(ImageFormat::jpeg, normalized);
         const ActionOutcome outcome = apply(defaults, jpeg);
         ASSERT_TRUE(outcome.asApplied());

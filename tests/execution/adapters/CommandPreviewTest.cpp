@@ -224,6 +224,7 @@ TEST(CommandPreview, JPEGXLConversionShowsCjxlOnTheFilesOwnNames) {
         {{0.02, false, CompressionEffort::balanced}, {"-q", "5", "-e", "7", "--quiet", "a.png", "a.jxl"}},
     };
     for (const auto& [encoding, arguments] : encodings) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
         const Plan plan =
             planned("a.png", "a.jxl", {{ExecutionStep::convert(jxl), ExecutionStep::encodeJXL(encoding)}},
                     ImageFormat::jxl);
@@ -242,6 +243,7 @@ TEST(CommandPreview, ToolsThatRewriteTheOutputInPlaceNameIt) {
                 {{ExecutionStep::stripMetadata(strip, true)}, {ExecutionStep::optimizeJPEG(optimize)}},
                 ImageFormat::jpeg);
     for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "strip metadata" : "optimize");
         const QList<Command> commands = CommandPreview::commandsForStep(plan.ids[i], plan.file);
         ASSERT_EQ(commands.size(), 1);
         EXPECT_EQ(commands[0].executable, i == 0 ? "exiftool" : "jpegoptim");

@@ -114,6 +114,7 @@ TEST(FFmpegJob, AudioArgumentsAndExtensions) {
         {audio(AudioFormat::opus, AudioQuality::high), {"-c:a", "libopus", "-b:a", "160k"}, "opus"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension.toStdString());
         const QStringList expected =
             prefix + QStringList{"-map", "0:a:0", "-vn"} + c.codec + QStringList{"file:/o"};
         EXPECT_EQ(FFmpegJob::audioArguments("/in/a.mov", "/o", c.parameters), expected)
@@ -124,8 +125,10 @@ TEST(FFmpegJob, AudioArgumentsAndExtensions) {
                                                                    {VideoPreset::smallerMP4, "mp4"},
                                                                    {VideoPreset::audioOnly, "m4a"},
                                                                    {VideoPreset::gif, "frames"}};
-    for (const auto& [preset, extension] : videoExtensions)
+    for (const auto& [preset, extension] : videoExtensions) {
+        SCOPED_TRACE(toRaw(preset).toStdString());
         EXPECT_EQ(FFmpegJob{video(preset)}.outputExtension(), extension);
+    }
 }
 
 TEST(FFmpegJob, ErrorSentences) {
@@ -303,6 +306,7 @@ TEST_F(FFmpegOnClips, GIFFramesHaveThePredictedSize) {
     const PixelSize sources[] = {{100, 30}, {30, 100}, {333, 101}, {1280, 720}, {64, 48}};
     int index = 0;
     for (const PixelSize& source : sources) {
+        SCOPED_TRACE(testing::Message() << source.width << "x" << source.height);
         const fs::path input = folder / ("source" + std::to_string(++index) + ".mkv");
         const auto made = test::runTool(
             "ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
@@ -310,6 +314,7 @@ TEST_F(FFmpegOnClips, GIFFramesHaveThePredictedSize) {
                        "-c:v", "ffv1", test::toQString(input)});
         ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
         for (std::int64_t longSide : {32, 64, 500, 1000}) {
+            SCOPED_TRACE(testing::Message() << "long side " << longSide);
             const fs::path frames =
                 folder / ("frames-" + std::to_string(index) + "-" + std::to_string(longSide));
             ASSERT_TRUE(GIFFrames::createFolder(frames));

@@ -123,10 +123,14 @@ TEST(ImageMagickAdapter, OnlyTheFirstFrameIsReadWhenTheResultCannotAnimate) {
         {1, ImageFormat::png, "/in.gif"},     {std::nullopt, ImageFormat::png, "/in.gif"},
         {12, std::nullopt, "/in.gif"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << testing::PrintToString(c.frames) << " frames to "
+                     << (c.finalFormat ? toRaw(*c.finalFormat).toStdString() : "no format"));
         EXPECT_EQ(
             imageMagickInvocation("/m", "/in.gif", {}, "/out", c.frames, c.finalFormat).arguments.first(),
             c.input);
+    }
 }
 
 TEST(ImageMagickAdapter, ErrorSentenceFollowsThePhraseOrder) {

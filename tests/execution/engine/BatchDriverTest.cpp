@@ -113,6 +113,7 @@ TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
     const QJsonArray results = run.output["results"].toArray();
     ASSERT_EQ(results.size(), 2);
     for (const QJsonValue& result : results) {
+        SCOPED_TRACE(result["outputURL"].toString().toStdString());
         EXPECT_EQ(result["state"], "completed") << QJsonDocument(result.toObject()).toJson().toStdString();
         const auto probe = probeImage(result["outputURL"].toString().toStdString());
         ASSERT_TRUE(probe);
@@ -224,6 +225,7 @@ TEST_F(BatchDriverTest, BadArgumentsAndPipelinesExitWithASentence) {
         {common(pipeline) << "--frobnicate" << toQString(image), "Unknown option --frobnicate."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const DriverRun run = drive(c.arguments);
         EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(run.errors.contains(c.sentence)) << run.errors.toStdString();

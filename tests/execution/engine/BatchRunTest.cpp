@@ -77,6 +77,7 @@ TEST(BatchRun, ABatchOfImagesRunsEndToEndIntoTheOutputFolders) {
     fit.height = 32;
     for (const OutputImageFormat target :
          {OutputImageFormat::jpeg, OutputImageFormat::webp, OutputImageFormat::jxl}) {
+        SCOPED_TRACE(toRaw(target).toStdString());
         ConvertParameters convert;
         convert.format = target;
         Pipeline pipeline;

@@ -164,10 +164,12 @@ TEST(ExecutionEngine, ReportsWaitingThenTheTerminalStateOfEveryRunnableFile) {
     EXPECT_EQ(events[1], ExecutionEvent::fileStateChanged(plan.files[2].input.id, RunFileState::waiting()));
     EXPECT_EQ(events[2], ExecutionEvent::log("Starting run: 2 file(s), concurrency 4"));
     EXPECT_EQ(events.back(), ExecutionEvent::log("Run finished: 2 completed, 0 failed, 0 cancelled"));
-    for (const PlannedFile* file : {&plan.files[0], &plan.files[2]})
+    for (const PlannedFile* file : {&plan.files[0], &plan.files[2]}) {
+        SCOPED_TRACE(file->resolvedFileName.value_or("").toStdString());
         EXPECT_EQ(log.statesOf(file->input.id),
                   (std::vector{RunFileState::Kind::waiting, RunFileState::Kind::preparing,
                                RunFileState::Kind::completed}));
+    }
     EXPECT_TRUE(log.statesOf(plan.files[1].input.id).empty());
 }
 
@@ -178,6 +180,7 @@ TEST(ExecutionEngine, ChosenIdsRestrictTheRunAndNoMatchMeansNoEvents) {
     const auto engine = engineWith(standIn, 2);
 
     for (const std::set<QUuid>& ids : {std::set<QUuid>{}, std::set<QUuid>{QUuid::createUuid()}}) {
+        SCOPED_TRACE(ids.empty() ? "no ids" : "an unknown id");
         EventLog log;
         const RunSummary summary = engine.run(plan, ids, log.handler(), {});
         RunSummary expected;
@@ -219,6 +222,7 @@ TEST(ExecutionEngine, RunsAtMostOneVideoAtATimeAndLetsOtherFilesOvertake) {
 
 TEST(ExecutionEngine, NeverRunsMoreFilesThanTheConcurrencyAndStartsInPlanOrder) {
     for (int concurrency : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "concurrency " << concurrency);
         FileRunStandIn standIn;
         ExecutionPlan plan;
         QStringList names;
@@ -267,8 +271,10 @@ TEST(ExecutionEngine, AStopStartsNoFurtherFileAndReportsTheUnstartedOnesCancelle
     ASSERT_EQ(cancelledOrder.size(), 5u);
     const std::set<QUuid> running(cancelledOrder.begin(), cancelledOrder.begin() + 2);
     EXPECT_EQ(running, (std::set{plan.files[0].input.id, plan.files[1].input.id}));
-    for (int i = 2; i < 5; ++i)
+    for (int i = 2; i < 5; ++i) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(cancelledOrder[i], plan.files[i].input.id);
+    }
     EXPECT_EQ(log.logLines().last(), "Run finished: 0 completed, 0 failed, 5 cancelled");
 }
 

@@ -186,6 +186,7 @@ TEST_F(PerFileRunTest, AFileWithoutToolStepsIsDeliveredAsAByteIdenticalCopy) {
         {"empty.dat", "", "empty copy.dat"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.sourceName);
         const fs::path source = sources / c.sourceName;
         writeFile(source, c.bytes);
         const Outcome outcome = run(plan(source, c.outputName, {}));
@@ -215,6 +216,7 @@ TEST_F(PerFileRunTest, ResizesAndConvertsToEveryOutputFormat) {
     };
     const fs::path source = test::makeImage(sources / "photo.png", 64, 48);
     for (const Case& c : cases) {
+        SCOPED_TRACE(toRaw(c.target).toStdString());
         std::vector<ExecutionStep> steps{resizeTo(40, 30)};
         std::ranges::copy(convertSteps(c.target), std::back_inserter(steps));
         const QString name = "photo." + fileExtension(c.expected);
@@ -757,6 +759,7 @@ TEST_F(PerFileRunTest, MozJPEGWritesProgressiveOrBaselineJPEGs) {
     requireImageTools();
     const fs::path png = test::makeImage(sources / "photo.png");
     for (const bool progressive : {true, false}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
         ConvertParameters parameters;
         parameters.format = OutputImageFormat::jpeg;
         parameters.jpegProgressive = progressive;

@@ -32,8 +32,10 @@ TEST(FFmpegProgressParser, NeedsAKnownPositiveDuration) {
     for (std::optional<double> duration :
          {std::optional<double>{}, std::optional<double>{0.0}, std::optional<double>{-3.0},
           std::optional<double>{std::numeric_limits<double>::infinity()},
-          std::optional<double>{std::numeric_limits<double>::quiet_NaN()}})
+          std::optional<double>{std::numeric_limits<double>::quiet_NaN()}}) {
+        SCOPED_TRACE(testing::PrintToString(duration));
         EXPECT_FALSE(FFmpegProgressParser::make(duration));
+    }
     EXPECT_TRUE(FFmpegProgressParser::make(0.04));
 }
 

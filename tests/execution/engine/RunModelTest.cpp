@@ -55,12 +55,16 @@ TEST(RunFileState, StatesCompareByKindAndPayload) {
     EXPECT_NE(RunFileState::waiting(), RunFileState::preparing());
     EXPECT_NE(RunFileState::cancelled(), RunFileState::failed({}, {}));
     for (const RunFileState& state :
-         {RunFileState::completed(1, "/a"), RunFileState::failed("m", "d"), RunFileState::cancelled()})
+         {RunFileState::completed(1, "/a"), RunFileState::failed("m", "d"), RunFileState::cancelled()}) {
+        SCOPED_TRACE(static_cast<int>(state.kind));
         EXPECT_TRUE(state.isTerminal());
+    }
     for (const RunFileState& state :
          {RunFileState::waiting(), RunFileState::preparing(), RunFileState::running(),
-          RunFileState::validating(), RunFileState::movingOutput()})
+          RunFileState::validating(), RunFileState::movingOutput()}) {
+        SCOPED_TRACE(static_cast<int>(state.kind));
         EXPECT_FALSE(state.isTerminal());
+    }
 }
 
 } // namespace

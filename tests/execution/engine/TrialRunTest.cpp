@@ -28,8 +28,10 @@ TEST(TrialRun, UnavailableMessages) {
         {TrialRun::NotAnImage{}, "The preview shows images for now."},
         {TrialRun::Unchanged{}, "No step changes this file."},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
         EXPECT_EQ(TrialRun::message(c.unavailable), c.expected);
+    }
 }
 
 TEST(TrialRun, SizeChangeText) {

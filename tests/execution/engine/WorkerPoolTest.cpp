@@ -24,6 +24,7 @@ TEST(WorkerPool, OneJobAtATimeReusesOneWorker) {
     std::set<std::thread::id> threads;
     std::mutex lock;
     for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
         pool.submit([&, i] {
             std::lock_guard guard(lock);
             threads.insert(std::this_thread::get_id());

@@ -114,6 +114,7 @@ TEST(FileOperations, MoveNeverReplacesAnExistingItem) {
     ::symlink("nowhere", (folder / "dangling.jpg").c_str());
 
     for (const char* target : {"existing.jpg", "dangling.jpg"}) {
+        SCOPED_TRACE(target);
         const auto moved = moveWithoutReplacing(folder / "result.jpg", folder / target);
         ASSERT_FALSE(moved) << target;
         EXPECT_EQ(moved.error().code, EEXIST);

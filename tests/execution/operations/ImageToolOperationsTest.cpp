@@ -237,6 +237,7 @@ TEST_F(ImageToolOperationsTest, OptimizersRefuseFilesThatAreNotTheirFormat) {
         {"fake.png", ExecutionStep::optimizePNG(OptimizeParameters{}), "This file is not a valid PNG."},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const fs::path fake = sources / c.name;
         writeFile(fake, QByteArray(3000, '\x7f'));
         const auto outcome = run(plan(fake, "out-" + QString::fromStdString(c.name), {c.step}));

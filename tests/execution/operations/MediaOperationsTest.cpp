@@ -35,6 +35,7 @@ void expectOrderlyProgress(const std::vector<double>& progress, double ceiling) 
     ASSERT_FALSE(progress.empty()) << "no progress was reported";
     int last = -1;
     for (const double value : progress) {
+        SCOPED_TRACE(testing::Message() << "progress " << value);
         const int percent = static_cast<int>(std::floor(value * 100));
         EXPECT_GT(percent, last);
         EXPECT_LE(value, ceiling + 1e-9);
@@ -62,6 +63,7 @@ TEST_F(MediaOperationsTest, VideoBecomesMP4WithLiveProgress) {
                                      {videoStep(VideoPreset::smallerMP4, VideoMaxSize::sd, false), false}};
     int index = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(index);
         const QString name = QString("clip-%1.mp4").arg(index++);
         const auto outcome = run(plan(clip, name, {c.step}));
         ASSERT_EQ(outcome.state.kind, Kind::completed) << describe(outcome.state);
@@ -94,6 +96,7 @@ TEST_F(MediaOperationsTest, AudioOnlyKeepsTheSoundAndFailsClearlyWithoutIt) {
 TEST_F(MediaOperationsTest, AudioConvertsToEveryFormat) {
     const fs::path song = test::makeClip(sources / "song.wav", 1.0, false, true);
     for (const AudioFormat format : allAudioFormats) {
+        SCOPED_TRACE(toRaw(format).toStdString());
         ConvertAudioParameters parameters;
         parameters.format = format;
         const QString name = "song." + fileExtension(format);

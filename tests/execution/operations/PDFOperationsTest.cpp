@@ -44,6 +44,7 @@ TEST_F(PDFOperationsTest, RotatesEveryPage) {
     for (const Case& c : std::vector<Case>{{PageRotation::right, "/Rotate 90"},
                                            {PageRotation::left, "/Rotate 270"},
                                            {PageRotation::upsideDown, "/Rotate 180"}}) {
+        SCOPED_TRACE(toRaw(c.rotation).toStdString());
         const QString name = toRaw(c.rotation) + ".pdf";
         const auto outcome = run(plan(pdf, name, {rotate(c.rotation)}));
         ASSERT_EQ(outcome.state.kind, Kind::completed) << describe(outcome.state);
@@ -83,6 +84,7 @@ TEST_F(PDFOperationsTest, ARepairedPDFCompletesWithANote) {
     bytes.replace(at, bytes.indexOf('\n', at) - at, "12");
     writeFile(pdf, bytes);
     for (const ExecutionStep& step : {rotate(PageRotation::right), ExecutionStep::compressPDF()}) {
+        SCOPED_TRACE(step.as<ExecutionStep::CompressPDF>() ? "compress" : "rotate");
         const auto outcome = run(plan(pdf, "repaired.pdf", {step}));
         ASSERT_EQ(outcome.state.kind, Kind::completed) << describe(outcome.state);
         EXPECT_EQ(outcome.state.note, "Damaged PDF, check the output");
@@ -96,6 +98,9 @@ TEST_F(PDFOperationsTest, UnreadablePDFsFailClearly) {
     const fs::path fake = sources / "fake.pdf";
     writeFile(fake, "this is not a PDF at all\n");
     for (const ExecutionStep& step : {rotate(PageRotation::right), ExecutionStep::compressPDF(), toText()}) {
+        SCOPED_TRACE(step.as<ExecutionStep::CompressPDF>() ? "compress"
+                     : step.as<ExecutionStep::PDFToText>() ? "to text"
+                                                           : "rotate");
         const auto outcome = run(plan(fake, "fake out", {step}));
         EXPECT_EQ(outcome.state.kind, Kind::failed);
         EXPECT_EQ(outcome.state.message, "This PDF is damaged and couldn't be read.")
@@ -118,6 +123,7 @@ TEST_F(PDFOperationsTest, APageCountThatChangedFailsTheFile) {
 TEST_F(PDFOperationsTest, ExtractsTextInEitherLayoutAfterOtherSteps) {
     const fs::path pdf = test::writeTextPDF(sources / "letter.pdf", {"Dear reader", "Kind regards"});
     for (const PDFTextLayout layout : {PDFTextLayout::readingOrder, PDFTextLayout::keepLayout}) {
+        SCOPED_TRACE(toRaw(layout).toStdString());
         const QString name = toRaw(layout) + ".txt";
         // Rotated first: the text is read from qpdf's artifact, not from the source.
         const auto outcome = run(plan(pdf, name, {rotate(PageRotation::left), toText(layout)}));

@@ -57,6 +57,7 @@ TEST_F(ToolOperationsTest, AMissingToolNamesTheStepThatNeedsIt) {
     const fs::path source = sources / "any.dat";
     writeFile(source, "bytes");
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.details.toStdString());
         const auto outcome = run(plan(source, "out.dat", {c.step}));
         EXPECT_EQ(outcome.state.kind, Kind::failed);
         EXPECT_EQ(outcome.state.message, c.message);

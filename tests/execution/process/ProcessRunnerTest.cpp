@@ -325,6 +325,7 @@ TEST(ProcessRunner, ConcurrentRunsShareNothing) {
             });
     }
     for (std::size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i);
         ASSERT_TRUE(results[i].has_value());
         EXPECT_EQ(results[i]->terminationStatus, static_cast<int>(i));
         EXPECT_TRUE(results[i]->stdoutBytes == numbers(20000 + static_cast<int>(i)));

@@ -10,6 +10,7 @@ TEST(ToolCatalog, HoldsTheTenToolsInDeclarationOrder) {
     const auto& catalog = toolDefinitions();
     ASSERT_EQ(catalog.size(), 10u);
     for (std::size_t i = 0; i < catalog.size(); ++i) {
+        SCOPED_TRACE(toRaw(allToolIDs[i]).toStdString());
         EXPECT_EQ(catalog[i].id, allToolIDs[i]);
         EXPECT_EQ(&definition(allToolIDs[i]), &catalog[i]);
         EXPECT_TRUE(catalog[i].upstreamURL.startsWith("https://"));
@@ -50,6 +51,7 @@ TEST(ToolCatalog, BrewInfoArgumentsKeepTheGivenOrder) {
 
 TEST(ToolCatalog, DefinitionJsonRoundTripsAndRejectsMissingKeys) {
     for (const ToolDefinition& entry : toolDefinitions()) {
+        SCOPED_TRACE(toRaw(entry.id).toStdString());
         const QJsonObject json = QJsonDocument::fromJson(QJsonDocument(entry.toJson()).toJson()).object();
         EXPECT_EQ(ToolDefinition::fromJson(json), entry);
     }

@@ -54,6 +54,7 @@ TEST(DiagnosticsLog, LoadsTheNewest100AndIgnoresDamagedHistory) {
         QString::fromUtf8(QJsonDocument(QJsonArray{sampleEvent(0).toJson(), noMessage}).toJson());
     for (const QString& stored :
          {badHistory, QStringLiteral("{\"not\":\"a list\"}"), QStringLiteral("[1,2")}) {
+        SCOPED_TRACE(stored.left(40).toStdString());
         damaged->setValue(DiagnosticsLog::historyKey, stored);
         const DiagnosticsLog fromDamaged(damaged);
         EXPECT_TRUE(fromDamaged.events().isEmpty());

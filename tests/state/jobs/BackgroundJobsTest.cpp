@@ -183,9 +183,11 @@ TEST(JobAdaptors, EngineEventsArriveInOrderBeforeTheSummary) {
     ASSERT_EVENTUALLY(summary.has_value());
     EXPECT_EQ(summary->completed, 200);
     EXPECT_EQ(filesDoneAtSummary, 200u);
-    for (const auto& [id, kinds] : perFile)
+    for (const auto& [id, kinds] : perFile) {
+        SCOPED_TRACE(id.toString().toStdString());
         EXPECT_EQ(kinds, (std::vector{RunFileState::Kind::waiting, RunFileState::Kind::running,
                                       RunFileState::Kind::completed}));
+    }
 }
 
 // brew's output comes over piece by piece, then how it ended; stopping the job cancels the stream.
