@@ -117,8 +117,8 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
         QString("Starting run: %1 file(s), concurrency %2").arg(runnable.size()).arg(concurrency)));
 
     // Only this thread counts and starts files; the pool's workers run them and hand the results back.
-    // A worker removes a file's work folder after handing its result back, so the next file need not
-    // wait for that.
+    // The pool's clean-up thread removes a file's work folder after its result is handed back, so
+    // neither the next file nor a worker waits for that, and no worker is added for it.
     struct Finished {
         std::size_t index = 0;
         RunFileState state;

@@ -12,15 +12,16 @@ namespace quorvelle {
 
 // Threads that run jobs and hand their results back to the one thread that submits them. Workers are
 // reused, so no thread is made or joined between one job and the next; a worker is added only when
-// every worker is busy, so there are never more workers than jobs (with their clean-ups) held at once.
-// The submitter bounds how many jobs run at a time by how many results it waits for before it submits
-// more. Every call but the jobs' own comes from the submitter.
+// every worker is busy with a job, so there are never more workers than jobs held at once. Clean-ups
+// run in turn on one thread more, so neither a worker nor the next job waits for one. The submitter
+// bounds how many jobs run at a time by how many results it waits for before it submits more. Every
+// call but the jobs' own comes from the submitter.
 template <typename Result> class WorkerPool {
 public:
     struct Outcome {
         Result result;
-        // Run by the worker after the result is handed back, so the submitter need not wait for it
-        // (removing a work folder); the worker counts as busy until it returns.
+        // Run after the result is handed back, on the clean-up thread, in the order the results came
+        // back (removing a work folder).
         std::function<void()> afterwards;
     };
     using Job = std::function<Outcome()>;
@@ -52,7 +53,7 @@ public:
         return result;
     }
 
-    // Waits until every submitted job and its `afterwards` have run, then ends the workers. Results
+    // Waits until every submitted job and its `afterwards` have run, then ends the threads. Results
     // not yet taken stay for next(); a later submit starts a worker again.
     void finish() {
         {
@@ -61,11 +62,19 @@ public:
         }
         m_jobsChanged.notify_all();
         m_workers.clear(); // joins
+        {
+            std::lock_guard guard(m_lock);
+            m_workersEnded = true; // no job is left to add a clean-up
+        }
+        m_cleanupsChanged.notify_all();
+        if (m_cleaner.joinable())
+            m_cleaner.join();
         std::lock_guard guard(m_lock);
         m_finishing = false;
+        m_workersEnded = false;
     }
 
-    // Threads made so far and not yet ended by finish().
+    // Threads made for jobs so far and not yet ended by finish(); the clean-up thread is not one.
     std::size_t workerCount() const {
         std::lock_guard guard(m_lock);
         return m_workers.size();
@@ -87,26 +96,46 @@ private:
             guard.lock();
             m_results.push_back(std::move(outcome.result));
             // Free before the result is seen, so the submitter's next job finds this worker.
-            if (!outcome.afterwards)
-                --m_busyWorkers;
-            m_resultsChanged.notify_one();
-            if (!outcome.afterwards)
-                continue;
-            guard.unlock();
-            outcome.afterwards();
-            guard.lock();
             --m_busyWorkers;
+            if (outcome.afterwards) {
+                m_cleanups.push_back(std::move(outcome.afterwards));
+                if (!m_cleaner.joinable())
+                    m_cleaner = std::jthread([this] { clean(); });
+                m_cleanupsChanged.notify_one();
+            }
+            m_resultsChanged.notify_one();
+        }
+    }
+
+    // Clean-ups mostly remove folders from one parent, which the file system does one at a time
+    // anyway, so one thread does them all.
+    void clean() {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_cleanupsChanged.wait(guard, [this] { return m_workersEnded || !m_cleanups.empty(); });
+            if (m_cleanups.empty())
+                return;
+            std::function<void()> cleanup = std::move(m_cleanups.front());
+            m_cleanups.pop_front();
+            guard.unlock();
+            cleanup();
+            guard.lock();
         }
     }
 
     mutable std::mutex m_lock;
     std::condition_variable m_jobsChanged;
     std::condition_variable m_resultsChanged;
+    std::condition_variable m_cleanupsChanged;
     std::deque<Job> m_jobs;       // submitted, not yet taken by a worker
     std::deque<Result> m_results; // handed back, not yet taken by next()
-    std::size_t m_busyWorkers = 0;
+    std::deque<std::function<void()>> m_cleanups;
+    std::size_t m_busyWorkers = 0; // running a job
     bool m_finishing = false;
-    std::vector<std::jthread> m_workers; // last, so no worker outlives the members it uses
+    bool m_workersEnded = false;
+    // Last, so no thread outlives the members it uses.
+    std::jthread m_cleaner; // started with the first clean-up
+    std::vector<std::jthread> m_workers;
 };
 
 } // namespace quorvelle

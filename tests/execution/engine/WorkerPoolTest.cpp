@@ -1,6 +1,7 @@
 #include "execution/engine/WorkerPool.h"
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
 #include <latch>
@@ -108,19 +109,66 @@ TEST(WorkerPool, AfterwardsRunsOnceTheResultIsHandedBackAndFinishWaitsForIt) {
                                  cleaned = true;
                              }};
     });
-    // The result arrives while its worker is still held by the clean-up.
+    // The result arrives while its clean-up is still held.
     EXPECT_EQ(pool.next(), 7);
     EXPECT_FALSE(cleaned);
 
-    // A worker busy with a clean-up is not free: the next job gets a worker of its own.
+    // A clean-up holds no worker: the next job runs on the same one.
     pool.submit([] { return Pool::Outcome{8, {}}; });
     EXPECT_EQ(pool.next(), 8);
-    EXPECT_EQ(pool.workerCount(), 2u);
+    EXPECT_EQ(pool.workerCount(), 1u);
 
     mayClean.open();
     pool.finish();
     EXPECT_TRUE(cleaned);
     EXPECT_EQ(pool.workerCount(), 0u);
+}
+
+// Threads of this process, as the kernel counts them.
+std::size_t processThreads() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+TEST(WorkerPool, SlowCleanUpsRunInTurnOnOneThreadAndAddNoWorkers) {
+    constexpr int jobs = 60;
+    constexpr int inFlightLimit = 4;
+    const std::size_t before = processThreads();
+    Gate mayClean;
+    std::mutex lock;
+    std::vector<int> handedBack;
+    std::vector<int> cleanedUp;
+    std::set<std::thread::id> cleaners;
+    std::size_t peak = 0;
+    {
+        Pool pool;
+        int submitted = 0;
+        int inFlight = 0;
+        while (submitted < jobs || inFlight > 0) {
+            while (inFlight < inFlightLimit && submitted < jobs) {
+                const int index = submitted++;
+                pool.submit([&, index] {
+                    return Pool::Outcome{index, [&, index] {
+                                             mayClean.wait();
+                                             std::lock_guard guard(lock);
+                                             cleanedUp.push_back(index);
+                                             cleaners.insert(std::this_thread::get_id());
+                                         }};
+                });
+                ++inFlight;
+            }
+            handedBack.push_back(pool.next());
+            --inFlight;
+            peak = std::max(peak, processThreads());
+        }
+        // Every job ran while the clean-ups waited, on no more workers than jobs held at once.
+        EXPECT_LE(pool.workerCount(), static_cast<std::size_t>(inFlightLimit));
+        EXPECT_LE(peak, before + inFlightLimit + 1);
+        mayClean.open();
+    }
+    EXPECT_EQ(cleanedUp, handedBack);
+    EXPECT_EQ(cleaners.size(), 1u);
+    EXPECT_EQ(processThreads(), before);
 }
 
 TEST(WorkerPool, FinishOrDestructionRunsEveryJobSubmittedAndJoins) {
