@@ -6,6 +6,7 @@
 #include "execution/operations/ImageMagickOperation.h"
 #include "execution/operations/JPEGXLOperation.h"
 #include "execution/operations/MozJPEGOperation.h"
+#include "execution/operations/OperationTestRun.h"
 #include "execution/process/ProcessRunner.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
@@ -33,31 +34,14 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::toQString;
 
-QByteArray checksum(const fs::path& path) {
-    QFile file(toQString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-QStringList workFolders() {
-    return QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
-}
-
-void writeFile(const fs::path& path, const QByteArray& bytes, QFile::Permissions permissions = {}) {
-    QFile file(toQString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    if (permissions)
-        file.setPermissions(permissions);
-}
+using test::OperationTestRun;
 
 // A stand-in tool for what a real one cannot be made to do on demand (hang, exit 0 without output).
 QString scriptTool(const fs::path& folder, const QString& name, const QByteArray& body) {
     const fs::path path = folder / name.toStdString();
-    writeFile(path, "#!/bin/sh\n" + body + "\n",
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    OperationTestRun::writeFile(path, "#!/bin/sh\n" + body + "\n",
+                                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                    QFile::ExeOther);
     return toQString(path);
 }
 
@@ -93,27 +77,12 @@ std::vector<ExecutionStep> convertSteps(OutputImageFormat format) {
     return convertSteps(parameters);
 }
 
-struct Outcome {
-    RunFileState state;
-    std::vector<RunFileState::Kind> events;
-    int count(RunFileState::Kind kind) const { return static_cast<int>(std::ranges::count(events, kind)); }
-};
-
-// One file's run with the real tools of the test prefix, checking the promises every run makes:
-// the source is unchanged and no work folder is left behind.
-class PerFileRunTest : public ::testing::Test {
+// The operation tests' run, with the image tools only these tests require and ImageMagick's version
+// for the technical details.
+class PerFileRunTest : public OperationTestRun {
 protected:
     void SetUp() override {
-        root = test::makeTempFolder();
-        sources = root / "in";
-        output = root / "out";
-        fs::create_directories(sources);
-        fs::create_directories(output);
-        engine.runner = std::make_shared<ProcessRunner>(500ms);
-        for (const auto& [tool, name] : std::vector<std::pair<ToolID, QString>>{
-                 {ToolID::imageMagick, "magick"}, {ToolID::mozJPEG, "cjpeg"}, {ToolID::jpegXL, "cjxl"}})
-            if (const QString path = test::toolPath(name); !path.isEmpty())
-                engine.toolExecutables[tool] = path;
+        OperationTestRun::SetUp();
         engine.toolVersions[ToolID::imageMagick] = "6.9.11";
     }
 
@@ -122,54 +91,11 @@ protected:
             QUORVELLE_REQUIRE_TOOL(tool);
     }
 
-    PlannedFile plan(const fs::path& source, const QString& outputName, std::vector<ExecutionStep> steps,
-                     std::optional<ImageFormat> format = std::nullopt,
-                     std::optional<PixelSize> pixelSize = std::nullopt) {
-        PlannedFile file;
-        file.input = InputFile::initFromURL(source);
-        if (const auto probe = probeImage(source)) // as the file queue probes images when they are added
-            file.input.facts.frameCount = probe->frameCount;
-        file.steps = std::move(steps);
-        file.resolvedFileName = outputName;
-        file.destinationFolder = output;
-        VirtualFileState state;
-        state.format = format;
-        state.pixelSize = pixelSize;
-        file.finalState = state;
-        return file;
-    }
-
-    Outcome run(const PlannedFile& file, std::stop_token stopToken = {},
-                std::function<void(const ExecutionEvent&)> observer = {}) {
-        const QByteArray before = checksum(file.input.sourceURL);
-        std::mutex mutex;
-        Outcome outcome;
-        ExecutionEventHandler handler = [&](const ExecutionEvent& event) {
-            {
-                std::lock_guard lock(mutex);
-                EXPECT_EQ(event.fileID, file.input.id);
-                if (event.kind == ExecutionEvent::Kind::fileState)
-                    outcome.events.push_back(event.state.kind);
-            }
-            if (observer)
-                observer(event);
-        };
-        ExecutionEngine::FileStats stats;
-        outcome.state = processFile(file, stats, handler, engine, stopToken);
-        EXPECT_TRUE(outcome.state.isTerminal());
-        EXPECT_EQ(checksum(file.input.sourceURL), before) << "the source changed";
-        EXPECT_EQ(workFolders(), QStringList()) << "a work folder was left behind";
-        return outcome;
-    }
-
     static void expectFailure(const Outcome& outcome, const QString& message, const QString& details) {
         EXPECT_EQ(outcome.state.kind, RunFileState::Kind::failed);
         EXPECT_EQ(outcome.state.message, message);
         EXPECT_EQ(outcome.state.technicalDetails, details);
     }
-
-    fs::path root, sources, output;
-    ExecutionEngine engine;
 };
 
 using Kind = RunFileState::Kind;
@@ -195,7 +121,7 @@ TEST_F(PerFileRunTest, AFileWithoutToolStepsIsDeliveredAsAByteIdenticalCopy) {
         EXPECT_EQ(outcome.state.outputURL, toQString(delivered));
         EXPECT_EQ(outcome.state.outputByteCount, c.bytes.size());
         EXPECT_EQ(checksum(delivered), checksum(source));
-        EXPECT_EQ(outcome.events, (std::vector{Kind::preparing, Kind::validating, Kind::movingOutput}));
+        EXPECT_EQ(outcome.states, (std::vector{Kind::preparing, Kind::validating, Kind::movingOutput}));
         // An ordinary file mode, whatever the staged copy had.
         EXPECT_TRUE(QFileInfo(toQString(delivered)).permissions() & QFile::WriteOwner);
     }
@@ -385,20 +311,20 @@ TEST_F(PerFileRunTest, ChecksBeforeTheFirstToolEndTheFileWithOneSentence) {
     stopped.request_stop();
     Outcome outcome = run(plan(source, "photo.jpg", {}), stopped.get_token());
     EXPECT_EQ(outcome.state, RunFileState::cancelled());
-    EXPECT_TRUE(outcome.events.empty());
+    EXPECT_TRUE(outcome.states.empty());
 
     PlannedFile unplanned = plan(source, "photo.jpg", {});
     unplanned.destinationFolder.reset();
     outcome = run(unplanned);
     expectFailure(outcome, "This file has no planned output.", "");
-    EXPECT_TRUE(outcome.events.empty());
+    EXPECT_TRUE(outcome.states.empty());
 
     // Something appeared at the destination after the preview: left alone.
     writeFile(output / "taken.jpg", "someone else's file");
     outcome = run(plan(source, "taken.jpg", {}));
     expectFailure(outcome, "The destination changed after preview. A file named “taken.jpg” now exists.",
                   "Destination: " + toQString(output / "taken.jpg"));
-    EXPECT_EQ(outcome.events, std::vector{Kind::preparing});
+    EXPECT_EQ(outcome.states, std::vector{Kind::preparing});
     EXPECT_EQ(checksum(output / "taken.jpg"),
               QCryptographicHash::hash("someone else's file", QCryptographicHash::Sha256));
 
@@ -654,7 +580,7 @@ TEST_F(PerFileRunTest, StoppingDuringAToolRunCancelsTheFile) {
                                         }).detach();
                                 });
     EXPECT_EQ(outcome.state, RunFileState::cancelled());
-    EXPECT_EQ(outcome.events, (std::vector{Kind::preparing, Kind::running}));
+    EXPECT_EQ(outcome.states, (std::vector{Kind::preparing, Kind::running}));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
     EXPECT_FALSE(itemExists(output / "out.jpg"));
 }
@@ -683,7 +609,7 @@ TEST_F(PerFileRunTest, AStopAsTheFirstToolEndsStartsNoFurtherTool) {
     const Outcome outcome =
         run(plan(png, "out.jpg", convertSteps(OutputImageFormat::jpeg)), stop.get_token());
     EXPECT_EQ(outcome.state, RunFileState::cancelled());
-    EXPECT_EQ(outcome.events, (std::vector{Kind::preparing, Kind::running}));
+    EXPECT_EQ(outcome.states, (std::vector{Kind::preparing, Kind::running}));
 }
 
 TEST(CJPEGArguments, FollowTheStepsSettings) {
@@ -826,7 +752,7 @@ TEST_F(PerFileRunTest, TheFinalCheckHoldsTheResultToThePreview) {
         run(plan(png, "a.webp", convertSteps(OutputImageFormat::webp), ImageFormat::webp, PixelSize{64, 49}));
     EXPECT_EQ(outcome.state.kind, Kind::failed);
     EXPECT_EQ(outcome.state.technicalDetails, "Staged output: artifact-1.webp");
-    EXPECT_EQ(outcome.events.back(), Kind::validating);
+    EXPECT_EQ(outcome.states.back(), Kind::validating);
     EXPECT_FALSE(itemExists(output / "a.webp"));
 
     // Cancelling once validation has begun still delivers the file.

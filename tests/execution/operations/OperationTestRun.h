@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -32,6 +33,29 @@ public:
         }
     };
 
+    static QByteArray checksum(const std::filesystem::path& path) {
+        QFile file(toQString(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+
+    static void writeFile(const std::filesystem::path& path, const QByteArray& bytes,
+                          QFile::Permissions permissions = {}) {
+        QFile file(toQString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        if (permissions)
+            file.setPermissions(permissions);
+    }
+
+    // The runs' work folders still in the temporary folder.
+    static QStringList workFolders() {
+        return QDir(QDir::tempPath())
+            .entryList({"Quorvelle-*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
+
 protected:
     void SetUp() override {
         root = makeTempFolder();
@@ -42,8 +66,9 @@ protected:
         engine.runner = std::make_shared<ProcessRunner>(std::chrono::milliseconds(500));
         const std::vector<std::pair<ToolID, QString>> tools = {
             {ToolID::imageMagick, "magick"}, {ToolID::exifTool, "exiftool"}, {ToolID::jpegOptim, "jpegoptim"},
-            {ToolID::oxiPng, "oxipng"},      {ToolID::qpdf, "qpdf"},         {ToolID::poppler, "pdftotext"},
-            {ToolID::ffmpeg, "ffmpeg"},      {ToolID::gifski, "gifski"},     {ToolID::jpegXL, "cjxl"}};
+            {ToolID::oxiPng, "oxipng"},      {ToolID::mozJPEG, "cjpeg"},     {ToolID::qpdf, "qpdf"},
+            {ToolID::poppler, "pdftotext"},  {ToolID::ffmpeg, "ffmpeg"},     {ToolID::gifski, "gifski"},
+            {ToolID::jpegXL, "cjxl"}};
         for (const auto& [tool, name] : tools)
             if (const QString path = toolPath(name); !path.isEmpty())
                 engine.toolExecutables[tool] = path;
@@ -73,40 +98,32 @@ protected:
         return file;
     }
 
-    Outcome run(const PlannedFile& file, std::stop_token stopToken = {}) {
+    // `observer` sees every event as it comes, after the run has recorded it.
+    Outcome run(const PlannedFile& file, std::stop_token stopToken = {},
+                std::function<void(const ExecutionEvent&)> observer = {}) {
         const QByteArray before = checksum(file.input.sourceURL);
         std::mutex mutex;
         Outcome outcome;
         ExecutionEventHandler handler = [&](const ExecutionEvent& event) {
-            std::lock_guard lock(mutex);
-            if (event.kind == ExecutionEvent::Kind::fileState)
-                outcome.states.push_back(event.state.kind);
-            else if (event.kind == ExecutionEvent::Kind::fileProgress)
-                outcome.progress.push_back(event.fraction);
+            {
+                std::lock_guard lock(mutex);
+                EXPECT_EQ(event.fileID, file.input.id);
+                if (event.kind == ExecutionEvent::Kind::fileState)
+                    outcome.states.push_back(event.state.kind);
+                else if (event.kind == ExecutionEvent::Kind::fileProgress)
+                    outcome.progress.push_back(event.fraction);
+            }
+            if (observer)
+                observer(event);
         };
         outcome.state = processFile(file, outcome.stats, handler, engine, stopToken);
         EXPECT_TRUE(outcome.state.isTerminal());
         EXPECT_EQ(checksum(file.input.sourceURL), before) << "the source changed";
-        EXPECT_EQ(QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::AllEntries | QDir::Hidden),
-                  QStringList())
-            << "a work folder was left behind";
+        EXPECT_EQ(workFolders(), QStringList()) << "a work folder was left behind";
         return outcome;
     }
 
     std::filesystem::path delivered(const QString& name) const { return output / name.toStdString(); }
-
-    static QByteArray checksum(const std::filesystem::path& path) {
-        QFile file(toQString(path));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-    }
-
-    static void writeFile(const std::filesystem::path& path, const QByteArray& bytes) {
-        QFile file(toQString(path));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
 
     std::filesystem::path root, sources, output;
     ExecutionEngine engine;
