@@ -94,18 +94,19 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
         return RunFileState::failed(byteCount.error().message(), "Staged output: " + fileNameOf(staged));
 
     run.send(RunFileState::movingOutput());
+    const QString notMoved = QStringLiteral("The output couldn't be moved into place.");
     if (itemExists(destination))
         return destinationTaken(file, destination);
     // As cp does: the result is never readable by more people than the source.
     if (auto narrowed = setPermissionsWithinUmask(staged, run.sourcePermissions); !narrowed)
-        return RunFileState::failed("The output couldn't be moved into place.", narrowed.error().description);
+        return RunFileState::failed(notMoved, narrowed.error().description);
     if (auto moved = moveWithoutReplacing(staged, destination); !moved) {
         const FileOperationError& error = moved.error();
         if (error.code == EEXIST)
             return destinationTaken(file, destination);
-        return RunFileState::failed(error.isPermissionDenied() ? "The output folder is not writable."
-                                                               : "The output couldn't be moved into place.",
-                                    error.description);
+        return RunFileState::failed(
+            error.isPermissionDenied() ? QStringLiteral("The output folder is not writable.") : notMoved,
+            error.description);
     }
     if (keepsModificationDate(file) && file.input.facts.modificationDate)
         setModificationDate(destination, *file.input.facts.modificationDate); // a failure keeps the file
