@@ -11,16 +11,23 @@ function(quorvelle_layer name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# One test program per layer from tests/<layer>/**/*.cpp.
+# One test program per layer from tests/<layer>/**/*.cpp; WIDGETS gives it the widget test main.
 function(quorvelle_layer_tests layer)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS" "" "LINKS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.cpp)
     if(NOT sources)
         return()
     endif()
     set(target quorvelle_${layer}_tests)
     add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE quorvelle_test_support ${ARG_LINKS} GTest::gtest GTest::gmock)
+    if(ARG_WIDGETS)
+        set(test_main quorvelle_widget_test_main)
+    else()
+        set(test_main quorvelle_test_main)
+    endif()
+    target_link_libraries(${target} PRIVATE ${test_main} quorvelle_test_support ${ARG_LINKS} GTest::gtest GTest::gmock)
+    # A layer's shared test helpers sit at the top of its test folder.
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${layer})
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
     add_dependencies(${target} quorvelle_test_prefix)
     gtest_discover_tests(${target}

@@ -1,17 +1,14 @@
-#include <QCoreApplication>
+#include "IsolatedEnvironment.h"
+
 #include <QDir>
 #include <QFile>
-#include <QLocale>
-#include <QTemporaryDir>
-#include <cstdlib>
-#include <gtest/gtest.h>
 
-// Every test program runs with its own HOME, XDG folders and TMPDIR, so no test can touch the user's
-// settings, Recipes, Trash or other runs' work folders.
-int main(int argc, char** argv) {
+namespace quorvelle::test {
+
+QTemporaryDir isolateEnvironment() {
     QTemporaryDir root(QDir::tempPath() + "/quorvelle-tests-XXXXXX");
     if (!root.isValid())
-        return 2;
+        return root;
     const QString base = root.path();
     for (const char* name : {"home", "config", "data", "cache", "tmp", "runtime"})
         QDir(base).mkpath(name);
@@ -23,9 +20,7 @@ int main(int argc, char** argv) {
     qputenv("TMPDIR", (base + "/tmp").toLocal8Bit());
     QFile::setPermissions(base + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    QCoreApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return root;
 }
+
+} // namespace quorvelle::test

@@ -1,0 +1,182 @@
+#include "app/SingleInstance.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtEndian>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quorvelle {
+namespace {
+
+constexpr int connectTimeoutMs = 1000;
+constexpr int answerTimeoutMs = 5000;
+constexpr int readTimeoutMs = 5000;
+constexpr quint32 maximumMessageBytes = 8u * 1024u * 1024u;
+constexpr char acknowledgement = '1';
+
+// True when the peer of a connected local socket runs as this user.
+bool peerIsThisUser(QLocalSocket& socket) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
+                   &length) != 0)
+        return false;
+    return credentials.uid == getuid();
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+    : QObject(parent), m_socketPath(std::move(socketPath)) {
+    qRegisterMetaType<LaunchRequest>();
+}
+
+SingleInstance::~SingleInstance() {
+    if (m_server)
+        m_server->close();
+}
+
+QString SingleInstance::defaultSocketPath() {
+    // The runtime folder is the user's own (mode 0700); without one, a name with the user id in
+    // the temporary folder, still made accessible to the user only.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime + QStringLiteral("/quorvelle.socket");
+    return QDir::tempPath() + QStringLiteral("/quorvelle-%1.socket").arg(getuid());
+}
+
+QByteArray SingleInstance::encode(const LaunchRequest& request) {
+    QJsonObject object;
+    object.insert(QStringLiteral("kind"), request.kind == LaunchRequest::Kind::service
+                                              ? QStringLiteral("service")
+                                              : QStringLiteral("open"));
+    object.insert(QStringLiteral("paths"), QJsonArray::fromStringList(request.paths));
+    const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QByteArray message(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(body.size()), message.data());
+    return message + body;
+}
+
+std::optional<LaunchRequest> SingleInstance::decode(const QByteArray& body) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    LaunchRequest request;
+    const QString kind = object.value(QStringLiteral("kind")).toString();
+    if (kind == QLatin1String("service"))
+        request.kind = LaunchRequest::Kind::service;
+    else if (kind != QLatin1String("open"))
+        return std::nullopt;
+    const QJsonValue paths = object.value(QStringLiteral("paths"));
+    if (!paths.isArray())
+        return std::nullopt;
+    for (const QJsonValue& path : paths.toArray()) {
+        if (!path.isString() || !QDir::isAbsolutePath(path.toString()))
+            return std::nullopt;
+        request.paths << QDir::cleanPath(path.toString());
+    }
+    return request;
+}
+
+SingleInstance::Outcome SingleInstance::start(const LaunchRequest& request) {
+    // The lock makes "is one running? if not, listen" one step, so two launches at the same moment
+    // cannot both listen, nor remove each other's socket.
+    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(answerTimeoutMs)) {
+        m_error = QStringLiteral("Another Quorvelle is starting and did not finish in time.");
+        return Outcome::failed;
+    }
+    bool refused = false;
+    if (forward(request, refused))
+        return Outcome::forwarded;
+    if (refused) {
+        m_error = QStringLiteral("Quorvelle is already running but did not take the files.");
+        return Outcome::failed;
+    }
+    // Nothing answers at the socket: whatever is left there is from a program that ended.
+    QLocalServer::removeServer(m_socketPath);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath)) {
+        m_error =
+            QStringLiteral("Quorvelle could not listen for later launches: %1").arg(m_server->errorString());
+        delete m_server;
+        m_server = nullptr;
+        return Outcome::failed;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    return Outcome::primary;
+}
+
+bool SingleInstance::forward(const LaunchRequest& request, bool& refused) {
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(connectTimeoutMs))
+        return false;
+    // From here on an instance is there: a missing answer is its failure, not a reason to start.
+    refused = true;
+    socket.write(encode(request));
+    if (!socket.waitForBytesWritten(answerTimeoutMs))
+        return false;
+    while (socket.bytesAvailable() < 1)
+        if (!socket.waitForReadyRead(answerTimeoutMs))
+            return false;
+    const bool taken = socket.read(1) == QByteArray(1, acknowledgement);
+    socket.disconnectFromServer();
+    refused = !taken;
+    return taken;
+}
+
+void SingleInstance::accept() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // A client that stops sending halfway is dropped.
+        auto* timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        timer->start(readTimeoutMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        read(socket);
+    }
+}
+
+void SingleInstance::read(QLocalSocket* socket) {
+    if (socket->bytesAvailable() < 4)
+        return;
+    const QByteArray header = socket->peek(4);
+    const quint32 length = qFromBigEndian<quint32>(header.constData());
+    if (length > maximumMessageBytes) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < 4 + static_cast<qint64>(length))
+        return;
+    socket->read(4);
+    const std::optional<LaunchRequest> request = decode(socket->read(length));
+    if (!request) {
+        socket->abort();
+        return;
+    }
+    socket->write(QByteArray(1, acknowledgement));
+    socket->flush();
+    socket->disconnectFromServer();
+    emit requestReceived(*request);
+}
+
+} // namespace quorvelle

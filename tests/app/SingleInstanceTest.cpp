@@ -1,0 +1,128 @@
+#include "app/SingleInstance.h"
+
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtEndian>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace quorvelle {
+namespace {
+
+QString socketPath() {
+    return test::toQString(test::makeTempFolder()) + QStringLiteral("/instance.socket");
+}
+
+// A later launch runs in another process; here another thread, while this one serves the events.
+SingleInstance::Outcome launchFromAnotherThread(const QString& path, const LaunchRequest& request,
+                                                QString* error = nullptr) {
+    auto outcome = std::async(std::launch::async, [&] {
+        SingleInstance later(path);
+        const SingleInstance::Outcome result = later.start(request);
+        if (error)
+            *error = later.errorMessage();
+        return result;
+    });
+    while (outcome.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return outcome.get();
+}
+
+TEST(SingleInstance, TheFirstLaunchListensAndLaterOnesHandTheirFilesOver) {
+    const QString path = socketPath();
+    SingleInstance first(path);
+    ASSERT_EQ(first.start({LaunchRequest::Kind::open, {QStringLiteral("/a.jpg")}}),
+              SingleInstance::Outcome::primary);
+    QSignalSpy received(&first, &SingleInstance::requestReceived);
+
+    const LaunchRequest open{LaunchRequest::Kind::open,
+                             {QStringLiteral("/data/b.png"), QStringLiteral("/data/c d.pdf")}};
+    const LaunchRequest service{LaunchRequest::Kind::service, {QStringLiteral("/data/e.quorvellerecipe")}};
+    EXPECT_EQ(launchFromAnotherThread(path, open), SingleInstance::Outcome::forwarded);
+    EXPECT_EQ(launchFromAnotherThread(path, service), SingleInstance::Outcome::forwarded);
+    QTRY_COMPARE(received.count(), 2);
+    EXPECT_EQ(received[0][0].value<LaunchRequest>(), open);
+    EXPECT_EQ(received[1][0].value<LaunchRequest>(), service);
+}
+
+TEST(SingleInstance, ASocketLeftByAnEndedProgramIsTakenOver) {
+    const QString path = socketPath();
+    {
+        SingleInstance ended(path);
+        ASSERT_EQ(ended.start({}), SingleInstance::Outcome::primary);
+    }
+    SingleInstance next(path);
+    EXPECT_EQ(next.start({}), SingleInstance::Outcome::primary);
+}
+
+TEST(SingleInstance, MalformedOrOversizedMessagesAreDroppedUnanswered) {
+    const QString path = socketPath();
+    SingleInstance first(path);
+    ASSERT_EQ(first.start({}), SingleInstance::Outcome::primary);
+    QSignalSpy received(&first, &SingleInstance::requestReceived);
+
+    auto body = [](const QByteArray& json) {
+        QByteArray message(4, '\0');
+        qToBigEndian<quint32>(static_cast<quint32>(json.size()), message.data());
+        return message + json;
+    };
+    QByteArray huge(4, '\0');
+    qToBigEndian<quint32>(64u * 1024u * 1024u, huge.data());
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"not JSON", body("nonsense")},
+        {"relative path", body(R"({"kind":"open","paths":["a.jpg"]})")},
+        {"unknown kind", body(R"({"kind":"delete","paths":["/a.jpg"]})")},
+        {"paths not strings", body(R"({"kind":"open","paths":[1]})")},
+        {"oversized", huge},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        auto answer = std::async(std::launch::async, [&path, message = message] {
+            QLocalSocket socket;
+            socket.connectToServer(path);
+            if (!socket.waitForConnected(2000))
+                return QByteArray("no connection");
+            socket.write(message);
+            socket.waitForBytesWritten(2000);
+            socket.waitForReadyRead(2000);
+            return socket.readAll();
+        });
+        while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(answer.get(), QByteArray());
+    }
+    EXPECT_EQ(received.count(), 0);
+    // Still serving afterwards.
+    EXPECT_EQ(launchFromAnotherThread(path, {LaunchRequest::Kind::open, {QStringLiteral("/x")}}),
+              SingleInstance::Outcome::forwarded);
+}
+
+TEST(SingleInstance, AnInstanceThatDoesNotAnswerIsAFailureNotASecondInstance) {
+    // Something listens but never answers (a frozen instance).
+    const QString path = socketPath();
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(path));
+    QString error;
+    EXPECT_EQ(launchFromAnotherThread(path, {LaunchRequest::Kind::open, {QStringLiteral("/x")}}, &error),
+              SingleInstance::Outcome::failed);
+    EXPECT_EQ(error, QStringLiteral("Quorvelle is already running but did not take the files."));
+}
+
+TEST(SingleInstance, TheSocketIsPrivateToTheUser) {
+    const QString path = socketPath();
+    SingleInstance first(path);
+    ASSERT_EQ(first.start({}), SingleInstance::Outcome::primary);
+    const QFileInfo info(path);
+    EXPECT_FALSE(info.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                       QFileDevice::ReadGroup | QFileDevice::WriteGroup));
+}
+
+} // namespace
+} // namespace quorvelle

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "ui/kit/UiServices.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace quorvelle::test {
+
+// File panels answered in advance, in order; a panel with no answer left is cancelled. Every
+// request is recorded.
+class ScriptedFileDialogs final : public ui::FileDialogs {
+public:
+    void answerOpen(QStringList paths) { m_openAnswers.push_back(std::move(paths)); }
+    // A null string cancels the panel.
+    void answerSave(const QString& path) { m_saveAnswers.push_back(path); }
+
+    QStringList open(QWidget*, const ui::OpenPanelRequest& request) override {
+        openRequests.push_back(request);
+        if (m_openAnswers.empty())
+            return {};
+        QStringList answer = m_openAnswers.front();
+        m_openAnswers.pop_front();
+        return answer;
+    }
+    std::optional<QString> save(QWidget*, const ui::SavePanelRequest& request) override {
+        saveRequests.push_back(request);
+        if (m_saveAnswers.empty())
+            return std::nullopt;
+        const QString answer = m_saveAnswers.front();
+        m_saveAnswers.pop_front();
+        if (answer.isNull())
+            return std::nullopt;
+        return answer;
+    }
+
+    std::vector<ui::OpenPanelRequest> openRequests;
+    std::vector<ui::SavePanelRequest> saveRequests;
+
+private:
+    std::deque<QStringList> m_openAnswers;
+    std::deque<QString> m_saveAnswers;
+};
+
+class RecordingFileManager final : public ui::FileManager {
+public:
+    void reveal(const QStringList& paths) override { revealed.push_back(paths); }
+    void open(const QString& path) override { opened << path; }
+    std::vector<QStringList> revealed;
+    QStringList opened;
+};
+
+class RecordingClipboard final : public ui::Clipboard {
+public:
+    void setText(const QString& text) override { texts << text; }
+    QStringList texts;
+};
+
+class CountingBeep final : public ui::Beep {
+public:
+    void beep() override { ++count; }
+    int count = 0;
+};
+
+class FixedClock final : public ui::Clock {
+public:
+    QDateTime now() const override { return time; }
+    QDateTime time = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+};
+
+// All five, for a view under test.
+struct ScriptedServices {
+    ScriptedFileDialogs fileDialogs;
+    RecordingFileManager fileManager;
+    RecordingClipboard clipboard;
+    CountingBeep beep;
+    FixedClock clock;
+
+    ui::UiServices services() { return {fileDialogs, fileManager, clipboard, beep, clock}; }
+};
+
+} // namespace quorvelle::test

@@ -1,0 +1,48 @@
+#include "ui/kit/FileDialogs.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QListView>
+#include <QTreeView>
+
+namespace quorvelle::ui {
+
+QStringList SystemFileDialogs::open(QWidget* parent, const OpenPanelRequest& request) {
+    QFileDialog dialog(parent, request.message);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    if (!request.nameFilters.isEmpty())
+        dialog.setNameFilters(request.nameFilters);
+    if (request.choosesFolders) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (request.allowsMultiple) {
+            // The desktop's own folder chooser takes one folder; Qt's dialog takes several once its
+            // views allow an extended selection.
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            for (auto* view : dialog.findChildren<QAbstractItemView*>())
+                if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
+                    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
+    } else {
+        dialog.setFileMode(request.allowsMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+std::optional<QString> SystemFileDialogs::save(QWidget* parent, const SavePanelRequest& request) {
+    QFileDialog dialog(parent, request.message);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.nameFilters.isEmpty())
+        dialog.setNameFilters(request.nameFilters);
+    dialog.selectFile(request.suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace quorvelle::ui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace quorvelle::ui {
+
+// An open panel: what it says, what its default button reads, and what may be chosen.
+struct OpenPanelRequest {
+    QString message;
+    QString prompt;
+    bool choosesFolders = false; // folders instead of files
+    bool allowsMultiple = false;
+    QStringList nameFilters; // empty: any file
+    friend bool operator==(const OpenPanelRequest&, const OpenPanelRequest&) = default;
+};
+
+struct SavePanelRequest {
+    QString message;
+    QString prompt;
+    QString suggestedName;
+    QString defaultSuffix; // added when the chosen name has none
+    QStringList nameFilters;
+    friend bool operator==(const SavePanelRequest&, const SavePanelRequest&) = default;
+};
+
+// Modal file panels, behind an interface so a test can answer them in advance.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // The chosen paths in the panel's order; empty when cancelled.
+    virtual QStringList open(QWidget* parent, const OpenPanelRequest& request) = 0;
+    // The chosen path; nothing when cancelled.
+    virtual std::optional<QString> save(QWidget* parent, const SavePanelRequest& request) = 0;
+};
+
+class SystemFileDialogs final : public FileDialogs {
+public:
+    QStringList open(QWidget* parent, const OpenPanelRequest& request) override;
+    std::optional<QString> save(QWidget* parent, const SavePanelRequest& request) override;
+};
+
+} // namespace quorvelle::ui

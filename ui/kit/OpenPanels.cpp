@@ -1,0 +1,33 @@
+#include "ui/kit/OpenPanels.h"
+
+#include <QCoreApplication>
+
+namespace quorvelle::ui {
+
+OpenPanelRequest filesToAddRequest() {
+    OpenPanelRequest request;
+    request.message = QCoreApplication::translate("OpenPanels", "Choose files to add to Quorvelle.");
+    request.prompt = QCoreApplication::translate("OpenPanels", "Add");
+    request.allowsMultiple = true;
+    return request;
+}
+
+OpenPanelRequest folderToAddRequest() {
+    OpenPanelRequest request;
+    request.message =
+        QCoreApplication::translate("OpenPanels", "Choose a folder. Quorvelle scans it for supported files.");
+    request.prompt = QCoreApplication::translate("OpenPanels", "Add");
+    request.choosesFolders = true;
+    request.allowsMultiple = true;
+    return request;
+}
+
+QStringList chooseFilesToAdd(FileDialogs& dialogs, QWidget* parent) {
+    return dialogs.open(parent, filesToAddRequest());
+}
+
+QStringList chooseFolderToAdd(FileDialogs& dialogs, QWidget* parent) {
+    return dialogs.open(parent, folderToAddRequest());
+}
+
+} // namespace quorvelle::ui

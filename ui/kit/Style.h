@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QWidget;
+
+namespace quorvelle::ui {
+
+// Foreground tones the views share: the label hierarchy (secondary, tertiary and quaternary are the
+// text colour at falling opacity) and the status colours.
+enum class Tone { primary, secondary, tertiary, quaternary, completed, failed, warning };
+
+QColor toneColour(Tone tone, const QPalette& palette);
+
+// Text styles by role, sized relative to the application font so a larger system font scales them all.
+enum class TextStyle { body, callout, caption, caption2, headline, title, largeTitle };
+
+QFont textFont(TextStyle style, QFont::Weight weight = QFont::Normal);
+
+// Sets the widget's font and foreground (WindowText and Text) to the style and tone.
+void applyTextStyle(QWidget& widget, TextStyle style, Tone tone = Tone::primary,
+                    QFont::Weight weight = QFont::Normal);
+void applyTone(QWidget& widget, Tone tone);
+
+} // namespace quorvelle::ui

@@ -1,0 +1,64 @@
+#include "ui/mainwindow/WindowRegistry.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
+
+namespace quorvelle::ui {
+
+WindowRegistry::WindowRegistry(QObject* parent) : QObject(parent) {}
+
+WindowRegistry::~WindowRegistry() {
+    for (auto& [id, entry] : m_entries)
+        delete entry.window;
+}
+
+void WindowRegistry::declare(SingleWindowSpec spec) {
+    const QString id = spec.id;
+    m_entries[id] = Entry{std::move(spec), nullptr};
+}
+
+bool WindowRegistry::isDeclared(const QString& id) const {
+    return m_entries.contains(id);
+}
+
+QWidget* WindowRegistry::window(const QString& id) const {
+    const auto found = m_entries.find(id);
+    return found == m_entries.end() ? nullptr : found->second.window.data();
+}
+
+QWidget* WindowRegistry::openWindow(const QString& id) {
+    const auto found = m_entries.find(id);
+    if (found == m_entries.end())
+        return nullptr;
+    Entry& entry = found->second;
+    if (!entry.window) {
+        // A top-level window of its own, not owned by any main window, so it outlives them.
+        auto* window = new QWidget(nullptr, Qt::Window);
+        window->setObjectName(QStringLiteral("window.%1").arg(id));
+        window->setWindowTitle(entry.spec.title);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(entry.spec.makeContent());
+        if (entry.spec.defaultSize) {
+            window->resize(*entry.spec.defaultSize);
+        } else {
+            layout->setSizeConstraint(QLayout::SetFixedSize);
+        }
+        entry.window = window;
+    }
+    QWidget* window = entry.window;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    emit windowOpened(id);
+    return window;
+}
+
+void WindowRegistry::dismissWindow(const QString& id) {
+    if (QWidget* window = this->window(id))
+        window->close();
+}
+
+} // namespace quorvelle::ui
