@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace quorvelle {
@@ -50,14 +51,20 @@ protected:
         root = test::makeTempFolder();
     }
 
-    // Starts the driver on the test prefix; `whileRunning` may act on the process before it ends.
-    DriverRun drive(const QStringList& arguments, const std::function<void(QProcess&)>& whileRunning = {}) {
+    // Starts the driver on the test prefix; `whileRunning` may act on the process before it ends. A
+    // driver still running after `limit` is killed, and the test fails.
+    DriverRun drive(const QStringList& arguments, const std::function<void(QProcess&)>& whileRunning = {},
+                    std::chrono::milliseconds limit = 120s) {
         QProcess process;
         process.start(QUORVELLE_BATCH_DRIVER, arguments);
         EXPECT_TRUE(process.waitForStarted());
         if (whileRunning)
             whileRunning(process);
-        EXPECT_TRUE(process.waitForFinished(120'000));
+        if (!process.waitForFinished(static_cast<int>(limit.count()))) {
+            ADD_FAILURE() << "the driver was still running after " << limit.count() << " ms";
+            process.kill();
+            process.waitForFinished();
+        }
         DriverRun run;
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.errors = QString::fromUtf8(process.readAllStandardError());
@@ -207,12 +214,18 @@ TEST_F(BatchDriverTest, BadArgumentsAndPipelinesExitWithASentence) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("{ actions: ");
     file.close();
+    // Read as a Recipe is: a pipe is refused instead of waited on.
+    const fs::path pipe = root / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         QStringList arguments;
         QString sentence;
     };
     const std::vector<Case> cases = {
         {{}, "No pipeline was given."},
+        {common(pipe) << toQString(image), "couldn't be read"},
+        {common(pipeline) << "", "An input path is empty."},
+        {common(pipeline) << toQString(image) << toQString(root / "gone.png"), "couldn't be found"},
         {common(pipeline), "No input files were given."},
         {common(root / "missing.json") << toQString(image), "couldn't be read"},
         {common(notJSON) << toQString(image), "is not valid JSON"},
@@ -226,7 +239,7 @@ TEST_F(BatchDriverTest, BadArgumentsAndPipelinesExitWithASentence) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const DriverRun run = drive(c.arguments);
+        const DriverRun run = drive(c.arguments, {}, 20s);
         EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(run.errors.contains(c.sentence)) << run.errors.toStdString();
         EXPECT_TRUE(run.output.isEmpty());

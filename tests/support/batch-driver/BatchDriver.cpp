@@ -6,7 +6,7 @@
 //
 // Prints one JSON object (plan with each input's probed facts, results, summary) on standard output.
 // SIGINT or SIGTERM stops the run as Stop does; the JSON is still printed. Exit status 0 when the run
-// finished, 2 for bad arguments or an unreadable pipeline.
+// finished, 2 for bad arguments, an unreadable pipeline or an input path that names nothing.
 
 #include "core/files/FolderScanner.h"
 #include "core/plan/PipelineCompiler.h"
@@ -16,6 +16,8 @@
 #include "execution/engine/ExecutionEngine.h"
 #include "execution/process/ProcessRunner.h"
 #include "execution/process/ToolCatalog.h"
+#include "recipes/OpenedRecipe.h"
+#include "recipes/RecipeFileReading.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,9 +27,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -49,7 +53,8 @@ struct Arguments {
                  "%s\nUsage: quorvelle-batch --pipeline PIPELINE.json --prefix HOMEBREW_PREFIX "
                  "[--concurrency N] [--output-folder-name NAME] PATH...\n",
                  sentence.toLocal8Bit().constData());
-    std::exit(2);
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
 fs::path pathArgument(const char* text) {
@@ -103,12 +108,16 @@ Arguments parseArguments(int argc, char** argv) {
     return arguments;
 }
 
+// Read as Recipes are read: only a regular file, and no more than a document can hold, so a pipe or
+// a device given as the pipeline cannot block the driver or fill its memory.
 Pipeline readPipeline(const fs::path& path) {
-    QFile file(text(path));
-    if (!file.open(QIODevice::ReadOnly))
-        usage("The pipeline " + text(path) + " couldn't be read: " + file.errorString() + ".");
+    const auto bytes = readRecipeFileBytes(path, LinkHandling::follow);
+    if (!bytes)
+        usage("The pipeline " + text(path) + " couldn't be read: " + bytes.error().description + ".");
+    if (bytes->size() > largestRecipeDocumentBytes)
+        usage("The pipeline " + text(path) + " is larger than a pipeline document can be.");
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(16 * 1024 * 1024), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError)
         usage("The pipeline " + text(path) + " is not valid JSON: " + error.errorString() + ".");
     const auto pipeline = Pipeline::fromJson(document.object());
@@ -117,10 +126,31 @@ Pipeline readPipeline(const fs::path& path) {
     return *pipeline;
 }
 
+// The path arguments as absolute paths; each must name something.
+std::vector<fs::path> inputPaths(const std::vector<fs::path>& given) {
+    std::vector<fs::path> paths;
+    for (const fs::path& path : given) {
+        if (path.empty())
+            usage("An input path is empty.");
+        std::error_code error;
+        const fs::path absolute = fs::absolute(path, error);
+        if (error)
+            usage("The input " + text(path) +
+                  " couldn't be found: " + QString::fromStdString(error.message()) + ".");
+        struct stat info {};
+        if (::lstat(absolute.c_str(), &info) != 0)
+            usage("The input " + text(path) +
+                  " couldn't be found: " + QString::fromLocal8Bit(std::strerror(errno)) + ".");
+        paths.push_back(absolute);
+    }
+    return paths;
+}
+
 // The facts the file queue probes when a file is added, and the status it then gives the file.
-InputFile queuedInput(const fs::path& path) {
+// After a stop the file is left unprobed: the run that follows cancels it anyway.
+InputFile queuedInput(const fs::path& path, std::stop_token stop) {
     InputFile input = InputFile::initFromURL(path);
-    if (!input.status.is<FileStatus::Probing>())
+    if (!input.status.is<FileStatus::Probing>() || stop.stop_requested())
         return input;
     FileFacts& facts = input.facts;
     if (input.fileKind.is<FileKind::Image>()) {
@@ -156,10 +186,9 @@ InputFile queuedInput(const fs::path& path) {
 
 // The given files and the files below the given folders, probed on `threads` threads as the file
 // queue probes them, in the order given.
-std::vector<InputFile> queuedInputs(const std::vector<fs::path>& paths, int threads) {
+std::vector<InputFile> queuedInputs(const std::vector<fs::path>& paths, int threads, std::stop_token stop) {
     std::vector<fs::path> files;
-    for (const fs::path& given : paths) {
-        const fs::path path = fs::absolute(given);
+    for (const fs::path& path : paths) {
         std::error_code error;
         if (fs::is_directory(fs::symlink_status(path, error)))
             scanDroppedURLs(path, false, 256, {},
@@ -173,7 +202,7 @@ std::vector<InputFile> queuedInputs(const std::vector<fs::path>& paths, int thre
     for (int t = 0; t < std::max(1, threads); ++t)
         probers.emplace_back([&] {
             for (std::size_t i = next++; i < files.size(); i = next++)
-                inputs[i] = queuedInput(files[i]);
+                inputs[i] = queuedInput(files[i], stop);
         });
     probers.clear(); // joins
     return inputs;
@@ -193,8 +222,9 @@ std::map<ToolID, QString> toolsIn(const fs::path& prefix) {
                                  name);
         candidates.push_back(prefix / "bin" / name);
         for (const fs::path& candidate : candidates)
-            if (::access(candidate.c_str(), X_OK) == 0) {
-                tools[tool.id] = text(fs::absolute(candidate));
+            if (std::error_code error; ::access(candidate.c_str(), X_OK) == 0) {
+                const fs::path absolute = fs::absolute(candidate, error);
+                tools[tool.id] = text(error ? candidate : absolute);
                 break;
             }
     }
@@ -329,9 +359,8 @@ QJsonObject summaryEntry(const RunSummary& summary) {
     sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    const Arguments arguments = parseArguments(argc, argv);
-    const Pipeline pipeline = readPipeline(arguments.pipeline);
-
+    // Watched from the start: a stop while the pipeline is read or the files are probed still ends
+    // the run (every file cancelled, the report printed).
     std::stop_source stop;
     std::thread watcher([&] {
         for (;;) {
@@ -346,10 +375,14 @@ QJsonObject summaryEntry(const RunSummary& summary) {
         watcher.join();
     };
 
+    const Arguments arguments = parseArguments(argc, argv);
+    const Pipeline pipeline = readPipeline(arguments.pipeline);
+    const std::vector<fs::path> paths = inputPaths(arguments.paths);
+
     OutputPolicy policy;
     if (arguments.outputFolderName)
         policy.outputFolderName = *arguments.outputFolderName;
-    const std::vector<InputFile> inputs = queuedInputs(arguments.paths, arguments.concurrency);
+    const std::vector<InputFile> inputs = queuedInputs(paths, arguments.concurrency, stop.get_token());
     const ExecutionPlan plan = PipelineCompiler(policy).compile(inputs, pipeline);
 
     ExecutionEngine engine;
