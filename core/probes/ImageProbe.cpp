@@ -78,7 +78,9 @@ LoaderFacts loaderFacts(const VipsCalls& vips, VipsImage* image) {
 }
 
 // The image's header, read by the allowed loader that claims the file; null when none can read it.
-GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesystem::path& path) {
+// Its pixels are decoded only when something reads them, in the given access pattern.
+GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesystem::path& path,
+                                     VipsAccess access = VIPS_ACCESS_RANDOM) {
     GObjectPointer<VipsImage> image(nullptr, GObjectRelease(&vips));
     // A source, not vips_image_new_from_file: that one reads "[...]" in a file name as load options.
     const GObjectPointer<VipsSource> source(vips.sourceNewFromFile(path.c_str()), GObjectRelease(&vips));
@@ -89,7 +91,7 @@ GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesyste
             const GObjectPointer<VipsObject> operation(
                 static_cast<VipsObject*>(vips.objectNew(loader, nullptr)), GObjectRelease(&vips));
             VipsImage* header = nullptr;
-            if (vips.objectSet(operation.get(), "source", source.get(), nullptr) == 0 &&
+            if (vips.objectSet(operation.get(), "source", source.get(), "access", access, nullptr) == 0 &&
                 vips.objectBuild(operation.get()) == 0)
                 vips.objectGet(operation.get(), "out", &header, nullptr);
             vips.objectUnrefOutputs(operation.get());
@@ -98,6 +100,19 @@ GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesyste
     if (!image)
         vips.errorClear();
     return image;
+}
+
+// The value of an opaque pixel's alpha, as libvips scales alpha for each sample format.
+double opaqueAlpha(VipsBandFormat format, VipsInterpretation interpretation) {
+    switch (format) {
+    case VIPS_FORMAT_USHORT:
+        return 65535;
+    case VIPS_FORMAT_FLOAT:
+    case VIPS_FORMAT_DOUBLE:
+        return interpretation == VIPS_INTERPRETATION_scRGB ? 1.0 : 255;
+    default:
+        return 255;
+    }
 }
 
 JPEGXLHeaderFacts jpegXLHeaderFacts(const std::filesystem::path& path) {
@@ -116,7 +131,8 @@ std::size_t qHash(const ImageProbeResult& result, std::size_t seed) {
     return qHashMulti(seed, size.width, size.height, result.frameCount.value_or(-1),
                       result.hasAlpha ? int(*result.hasAlpha) : -1, result.orientation.value_or(-1),
                       result.format ? toRaw(*result.format) : QString(),
-                      result.isLosslessJPEGXL ? int(*result.isLosslessJPEGXL) : -1);
+                      result.isLosslessJPEGXL ? int(*result.isLosslessJPEGXL) : -1,
+                      result.hasColorProfile ? int(*result.hasColorProfile) : -1);
 }
 
 std::optional<ImageProbeResult> probeImage(const std::filesystem::path& path) {
@@ -146,6 +162,7 @@ std::optional<ImageProbeResult> probeImage(const std::filesystem::path& path) {
                         *result.orientation <= 8;
     result.pixelSize = turned ? PixelSize{height, width} : PixelSize{width, height};
     result.hasAlpha = vips->imageHasalpha(image.get()) != 0;
+    result.hasColorProfile = vips->imageGetTypeof(image.get(), VIPS_META_ICC_NAME) != 0;
     result.format = loader.format;
     if (result.format == ImageFormat::jxl) {
         const JPEGXLHeaderFacts header = jpegXLHeaderFacts(path);
@@ -156,6 +173,29 @@ std::optional<ImageProbeResult> probeImage(const std::filesystem::path& path) {
             result.frameCount = std::max<std::int64_t>(*result.frameCount, 2);
     }
     return result;
+}
+
+std::optional<bool> imageHasTransparentPixels(const std::filesystem::path& path) {
+    const VipsCalls* vips = startedVips();
+    if (!vips)
+        return std::nullopt;
+    const GObjectPointer<VipsImage> image = readHeader(*vips, path, VIPS_ACCESS_SEQUENTIAL);
+    if (!image)
+        return std::nullopt;
+    if (vips->imageHasalpha(image.get()) == 0)
+        return false;
+    VipsImage* band = nullptr;
+    if (vips->extractBand(image.get(), &band, vips->imageGetBands(image.get()) - 1, nullptr) != 0) {
+        vips->errorClear();
+        return std::nullopt;
+    }
+    const GObjectPointer<VipsImage> alpha(band, GObjectRelease(vips));
+    double least = 0;
+    if (vips->min(alpha.get(), &least, nullptr) != 0) {
+        vips->errorClear();
+        return std::nullopt;
+    }
+    return least < opaqueAlpha(vips->imageGetFormat(image.get()), vips->imageGetInterpretation(image.get()));
 }
 
 } // namespace quorvelle

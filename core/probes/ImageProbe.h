@@ -18,6 +18,7 @@ struct ImageProbeResult {
     std::optional<std::int64_t> orientation; // the stored tag, passed through as read
     std::optional<ImageFormat> format;       // absent when none of the eight formats
     std::optional<bool> isLosslessJPEGXL;    // only ever present for JPEG XL
+    std::optional<bool> hasColorProfile;     // an embedded ICC profile
 
     friend bool operator==(const ImageProbeResult&, const ImageProbeResult&) = default;
 };
@@ -27,5 +28,10 @@ std::size_t qHash(const ImageProbeResult& result, std::size_t seed = 0);
 // Nothing when the file cannot be read as an image at all. Never logs; safe to call from several
 // threads at once.
 std::optional<ImageProbeResult> probeImage(const std::filesystem::path& path);
+
+// Whether any pixel of the file's first image is less than opaque: false without an alpha channel,
+// nothing when it cannot be read. Decodes the alpha channel, so it is for the rare check that needs
+// real transparency rather than the presence of a channel.
+std::optional<bool> imageHasTransparentPixels(const std::filesystem::path& path);
 
 } // namespace quorvelle

@@ -58,7 +58,11 @@ std::optional<VipsCalls> openVips() {
         library->resolve(c.objectUnref, "g_object_unref") &&
         library->resolve(c.logSetHandler, "g_log_set_handler") &&
         library->resolve(c.moduleOpen, "g_module_open") &&
-        library->resolve(c.moduleMakeResident, "g_module_make_resident");
+        library->resolve(c.moduleMakeResident, "g_module_make_resident") &&
+        library->resolve(c.imageGetBands, "vips_image_get_bands") &&
+        library->resolve(c.imageGetInterpretation, "vips_image_get_interpretation") &&
+        library->resolve(c.imageGetFormat, "vips_image_get_format") &&
+        library->resolve(c.extractBand, "vips_extract_band") && library->resolve(c.min, "vips_min");
     if (!resolved)
         return std::nullopt;
     return c;

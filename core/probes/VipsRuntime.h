@@ -36,6 +36,12 @@ struct VipsCalls {
     decltype(&::g_log_set_handler) logSetHandler;
     decltype(&::g_module_open) moduleOpen;
     decltype(&::g_module_make_resident) moduleMakeResident;
+    // Reading an alpha channel's pixels.
+    decltype(&::vips_image_get_bands) imageGetBands;
+    decltype(&::vips_image_get_interpretation) imageGetInterpretation;
+    decltype(&::vips_image_get_format) imageGetFormat;
+    decltype(&::vips_extract_band) extractBand;
+    decltype(&::vips_min) min;
 };
 
 // Opens and starts libvips once per process, safely under concurrent first use: its operation cache

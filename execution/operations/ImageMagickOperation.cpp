@@ -2,6 +2,7 @@
 
 #include "core/plan/PlannedFile.h"
 #include "execution/adapters/ImageMagickAdapter.h"
+#include "execution/operations/OutputVerification.h"
 
 #include <QFile>
 
@@ -65,7 +66,20 @@ OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::I
     tool.errorSentence = imageMagickErrorMessage;
     if (ToolRunResult result = run.runTool(tool); result.state)
         return result.state;
-    return run.acceptArtifact(artifact, std::nullopt, std::nullopt, "After ImageMagick step");
+    if (OperationOutcome failed =
+            run.acceptArtifact(artifact, std::nullopt, std::nullopt, "After ImageMagick step"))
+        return failed;
+
+    // Some ImageMagick builds write AVIF and HEIC opaque and without a colour profile, exit 0 and
+    // say nothing; whatever is installed, the result is checked against its input.
+    const ImageContentLoss loss = imageContentLoss(input, artifact);
+    if (loss.transparency)
+        return RunFileState::failed(
+            "The installed ImageMagick dropped this image's transparency. Choose another format to keep it.",
+            "After ImageMagick step: the input has transparent pixels, the output has no alpha channel");
+    if (loss.colorProfile)
+        run.stats.note = QStringLiteral("ImageMagick dropped the color profile");
+    return std::nullopt;
 }
 
 } // namespace quorvelle

@@ -67,4 +67,19 @@ verifyOutput(const std::filesystem::path& path, std::optional<ImageFormat> expec
     return byteCount;
 }
 
+ImageContentLoss imageContentLoss(const std::filesystem::path& input, const std::filesystem::path& output) {
+    ImageContentLoss loss;
+    const std::optional<ImageProbeResult> result = probeImage(output);
+    const std::optional<ImageProbeResult> source = probeImage(input);
+    if (!result || !result->format || !source)
+        return loss;
+    // JPEG holds no transparency; a GIF as ImageMagick writes it holds no colour profile.
+    const bool keepsAlpha = *result->format != ImageFormat::jpeg;
+    const bool keepsProfile = *result->format != ImageFormat::gif;
+    if (keepsAlpha && result->hasAlpha == false && source->hasAlpha == true)
+        loss.transparency = imageHasTransparentPixels(input) == true;
+    loss.colorProfile = keepsProfile && source->hasColorProfile == true && result->hasColorProfile == false;
+    return loss;
+}
+
 } // namespace quorvelle

@@ -49,4 +49,17 @@ std::expected<std::int64_t, OutputVerificationFailure>
 verifyOutput(const std::filesystem::path& path, std::optional<ImageFormat> expectedFormat,
              std::optional<PixelSize> expectedPixelSize, bool allowEmpty);
 
+// What a converted image lost of the image it was made from. Real transparency counts, not an
+// alpha channel: an encoder may rightly drop a channel that is opaque everywhere, so only when the
+// output's format keeps alpha, the output has none and the input has one is the input's alpha read.
+struct ImageContentLoss {
+    bool transparency = false;
+    bool colorProfile = false; // the input embeds one and the output, of a format that can, does not
+
+    friend bool operator==(const ImageContentLoss&, const ImageContentLoss&) = default;
+};
+
+// Compares a tool's image output with its input; what cannot be read counts as not lost.
+ImageContentLoss imageContentLoss(const std::filesystem::path& input, const std::filesystem::path& output);
+
 } // namespace quorvelle

@@ -1,5 +1,6 @@
 #include "core/probes/ImageProbe.h"
 
+#include "support/ColourProfile.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -119,6 +120,45 @@ TEST_F(ImageProbe, TakesAnAnimatedJPEGXLAsAnimated) {
     EXPECT_EQ(animated->isLosslessJPEGXL, false);
     EXPECT_GE(probeImage(jpegXL("lossless-anim.jxl", apng, {"-d", "0"}))->frameCount.value_or(0), 2);
     EXPECT_EQ(probeImage(jpegXL("still.jxl", makeImage(folder / "still.png"), {}))->frameCount, 1);
+}
+
+// Real transparency, not the presence of an alpha channel; an embedded colour profile.
+TEST_F(ImageProbe, ReadsRealTransparencyAndTheColourProfile) {
+    // `coder` forces ImageMagick's output type ("PNG32:" always writes an alpha channel).
+    const auto magick = [&](const char* name, const QStringList& arguments, const QString& coder = {}) {
+        const CommandResult result =
+            runTool("magick", arguments + QStringList{coder + toQString(folder / name)});
+        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+        return folder / name;
+    };
+    const QString profile = toQString(writeBytes("p3.icc", displayP3Profile()));
+    const QStringList gradient{"-size", "64x48", "gradient:red-blue"};
+    struct Case {
+        std::filesystem::path file;
+        std::optional<bool> transparent, profiled;
+    };
+    const std::vector<Case> cases = {
+        {magick("drawing.png", {"-size", "64x48", "xc:none", "-fill", "red", "-draw", "circle 32,24 32,10"}),
+         true, false},
+        {magick("opaque-alpha.png", gradient, "PNG32:"), false, false},
+        {magick("plain.png", gradient), false, false},
+        {magick("half-16-bit.png", {"-size", "64x48", "xc:rgba(255,0,0,0.5)", "-depth", "16"}, "PNG64:"),
+         true, false},
+        {magick("one-pixel.tif",
+                gradient + QStringList{"-alpha", "set", "-fill", "none", "-draw", "matte 3,3 point"}),
+         true, false},
+        {magick("opaque.gif", gradient), false, false},
+        {magick("p3.jpg", gradient + QStringList{"-profile", profile}), false, true},
+        {writeBytes("words.png", "not an image\n"), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        EXPECT_EQ(imageHasTransparentPixels(c.file), c.transparent);
+        const std::optional<ImageProbeResult> probe = probeImage(c.file);
+        EXPECT_EQ(probe ? probe->hasColorProfile : std::nullopt, c.profiled);
+    }
+    // A channel, but nothing see-through.
+    EXPECT_EQ(probeImage(folder / "opaque-alpha.png").value_or(ImageProbeResult{}).hasAlpha, true);
 }
 
 TEST_F(ImageProbe, TellsLosslessJPEGXLFromLossyAndTranscodedFiles) {

@@ -8,6 +8,7 @@
 #include "execution/operations/MozJPEGOperation.h"
 #include "execution/operations/OperationTestRun.h"
 #include "execution/process/ProcessRunner.h"
+#include "support/ColourProfile.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -155,6 +156,60 @@ TEST_F(PerFileRunTest, ResizesAndConvertsToEveryOutputFormat) {
         EXPECT_EQ(probe->format, c.expected);
         EXPECT_EQ(probe->pixelSize, (PixelSize{40, 30}));
         EXPECT_EQ(outcome.count(Kind::running), c.toolRuns) << toRaw(c.target).toStdString();
+    }
+}
+
+// Whatever ImageMagick is installed, a conversion keeps real transparency or fails saying so, and a
+// dropped colour profile is noted. (Debian's ImageMagick 6 writes AVIF and HEIC opaque and bare.)
+TEST_F(PerFileRunTest, AConversionKeepsTransparencyOrFailsAndNotesADroppedProfile) {
+    requireImageTools();
+    const fs::path drawing = sources / "drawing.png";
+    ASSERT_EQ(test::runTool("magick", {"-size", "64x48", "xc:none", "-fill", "red", "-draw",
+                                       "circle 32,24 32,10", toQString(drawing)})
+                  .exitCode,
+              0);
+    const fs::path profile = root / "p3.icc";
+    writeFile(profile, test::displayP3Profile());
+    const fs::path photo = test::makeImage(sources / "wide.jpg", 64, 48, {"-profile", toQString(profile)});
+    const auto profiled = [](const fs::path& file) {
+        return probeImage(file).value_or(ImageProbeResult{}).hasColorProfile == true;
+    };
+    ASSERT_TRUE(profiled(photo));
+    const QString dropped =
+        "The installed ImageMagick dropped this image's transparency. Choose another format "
+        "to keep it.";
+
+    struct Case {
+        fs::path source;
+        OutputImageFormat target;
+    };
+    const std::vector<Case> cases = {
+        {drawing, OutputImageFormat::avif}, {drawing, OutputImageFormat::heic},
+        {drawing, OutputImageFormat::webp}, {drawing, OutputImageFormat::png},
+        {drawing, OutputImageFormat::tiff}, {drawing, OutputImageFormat::jxl},
+        {photo, OutputImageFormat::avif},   {photo, OutputImageFormat::heic},
+        {photo, OutputImageFormat::webp},
+    };
+    for (const Case& c : cases) {
+        const ImageFormat format = imageFormat(c.target);
+        const QString name = toQString(c.source.stem()) + "." + fileExtension(format);
+        SCOPED_TRACE(name.toStdString());
+        const Outcome outcome = run(plan(c.source, name, convertSteps(c.target), format, PixelSize{64, 48}));
+        const fs::path delivered = output / name.toStdString();
+        if (outcome.state.kind == Kind::failed) {
+            EXPECT_EQ(c.source, drawing);
+            EXPECT_EQ(outcome.state.message, dropped);
+            EXPECT_FALSE(fs::exists(delivered));
+            continue;
+        }
+        ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+        if (c.source == drawing) {
+            EXPECT_EQ(imageHasTransparentPixels(delivered), true);
+        }
+        const bool profileLost = profiled(c.source) && !profiled(delivered);
+        EXPECT_EQ(outcome.state.note, profileLost
+                                          ? std::optional<QString>("ImageMagick dropped the color profile")
+                                          : std::nullopt);
     }
 }
 

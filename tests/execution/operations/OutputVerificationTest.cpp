@@ -1,5 +1,6 @@
 #include "execution/operations/OutputVerification.h"
 
+#include "support/ColourProfile.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -75,6 +76,45 @@ TEST_F(OutputVerification, ComparesTheDisplayedSize) {
     EXPECT_TRUE(verifyOutput(jpeg, ImageFormat::jpeg, PixelSize{400, 300}, false).has_value());
     EXPECT_EQ(verifyOutput(jpeg, ImageFormat::jpeg, PixelSize{300, 400}, false).error(),
               (Failure{Failure::DimensionMismatch{PixelSize{300, 400}, PixelSize{400, 300}}}));
+}
+
+TEST_F(OutputVerification, TellsLostTransparencyAndALostColourProfile) {
+    const auto magick = [&](const char* name, const QStringList& arguments, const QString& coder = {}) {
+        const CommandResult result =
+            runTool("magick", arguments + QStringList{coder + toQString(folder / name)});
+        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+        return folder / name;
+    };
+    const QString profile = toQString(writeBytes("p3.icc", displayP3Profile()));
+    const QStringList gradient{"-size", "64x48", "gradient:red-blue"};
+    const auto drawing =
+        magick("drawing.png", {"-size", "64x48", "xc:none", "-fill", "red", "-draw", "circle 32,24 32,10"});
+    const auto opaqueAlpha = magick("opaque-alpha.png", gradient, "PNG32:");
+    const auto p3 = magick("p3.jpg", gradient + QStringList{"-profile", profile});
+    const QString in = toQString(drawing);
+    struct Case {
+        const char* name;
+        std::filesystem::path input, output;
+        ImageContentLoss loss;
+    };
+    const std::vector<Case> cases = {
+        {"transparency flattened away", drawing, magick("flat.png", {in, "-alpha", "off"}), {true, false}},
+        {"transparency kept", drawing, magick("kept.webp", {in}), {false, false}},
+        {"an opaque alpha channel dropped",
+         opaqueAlpha,
+         magick("plain.png", {toQString(opaqueAlpha), "-alpha", "off"}),
+         {false, false}},
+        {"JPEG keeps no transparency", drawing, magick("flat.jpg", {in}), {false, false}},
+        {"profile dropped", p3, magick("bare.png", {toQString(p3), "-strip"}), {false, true}},
+        {"profile kept", p3, magick("p3.png", {toQString(p3)}), {false, false}},
+        {"GIF keeps no profile", p3, magick("p3.gif", {toQString(p3)}), {false, false}},
+        {"unreadable output", drawing, writeBytes("words.png", "not an image\n"), {false, false}},
+        {"unreadable input", writeBytes("words.jpg", "not an image\n"), folder / "flat.png", {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(imageContentLoss(c.input, c.output), c.loss);
+    }
 }
 
 TEST(OutputVerificationFailure, WritesUnknownForAMissingSize) {
