@@ -1,5 +1,7 @@
 #include "state/jobs/EngineBatchJob.h"
 
+#include "core/services/AppLog.h"
+
 namespace quorvelle {
 
 JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine, ExecutionPlan plan,
@@ -9,6 +11,7 @@ JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine, Execution
     return jobs.runWithEvents<ExecutionEvent>(
         [engine = std::move(engine), plan = std::move(plan),
          fileIDs = std::move(fileIDs)](std::stop_token stop, const JobEvents<ExecutionEvent>& events) {
+            const auto interval = AppSignposts::execution().interval("Batch");
             return engine.run(
                 plan, fileIDs, [&events](const ExecutionEvent& event) { events(event); }, stop);
         },

@@ -1,0 +1,81 @@
+#include "state/preview/PreviewState.h"
+
+#include "core/plan/PipelineCompiler.h"
+#include "core/services/AppLog.h"
+
+namespace quorvelle {
+
+namespace {
+
+std::optional<ExecutionPlan> compileWithThePipelineCompiler(const OutputPolicy& policy,
+                                                            const std::vector<InputFile>& files,
+                                                            const Pipeline& pipeline, std::stop_token stop) {
+    return PipelineCompiler(policy).compile(files, pipeline, stop);
+}
+
+} // namespace
+
+PreviewState::PreviewState(StateTimings timings, Compile compile, QObject* parent)
+    : QObject(parent), m_compile(compile ? std::move(compile) : Compile(compileWithThePipelineCompiler)) {
+    m_pause.setSingleShot(true);
+    m_pause.setTimerType(Qt::PreciseTimer);
+    m_pause.setInterval(timings.previewPause);
+    connect(&m_pause, &QTimer::timeout, this, &PreviewState::startCompiling);
+}
+
+PreviewState::~PreviewState() = default;
+
+void PreviewState::requestRecompute(const OutputPolicy& policy, std::vector<InputFile> files,
+                                    Pipeline pipeline) {
+    // A compilation that has begun is stopped too; its result would be dropped anyway.
+    m_compilation.discard();
+    ++m_generation;
+    setComputing(true);
+    m_pending = Request{policy, std::move(files), std::move(pipeline), m_generation};
+    m_pause.start();
+}
+
+void PreviewState::startCompiling() {
+    if (!m_pending)
+        return;
+    Request request = std::move(*m_pending);
+    m_pending.reset();
+    m_compilation = m_jobs.run(
+        [compile = m_compile, request = std::move(request)](std::stop_token stop) mutable {
+            const auto interval = AppSignposts::pipelineCompile().interval("Compile");
+            Compiled compiled;
+            compiled.plan = compile(request.policy, request.files, request.pipeline, stop);
+            compiled.files = std::move(request.files);
+            compiled.pipeline = std::move(request.pipeline);
+            compiled.generation = request.generation;
+            return compiled;
+        },
+        [this](Compiled compiled) { publish(std::move(compiled)); });
+}
+
+void PreviewState::publish(Compiled compiled) {
+    if (compiled.generation != m_generation || !compiled.plan)
+        return;
+    m_compiledFiles = std::move(compiled.files);
+    m_compiledPipeline = std::move(compiled.pipeline);
+    if (*compiled.plan != m_plan) {
+        m_plan = std::move(*compiled.plan);
+        emit planChanged();
+    }
+    setComputing(false);
+    AppSignposts::previewPublish().event("PlanPublished");
+    emit published();
+}
+
+void PreviewState::setComputing(bool computing) {
+    if (computing == m_isComputing)
+        return;
+    m_isComputing = computing;
+    emit isComputingChanged();
+}
+
+bool PreviewState::isStale(const Pipeline& steps, const std::vector<InputFile>& files) const {
+    return m_isComputing || m_compiledPipeline != steps || m_compiledFiles != files;
+}
+
+} // namespace quorvelle

@@ -1,0 +1,240 @@
+#include "state/run/RunState.h"
+
+#include "core/services/AppLog.h"
+#include "core/services/UserDefaults.h"
+#include "state/diagnostics/DiagnosticsLog.h"
+#include "state/jobs/EngineBatchJob.h"
+#include "state/run/RunConcurrency.h"
+#include "state/run/RunSummaryMerge.h"
+
+#include <QDateTime>
+
+namespace quorvelle {
+
+RunState::RunState(std::shared_ptr<UserDefaults> defaults, std::shared_ptr<ProcessRunning> runner,
+                   StateTimings timings, ExecutionEngine::FileProcessor processFile, QObject* parent)
+    : QObject(parent)
+    , m_defaults(std::move(defaults))
+    , m_runner(std::move(runner))
+    , m_processFile(std::move(processFile))
+    , m_lastConcurrency(runConcurrency(activeProcessorCount())) {
+    m_ticker.setInterval(timings.runTick);
+    m_ticker.setTimerType(Qt::PreciseTimer);
+    connect(&m_ticker, &QTimer::timeout, this, &RunState::tick);
+}
+
+RunState::~RunState() = default;
+
+void RunState::setDiagnostics(DiagnosticsLog* diagnostics) {
+    m_diagnostics = diagnostics;
+}
+
+void RunState::start(ExecutionPlan plan, std::map<ToolID, QString> toolExecutables,
+                     std::map<ToolID, QString> toolVersions, int concurrency,
+                     std::optional<std::set<QUuid>> fileIDs) {
+    if (m_phase.is(Phase::Kind::running))
+        return;
+    setPhase(Phase::running());
+    setCancelling(false);
+    setFrozenPlan(plan);
+    setElapsed({});
+    setFileProgress({});
+    // A retry goes on with the earlier run's results and log; retryFailed has set its base.
+    if (!fileIDs) {
+        setFileStates({});
+        setLog({});
+        m_retryBase.reset();
+    }
+    setResultsPresented(false);
+    m_lastConcurrency = concurrency;
+    m_lastToolExecutables = toolExecutables;
+    m_lastToolVersions = toolVersions;
+    m_defaults->setValue(runInProgressKey, true);
+
+    ExecutionEngine engine;
+    engine.runner = m_runner;
+    engine.toolExecutables = std::move(toolExecutables);
+    engine.toolVersions = std::move(toolVersions);
+    engine.concurrency = concurrency;
+    engine.processFile = m_processFile;
+
+    m_startedAt = std::chrono::steady_clock::now();
+    m_ticker.start();
+    m_run = runEngineBatch(
+        m_jobs, std::move(engine), std::move(plan), std::move(fileIDs),
+        [this](ExecutionEvent&& event) { apply(event); }, [this](RunSummary&& summary) { finish(summary); });
+}
+
+void RunState::cancel() {
+    if (!m_phase.is(Phase::Kind::running))
+        return;
+    setCancelling(true);
+    appendLog(QStringLiteral("Stopping. Waiting for active work to finish…"));
+    m_run.requestStop();
+}
+
+void RunState::retryFailed() {
+    if (!m_frozenPlan || !m_phase.is(Phase::Kind::finished))
+        return;
+    std::set<QUuid> failed;
+    for (auto entry = m_fileStates.cbegin(); entry != m_fileStates.cend(); ++entry) {
+        if (entry.value().kind == RunFileState::Kind::failed)
+            failed.insert(entry.key());
+    }
+    if (failed.empty())
+        return;
+    for (const QUuid& id : failed) {
+        m_fileStates.insert(id, RunFileState::waiting());
+        emit fileStatesChanged();
+    }
+    m_retryBase = m_phase.summary;
+    start(*m_frozenPlan, m_lastToolExecutables, m_lastToolVersions, m_lastConcurrency, std::move(failed));
+}
+
+void RunState::reset() {
+    setFileStates({});
+    setFileProgress({});
+    setFrozenPlan(std::nullopt);
+    if (m_phase.is(Phase::Kind::finished))
+        setPhase(Phase::idle());
+}
+
+void RunState::dismissResults() {
+    if (!m_phase.is(Phase::Kind::finished))
+        return;
+    setPhase(Phase::idle());
+    setResultsPresented(false);
+}
+
+void RunState::apply(const ExecutionEvent& event) {
+    switch (event.kind) {
+    case ExecutionEvent::Kind::fileState:
+        m_fileStates.insert(event.fileID, event.state);
+        emit fileStatesChanged();
+        if (event.state.kind != RunFileState::Kind::running && m_fileProgress.remove(event.fileID))
+            emit fileProgressChanged();
+        if (event.state.kind == RunFileState::Kind::failed)
+            recordFailure(event.state);
+        return;
+    case ExecutionEvent::Kind::fileProgress: {
+        const auto state = m_fileStates.constFind(event.fileID);
+        if (state == m_fileStates.constEnd() || state->kind != RunFileState::Kind::running)
+            return;
+        const auto progress = m_fileProgress.find(event.fileID);
+        if (progress != m_fileProgress.end())
+            progress->fraction = event.fraction;
+        else
+            m_fileProgress.insert(event.fileID, {event.fraction, QDateTime::currentDateTimeUtc()});
+        emit fileProgressChanged();
+        return;
+    }
+    case ExecutionEvent::Kind::log:
+        appendLog(event.line);
+        return;
+    }
+}
+
+void RunState::recordFailure(const RunFileState& failed) {
+    if (m_diagnostics)
+        m_diagnostics->record(QStringLiteral("Execution"), QStringLiteral("FileFailed"),
+                              DiagnosticsLog::fileFailedMessage(failed.message, failed.technicalDetails));
+}
+
+void RunState::appendLog(const QString& line) {
+    m_log.append(line);
+    if (m_log.size() > logLineLimit)
+        m_log.remove(0, m_log.size() - logLineLimit);
+    emit logChanged();
+}
+
+void RunState::finish(const RunSummary& summary) {
+    const RunSummary merged = m_retryBase ? mergedWithRetry(*m_retryBase, summary) : summary;
+    m_retryBase.reset();
+    m_ticker.stop();
+    setElapsed(merged.elapsed);
+    setPhase(Phase::finished(merged));
+    setCancelling(false);
+    setResultsPresented(true);
+    m_defaults->setValue(runInProgressKey, false);
+    qCInfo(AppLog::execution()).noquote()
+        << QStringLiteral("Run finished: %1 completed, %2 failed").arg(merged.completed).arg(merged.failed);
+}
+
+int RunState::finishedFileCount() const {
+    int count = 0;
+    for (const RunFileState& state : m_fileStates)
+        count += state.isTerminal() ? 1 : 0;
+    return count;
+}
+
+std::pair<double, double> RunState::progressUnits() const {
+    const double finished = finishedFileCount();
+    double underWay = 0;
+    for (const FileProgress& progress : m_fileProgress)
+        underWay += progress.fraction;
+    return {finished + underWay, finished};
+}
+
+void RunState::tick() {
+    if (!m_phase.is(Phase::Kind::running))
+        return m_ticker.stop();
+    setElapsed(std::chrono::steady_clock::now() - m_startedAt);
+}
+
+void RunState::setPhase(Phase phase) {
+    if (phase == m_phase)
+        return;
+    m_phase = std::move(phase);
+    emit phaseChanged();
+}
+
+void RunState::setFrozenPlan(std::optional<ExecutionPlan> plan) {
+    if (plan == m_frozenPlan)
+        return;
+    m_frozenPlan = std::move(plan);
+    emit frozenPlanChanged();
+}
+
+void RunState::setElapsed(std::chrono::duration<double> elapsed) {
+    if (elapsed == m_elapsed)
+        return;
+    m_elapsed = elapsed;
+    emit elapsedChanged();
+}
+
+void RunState::setCancelling(bool cancelling) {
+    if (cancelling == m_isCancelling)
+        return;
+    m_isCancelling = cancelling;
+    emit isCancellingChanged();
+}
+
+void RunState::setResultsPresented(bool presented) {
+    if (presented == m_isResultsPresented)
+        return;
+    m_isResultsPresented = presented;
+    emit isResultsPresentedChanged();
+}
+
+void RunState::setFileStates(QHash<QUuid, RunFileState> states) {
+    if (states == m_fileStates)
+        return;
+    m_fileStates = std::move(states);
+    emit fileStatesChanged();
+}
+
+void RunState::setFileProgress(QHash<QUuid, FileProgress> progress) {
+    if (progress == m_fileProgress)
+        return;
+    m_fileProgress = std::move(progress);
+    emit fileProgressChanged();
+}
+
+void RunState::setLog(QStringList log) {
+    if (log == m_log)
+        return;
+    m_log = std::move(log);
+    emit logChanged();
+}
+
+} // namespace quorvelle
