@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "support/ColourProfile.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -19,6 +20,26 @@ std::filesystem::path makeImage(const std::filesystem::path& path, int width, in
     const CommandResult result = runTool("magick", arguments);
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     return path;
+}
+
+std::filesystem::path magickImage(const std::filesystem::path& path, const QStringList& arguments,
+                                  const QString& coder) {
+    const CommandResult result = runTool("magick", arguments + QStringList{coder + toQString(path)});
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    return path;
+}
+
+std::filesystem::path makeTransparentImage(const std::filesystem::path& path) {
+    return magickImage(path, {"-size", "64x48", "xc:none", "-fill", "red", "-draw", "circle 32,24 32,10"});
+}
+
+std::filesystem::path makeWideGamutImage(const std::filesystem::path& path) {
+    const std::filesystem::path profile = path.parent_path() / "p3.icc";
+    QFile file(toQString(profile));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(displayP3Profile());
+    file.close();
+    return makeImage(path, 64, 48, {"-profile", toQString(profile)});
 }
 
 std::filesystem::path writeTextPDF(const std::filesystem::path& path, const QStringList& pageTexts) {

@@ -13,6 +13,17 @@ namespace quorvelle::test {
 std::filesystem::path makeImage(const std::filesystem::path& path, int width = 64, int height = 48,
                                 const QStringList& extraArguments = {});
 
+// What ImageMagick writes from `arguments` to `path`; `coder` forces its output type ("PNG32:" always
+// writes an alpha channel).
+std::filesystem::path magickImage(const std::filesystem::path& path, const QStringList& arguments,
+                                  const QString& coder = {});
+
+// A 64 × 48 red disc on a fully transparent ground.
+std::filesystem::path makeTransparentImage(const std::filesystem::path& path);
+
+// A 64 × 48 gradient carrying the Display P3 colour profile, which is written beside it as "p3.icc".
+std::filesystem::path makeWideGamutImage(const std::filesystem::path& path);
+
 // A PDF with one page per text given, each page showing its text (pdftotext reads it back).
 std::filesystem::path writeTextPDF(const std::filesystem::path& path, const QStringList& pageTexts);
 

@@ -1,6 +1,5 @@
 #include "core/probes/ImageProbe.h"
 
-#include "support/ColourProfile.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -124,22 +123,16 @@ TEST_F(ImageProbe, TakesAnAnimatedJPEGXLAsAnimated) {
 
 // Real transparency, not the presence of an alpha channel; an embedded colour profile.
 TEST_F(ImageProbe, ReadsRealTransparencyAndTheColourProfile) {
-    // `coder` forces ImageMagick's output type ("PNG32:" always writes an alpha channel).
     const auto magick = [&](const char* name, const QStringList& arguments, const QString& coder = {}) {
-        const CommandResult result =
-            runTool("magick", arguments + QStringList{coder + toQString(folder / name)});
-        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
-        return folder / name;
+        return magickImage(folder / name, arguments, coder);
     };
-    const QString profile = toQString(writeBytes("p3.icc", displayP3Profile()));
     const QStringList gradient{"-size", "64x48", "gradient:red-blue"};
     struct Case {
         std::filesystem::path file;
         std::optional<bool> transparent, profiled;
     };
     const std::vector<Case> cases = {
-        {magick("drawing.png", {"-size", "64x48", "xc:none", "-fill", "red", "-draw", "circle 32,24 32,10"}),
-         true, false},
+        {makeTransparentImage(folder / "drawing.png"), true, false},
         {magick("opaque-alpha.png", gradient, "PNG32:"), false, false},
         {magick("plain.png", gradient), false, false},
         {magick("half-16-bit.png", {"-size", "64x48", "xc:rgba(255,0,0,0.5)", "-depth", "16"}, "PNG64:"),
@@ -148,7 +141,7 @@ TEST_F(ImageProbe, ReadsRealTransparencyAndTheColourProfile) {
                 gradient + QStringList{"-alpha", "set", "-fill", "none", "-draw", "matte 3,3 point"}),
          true, false},
         {magick("opaque.gif", gradient), false, false},
-        {magick("p3.jpg", gradient + QStringList{"-profile", profile}), false, true},
+        {makeWideGamutImage(folder / "p3.jpg"), false, true},
         {writeBytes("words.png", "not an image\n"), std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {

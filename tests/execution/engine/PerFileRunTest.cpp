@@ -8,7 +8,6 @@
 #include "execution/operations/MozJPEGOperation.h"
 #include "execution/operations/OperationTestRun.h"
 #include "execution/process/ProcessRunner.h"
-#include "support/ColourProfile.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -163,14 +162,8 @@ TEST_F(PerFileRunTest, ResizesAndConvertsToEveryOutputFormat) {
 // dropped colour profile is noted. (Debian's ImageMagick 6 writes AVIF and HEIC opaque and bare.)
 TEST_F(PerFileRunTest, AConversionKeepsTransparencyOrFailsAndNotesADroppedProfile) {
     requireImageTools();
-    const fs::path drawing = sources / "drawing.png";
-    ASSERT_EQ(test::runTool("magick", {"-size", "64x48", "xc:none", "-fill", "red", "-draw",
-                                       "circle 32,24 32,10", toQString(drawing)})
-                  .exitCode,
-              0);
-    const fs::path profile = root / "p3.icc";
-    writeFile(profile, test::displayP3Profile());
-    const fs::path photo = test::makeImage(sources / "wide.jpg", 64, 48, {"-profile", toQString(profile)});
+    const fs::path drawing = test::makeTransparentImage(sources / "drawing.png");
+    const fs::path photo = test::makeWideGamutImage(sources / "wide.jpg");
     const auto profiled = [](const fs::path& file) {
         return probeImage(file).value_or(ImageProbeResult{}).hasColorProfile == true;
     };

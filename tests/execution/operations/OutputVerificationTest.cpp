@@ -1,6 +1,5 @@
 #include "execution/operations/OutputVerification.h"
 
-#include "support/ColourProfile.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -80,17 +79,11 @@ TEST_F(OutputVerification, ComparesTheDisplayedSize) {
 
 TEST_F(OutputVerification, TellsLostTransparencyAndALostColourProfile) {
     const auto magick = [&](const char* name, const QStringList& arguments, const QString& coder = {}) {
-        const CommandResult result =
-            runTool("magick", arguments + QStringList{coder + toQString(folder / name)});
-        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
-        return folder / name;
+        return magickImage(folder / name, arguments, coder);
     };
-    const QString profile = toQString(writeBytes("p3.icc", displayP3Profile()));
-    const QStringList gradient{"-size", "64x48", "gradient:red-blue"};
-    const auto drawing =
-        magick("drawing.png", {"-size", "64x48", "xc:none", "-fill", "red", "-draw", "circle 32,24 32,10"});
-    const auto opaqueAlpha = magick("opaque-alpha.png", gradient, "PNG32:");
-    const auto p3 = magick("p3.jpg", gradient + QStringList{"-profile", profile});
+    const auto drawing = makeTransparentImage(folder / "drawing.png");
+    const auto opaqueAlpha = magick("opaque-alpha.png", {"-size", "64x48", "gradient:red-blue"}, "PNG32:");
+    const auto p3 = makeWideGamutImage(folder / "p3.jpg");
     const QString in = toQString(drawing);
     struct Case {
         const char* name;
