@@ -1,0 +1,407 @@
+#include "state/tools/ToolState.h"
+
+#include "core/services/AppLog.h"
+#include "core/text/Graphemes.h"
+#include "execution/process/ProcessRunner.h"
+#include "execution/process/ToolCatalog.h"
+#include "homebrew/HomebrewActivity.h"
+#include "state/diagnostics/DiagnosticsLog.h"
+#include "state/jobs/HomebrewOperationJob.h"
+
+#include <set>
+
+namespace quorvelle {
+
+namespace {
+
+constexpr qsizetype stderrExcerptLength = 300;
+// A line brew never ends (a progress bar redrawn with carriage returns) is logged once it is this long.
+constexpr qsizetype longestHeldLine = 16 * 1024;
+
+const std::set<ToolID>& everyTool() {
+    static const std::set<ToolID> tools(allToolIDs.begin(), allToolIDs.end());
+    return tools;
+}
+
+QString titleOf(ToolOperation operation) {
+    switch (operation) {
+    case ToolOperation::install:
+        return QStringLiteral("Install");
+    case ToolOperation::update:
+        return QStringLiteral("Update");
+    case ToolOperation::remove:
+        break;
+    }
+    return QStringLiteral("Remove");
+}
+
+QString runnerErrorMessage(const ProcessRunnerError& error) {
+    switch (error.kind) {
+    case ProcessRunnerError::Kind::executableNotFound:
+        return QStringLiteral("Homebrew's brew command couldn't be found.");
+    case ProcessRunnerError::Kind::executableNotRunnable:
+        return QStringLiteral("Homebrew's brew command can't be run.");
+    case ProcessRunnerError::Kind::launchFailed:
+        return QStringLiteral("Homebrew couldn't be started (") + error.text + QStringLiteral(").");
+    case ProcessRunnerError::Kind::cancelled:
+        break;
+    }
+    return QStringLiteral("The tool operation was stopped.");
+}
+
+} // namespace
+
+ToolState::ToolState(std::shared_ptr<HomebrewManager> manager, std::shared_ptr<ProcessRunning> runner,
+                     QObject* parent)
+    : QObject(parent)
+    , m_manager(std::move(manager))
+    , m_runner(runner ? std::move(runner) : std::make_shared<ProcessRunner>()) {}
+
+ToolState::~ToolState() = default;
+
+void ToolState::setDiagnostics(DiagnosticsLog* diagnostics) {
+    m_diagnostics = diagnostics;
+}
+
+// MARK: refreshing
+
+void ToolState::refresh(Done done) {
+    if (!m_isOperationActive) {
+        m_displayStates.clear();
+        emit displayStatesChanged();
+    }
+    const quint64 generation = beginStatusRefresh();
+    using Found = std::optional<HomebrewInstallation>;
+    m_jobs.runWithEvents<Found>(
+        [manager = m_manager, runner = m_runner](std::stop_token stop, const JobEvents<Found>& events) {
+            const auto interval = AppSignposts::toolStatus().interval("Refresh");
+            Found found = manager->detectHomebrew(stop);
+            const bool present = found.has_value();
+            events(std::move(found));
+            return present ? readStatuses(*manager, *runner, stop) : StatusSnapshot{};
+        },
+        [this](Found&& found) {
+            setHomebrew(std::move(found));
+            setHomebrewChecked(true);
+        },
+        [this, generation, done = std::move(done)](StatusSnapshot&& snapshot) {
+            applyStatuses(generation, std::move(snapshot));
+            if (done)
+                done();
+        });
+}
+
+void ToolState::selectHomebrew(const QString& brewExecutable, std::function<void(bool)> done) {
+    const quint64 generation = beginStatusRefresh();
+    using Found = std::optional<HomebrewInstallation>;
+    struct Selection {
+        bool accepted = false;
+        StatusSnapshot snapshot;
+    };
+    m_jobs.runWithEvents<Found>(
+        [manager = m_manager, runner = m_runner, brewExecutable](std::stop_token stop,
+                                                                 const JobEvents<Found>& events) {
+            Found selected = manager->selectHomebrew(brewExecutable, stop);
+            const bool accepted = selected.has_value();
+            events(std::move(selected));
+            return Selection{accepted, accepted ? readStatuses(*manager, *runner, stop) : StatusSnapshot{}};
+        },
+        [this](Found&& selected) {
+            setHomebrew(std::move(selected));
+            setHomebrewChecked(true);
+        },
+        [this, generation, done = std::move(done)](Selection&& selection) {
+            applyStatuses(generation, std::move(selection.snapshot));
+            if (done)
+                done(selection.accepted);
+        });
+}
+
+void ToolState::refreshStatuses(Done done) {
+    const quint64 generation = beginStatusRefresh();
+    if (!m_homebrew) {
+        applyStatuses(generation, {});
+        later(std::move(done));
+        return;
+    }
+    m_jobs.run([manager = m_manager,
+                runner = m_runner](std::stop_token stop) { return readStatuses(*manager, *runner, stop); },
+               [this, generation, done = std::move(done)](StatusSnapshot&& snapshot) {
+                   applyStatuses(generation, std::move(snapshot));
+                   if (done)
+                       done();
+               });
+}
+
+ToolState::StatusSnapshot ToolState::readStatuses(HomebrewManager& manager, ProcessRunning& runner,
+                                                  std::stop_token stop) {
+    StatusSnapshot snapshot;
+    if (auto statuses = manager.refreshToolStatuses(everyTool(), stop))
+        snapshot.statuses = std::move(*statuses);
+    else
+        qCCritical(AppLog::homebrew()).noquote()
+            << "Status refresh failed:" << errorMessage(statuses.error());
+
+    const auto magick = snapshot.statuses.find(ToolID::imageMagick);
+    if (magick != snapshot.statuses.end() && magick->second.executableURL)
+        snapshot.magickCapabilities = probeImageMagick(runner, *magick->second.executableURL, stop);
+    return snapshot;
+}
+
+std::optional<ImageMagickCapabilities>
+ToolState::probeImageMagick(ProcessRunning& runner, const QString& executable, std::stop_token stop) {
+    const auto environment = ToolInvocation::defaultEnvironment();
+    // The exit statuses are not looked at: a build that complains still lists what it can write.
+    const auto version =
+        runner.run({executable, {QStringLiteral("--version")}, environment, std::nullopt}, stop);
+    if (!version)
+        return std::nullopt;
+    const auto formats = runner.run(
+        {executable, {QStringLiteral("-list"), QStringLiteral("format")}, environment, std::nullopt}, stop);
+    if (!formats)
+        return std::nullopt;
+    return ImageMagickCapabilities::fromOutputs(version->stdoutText(), formats->stdoutText());
+}
+
+void ToolState::applyStatuses(quint64 generation, StatusSnapshot snapshot) {
+    if (generation <= m_appliedStatusRefresh)
+        return;
+    m_appliedStatusRefresh = generation;
+    if (snapshot.statuses != m_statuses) {
+        m_statuses = std::move(snapshot.statuses);
+        emit statusesChanged();
+    }
+    if (snapshot.magickCapabilities != m_magickCapabilities) {
+        m_magickCapabilities = std::move(snapshot.magickCapabilities);
+        emit magickCapabilitiesChanged();
+    }
+}
+
+void ToolState::later(Done done) {
+    if (done)
+        QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+}
+
+// MARK: operations
+
+bool ToolState::install(ToolID tool, Done done) {
+    return runOperation(tool, ToolOperation::install, std::move(done));
+}
+
+bool ToolState::update(ToolID tool, Done done) {
+    return runOperation(tool, ToolOperation::update, std::move(done));
+}
+
+bool ToolState::remove(ToolID tool, Done done) {
+    return runOperation(tool, ToolOperation::remove, std::move(done));
+}
+
+void ToolState::stopOperation() {
+    m_operationJob.requestStop();
+}
+
+bool ToolState::runOperation(ToolID tool, ToolOperation operation, Done done) {
+    if (m_isOperationActive) {
+        later(std::move(done));
+        return false;
+    }
+    setOperationActive(true);
+    setLastOperationError(std::nullopt);
+    setLatestActivity(std::nullopt);
+    switch (operation) {
+    case ToolOperation::install:
+        setDisplayState(tool, ToolDisplayState::installing());
+        break;
+    case ToolOperation::update:
+        setDisplayState(tool, ToolDisplayState::updating());
+        break;
+    case ToolOperation::remove:
+        setDisplayState(tool, ToolDisplayState::removing());
+        break;
+    }
+    appendToOperationLog(titleOf(operation) + u' ' + definition(tool).displayName + u':');
+    m_partialLine.clear();
+
+    HomebrewManager::Operation stream = operation == ToolOperation::install  ? m_manager->install(tool)
+                                        : operation == ToolOperation::update ? m_manager->upgrade(tool)
+                                                                             : m_manager->uninstall(tool);
+    // The stream is followed, and dropped, on the job's worker: dropping it waits for brew to end.
+    m_operationJob = followHomebrewOperation(
+        m_jobs, std::move(stream), [this](HomebrewEvent&& event) { takeOutput(event.output); },
+        [this, tool, operation, done = std::move(done)](HomebrewEventStream::Completion&& completion) {
+            finishOperation(tool, operation, completion, m_operationJob.stopRequested(), done);
+        });
+    return true;
+}
+
+void ToolState::finishOperation(ToolID tool, ToolOperation operation,
+                                const HomebrewEventStream::Completion& completion, bool stopped, Done done) {
+    flushOutput();
+    const QString title = titleOf(operation);
+    const QString ballotX = QStringLiteral("\u2717 ");
+    if (completion) {
+        appendToOperationLog(QStringLiteral("\u2713 ") + title + QStringLiteral(" finished"));
+        setDisplayState(tool, std::nullopt);
+    } else if (stopped) {
+        appendToOperationLog(ballotX + title + QStringLiteral(" stopped"));
+        setDisplayState(tool, std::nullopt);
+    } else if (const auto* blocked = completion.error().as<HomebrewError::DependentsExist>()) {
+        setDisplayState(tool, ToolDisplayState::removalBlocked(blocked->formulae));
+        setLastOperationError(errorMessage(completion.error()));
+        appendToOperationLog(ballotX + QStringLiteral("Removal blocked by installed dependents: ") +
+                             blocked->formulae.join(QStringLiteral(", ")));
+    } else {
+        const QString message = errorMessage(completion.error());
+        setDisplayState(tool, ToolDisplayState::failed(message));
+        setLastOperationError(message);
+        appendToOperationLog(ballotX + title + QStringLiteral(" failed: ") + message);
+        recordFailure(tool, title, message);
+    }
+    refreshStatuses([this, done = std::move(done)] {
+        m_operationJob = {};
+        setOperationActive(false);
+        setLatestActivity(std::nullopt);
+        if (done)
+            done();
+    });
+}
+
+void ToolState::recordFailure(ToolID tool, const QString& title, const QString& message) {
+    if (m_diagnostics)
+        m_diagnostics->record(QStringLiteral("Homebrew"), QStringLiteral("OperationFailed"),
+                              title + QStringLiteral(" failed: ") + message, definition(tool).displayName);
+}
+
+// brew's pieces may end inside a line: only whole lines are logged and read for activity, so a line
+// split across two pieces is one log line and never a truncated activity ("installing gif").
+void ToolState::takeOutput(const QString& piece) {
+    m_partialLine += piece;
+    const qsizetype lastBreak = m_partialLine.lastIndexOf(u'\n');
+    if (lastBreak < 0) {
+        if (m_partialLine.size() >= longestHeldLine)
+            flushOutput();
+        return;
+    }
+    const QString lines = m_partialLine.first(lastBreak + 1);
+    m_partialLine.remove(0, lastBreak + 1);
+    appendToOperationLog(lines);
+    if (auto activity = latestHomebrewActivity(lines))
+        setLatestActivity(std::move(activity));
+}
+
+void ToolState::flushOutput() {
+    if (m_partialLine.isEmpty())
+        return;
+    const QString rest = std::exchange(m_partialLine, QString());
+    appendToOperationLog(rest);
+    if (auto activity = latestHomebrewActivity(rest))
+        setLatestActivity(std::move(activity));
+}
+
+void ToolState::appendToOperationLog(const QString& text) {
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return;
+    m_operationLog.append(lines);
+    if (m_operationLog.size() > maximumLogLines)
+        m_operationLog.remove(0, m_operationLog.size() - maximumLogLines);
+    emit operationLogChanged();
+}
+
+QString ToolState::errorMessage(const HomebrewError& error) {
+    if (const auto* failed = error.as<HomebrewError::CommandFailed>())
+        return QStringLiteral("Homebrew reported an error (status ") + QString::number(failed->status) +
+               QStringLiteral("). ") + leftGraphemes(failed->stderrText, stderrExcerptLength);
+    if (error.is<HomebrewError::HomebrewUnavailable>())
+        return QStringLiteral("Homebrew isn't available.");
+    if (error.is<HomebrewError::OperationAlreadyRunning>())
+        return QStringLiteral("Another tool operation is already running.");
+    if (const auto* blocked = error.as<HomebrewError::DependentsExist>())
+        return QStringLiteral("Removal is blocked: ") + blocked->formulae.join(QStringLiteral(", ")) +
+               QStringLiteral(" still depend(s) on it.");
+    if (const auto* missing = error.as<HomebrewError::ExecutableMissing>())
+        return definition(missing->tool).displayName +
+               QStringLiteral(" has no executable in Homebrew's folders.");
+    if (const auto* unexpected = error.as<HomebrewError::UnexpectedOutput>())
+        return unexpected->message;
+    return runnerErrorMessage(std::get<ProcessRunnerError>(error.value));
+}
+
+// MARK: reading
+
+ToolDisplayState ToolState::displayState(ToolID tool) const {
+    if (const auto override = m_displayStates.find(tool); override != m_displayStates.end())
+        return override->second;
+    if (!m_homebrew)
+        return ToolDisplayState::homebrewMissing();
+    const auto status = m_statuses.find(tool);
+    if (status == m_statuses.end())
+        return ToolDisplayState::notInstalled();
+    switch (status->second.state) {
+    case ManagedToolState::ready:
+        return ToolDisplayState::ready();
+    case ManagedToolState::updateAvailable:
+        return ToolDisplayState::updateAvailable();
+    case ManagedToolState::notInstalled:
+        break;
+    }
+    return ToolDisplayState::notInstalled();
+}
+
+bool ToolState::isInstalled(ToolID tool) const {
+    const auto status = m_statuses.find(tool);
+    return status != m_statuses.end() && status->second.state != ManagedToolState::notInstalled;
+}
+
+std::optional<QString> ToolState::executableURL(ToolID tool) const {
+    const auto status = m_statuses.find(tool);
+    return status == m_statuses.end() ? std::nullopt : status->second.executableURL;
+}
+
+// MARK: setters
+
+void ToolState::setHomebrew(std::optional<HomebrewInstallation> homebrew) {
+    if (homebrew == m_homebrew)
+        return;
+    m_homebrew = std::move(homebrew);
+    emit homebrewChanged();
+}
+
+void ToolState::setHomebrewChecked(bool checked) {
+    if (checked == m_homebrewChecked)
+        return;
+    m_homebrewChecked = checked;
+    emit homebrewCheckedChanged();
+}
+
+void ToolState::setOperationActive(bool active) {
+    if (active == m_isOperationActive)
+        return;
+    m_isOperationActive = active;
+    emit isOperationActiveChanged();
+}
+
+void ToolState::setLastOperationError(std::optional<QString> error) {
+    if (error == m_lastOperationError)
+        return;
+    m_lastOperationError = std::move(error);
+    emit lastOperationErrorChanged();
+}
+
+void ToolState::setLatestActivity(std::optional<QString> activity) {
+    if (activity == m_latestActivity)
+        return;
+    m_latestActivity = std::move(activity);
+    emit latestActivityChanged();
+}
+
+// The operations change an override in place and always tell observers.
+void ToolState::setDisplayState(ToolID tool, std::optional<ToolDisplayState> state) {
+    if (state)
+        m_displayStates[tool] = std::move(*state);
+    else
+        m_displayStates.erase(tool);
+    emit displayStatesChanged();
+}
+
+} // namespace quorvelle

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "execution/adapters/ImageMagickCapabilities.h"
+#include "execution/process/ProcessRunning.h"
+#include "homebrew/HomebrewManager.h"
+#include "state/jobs/BackgroundJobs.h"
+#include "state/tools/ToolDisplayState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace quorvelle {
+
+class DiagnosticsLog;
+
+enum class ToolOperation { install, update, remove };
+
+// The GUI thread's model of Homebrew and the ten managed tools: which brew is in use, what brew reports
+// about each tool, what each tool shows, what the installed ImageMagick can write, and the install,
+// update and remove operations with their log. Every brew command and probe runs on a worker; the
+// answers are applied here. Asynchronous calls take an optional callback that runs on the GUI thread
+// once the call is over, never before the call has returned.
+class ToolState : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void()>;
+
+    static constexpr qsizetype maximumLogLines = 2000;
+
+    explicit ToolState(std::shared_ptr<HomebrewManager> manager,
+                       std::shared_ptr<ProcessRunning> runner = nullptr, QObject* parent = nullptr);
+    ~ToolState() override;
+
+    const std::optional<HomebrewInstallation>& homebrew() const { return m_homebrew; }
+    bool homebrewChecked() const { return m_homebrewChecked; }
+    const std::map<ToolID, ManagedToolStatus>& statuses() const { return m_statuses; }
+    const std::map<ToolID, ToolDisplayState>& displayStates() const { return m_displayStates; }
+    bool isOperationActive() const { return m_isOperationActive; }
+    const QStringList& operationLog() const { return m_operationLog; }
+    const std::optional<QString>& lastOperationError() const { return m_lastOperationError; }
+    const std::optional<QString>& latestActivity() const { return m_latestActivity; }
+    const std::optional<ImageMagickCapabilities>& magickCapabilities() const { return m_magickCapabilities; }
+    // For the one query the tool setup makes itself (a tool's installed dependents).
+    const std::shared_ptr<HomebrewManager>& manager() const { return m_manager; }
+
+    // Where failed operations are recorded; none until the application attaches its history.
+    void setDiagnostics(DiagnosticsLog* diagnostics);
+
+    // Looks for Homebrew again and reads every tool's status. While no operation runs, the overrides
+    // of earlier operations are dropped first.
+    void refresh(Done done = {});
+    // Takes a brew the user picked; `done` learns whether it was accepted. A rejected file leaves no
+    // Homebrew in use until the next full refresh.
+    void selectHomebrew(const QString& brewExecutable, std::function<void(bool accepted)> done = {});
+    // Reads every tool's status and what the installed ImageMagick can write.
+    void refreshStatuses(Done done = {});
+
+    // One operation at a time: a call while one runs is ignored and answers false (`done` still
+    // follows). When `done` runs the operation is over and the statuses have been read again.
+    bool install(ToolID tool, Done done = {});
+    bool update(ToolID tool, Done done = {});
+    bool remove(ToolID tool, Done done = {});
+    // Ends the running operation: brew and everything it started are terminated. The operation then
+    // ends as stopped, which is not a failure.
+    void stopOperation();
+
+    // Appends each non-empty line of the text, keeping the newest 2,000 lines.
+    void appendToOperationLog(const QString& text);
+    // The one sentence the user reads for a failed operation.
+    static QString errorMessage(const HomebrewError& error);
+
+    ToolDisplayState displayState(ToolID tool) const;
+    bool isInstalled(ToolID tool) const;
+    std::optional<QString> executableURL(ToolID tool) const;
+    bool hasHomebrew() const { return m_homebrew.has_value(); }
+
+signals:
+    void homebrewChanged();
+    void homebrewCheckedChanged();
+    void statusesChanged();
+    void displayStatesChanged();
+    void isOperationActiveChanged();
+    void operationLogChanged();
+    void lastOperationErrorChanged();
+    void latestActivityChanged();
+    void magickCapabilitiesChanged();
+
+private:
+    // What one status refresh learned; applied as a whole.
+    struct StatusSnapshot {
+        std::map<ToolID, ManagedToolStatus> statuses;
+        std::optional<ImageMagickCapabilities> magickCapabilities;
+    };
+    // On a worker: brew's answer for every tool, then the ImageMagick it names, probed.
+    static StatusSnapshot readStatuses(HomebrewManager& manager, ProcessRunning& runner,
+                                       std::stop_token stop);
+    static std::optional<ImageMagickCapabilities>
+    probeImageMagick(ProcessRunning& runner, const QString& executable, std::stop_token stop);
+
+    bool runOperation(ToolID tool, ToolOperation operation, Done done);
+    void finishOperation(ToolID tool, ToolOperation operation,
+                         const HomebrewEventStream::Completion& completion, bool stopped, Done done);
+    void takeOutput(const QString& piece);
+    void flushOutput();
+    void recordFailure(ToolID tool, const QString& title, const QString& message);
+
+    // Status answers apply in the order their refreshes started; an older one arriving late is dropped.
+    quint64 beginStatusRefresh() { return ++m_statusRefreshesStarted; }
+    void applyStatuses(quint64 generation, StatusSnapshot snapshot);
+    void later(Done done);
+
+    void setHomebrew(std::optional<HomebrewInstallation> homebrew);
+    void setHomebrewChecked(bool checked);
+    void setOperationActive(bool active);
+    void setLastOperationError(std::optional<QString> error);
+    void setLatestActivity(std::optional<QString> activity);
+    void setDisplayState(ToolID tool, std::optional<ToolDisplayState> state);
+
+    const std::shared_ptr<HomebrewManager> m_manager;
+    const std::shared_ptr<ProcessRunning> m_runner;
+    QPointer<DiagnosticsLog> m_diagnostics;
+
+    std::optional<HomebrewInstallation> m_homebrew;
+    bool m_homebrewChecked = false;
+    std::map<ToolID, ManagedToolStatus> m_statuses;
+    std::map<ToolID, ToolDisplayState> m_displayStates;
+    bool m_isOperationActive = false;
+    QStringList m_operationLog;
+    std::optional<QString> m_lastOperationError;
+    std::optional<QString> m_latestActivity;
+    std::optional<ImageMagickCapabilities> m_magickCapabilities;
+
+    quint64 m_statusRefreshesStarted = 0;
+    quint64 m_appliedStatusRefresh = 0;
+    QString m_partialLine; // brew output after the last line feed, until the rest of the line arrives
+    JobHandle m_operationJob;
+
+    BackgroundJobs m_jobs{this}; // last: destroyed first, so no worker outlives the fields above
+};
+
+} // namespace quorvelle
