@@ -14,6 +14,10 @@ FileSystemError FileSystemError::fromErrno(int code) {
     return {code, QString::fromLocal8Bit(std::strerror(code))};
 }
 
+QString unreadableRecipeFileReason() {
+    return QStringLiteral("The file could not be read.");
+}
+
 std::expected<QByteArray, FileSystemError> readRecipeFileBytes(const std::filesystem::path& path,
                                                                LinkHandling links) {
     // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is refused below anyway.

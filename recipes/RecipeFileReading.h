@@ -19,6 +19,9 @@ struct FileSystemError {
 
 enum class LinkHandling { follow, refuse };
 
+// The reason given for a Recipe file that could not be read, in the library listing and on import.
+QString unreadableRecipeFileReason();
+
 // Reads a Recipe file that comes from outside: only a regular file is read (a FIFO, a device or a
 // folder is refused before any read, so nothing can block or run forever), and at most one byte more
 // than the largest document, so an oversized file is recognised without reading it whole. With

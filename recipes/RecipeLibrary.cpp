@@ -119,6 +119,26 @@ QFuture<std::expected<fs::path, RecipeLibraryFailure>> RecipeLibrary::save(Recip
         [this, recipe = std::move(recipe)] { return saveNow(recipe); });
 }
 
+QFuture<std::expected<std::optional<fs::path>, RecipeLibraryFailure>>
+RecipeLibrary::saveIfNew(Recipe recipe) {
+    return enqueue<std::expected<std::optional<fs::path>, RecipeLibraryFailure>>(
+        [this, recipe = std::move(recipe)]() -> std::expected<std::optional<fs::path>, RecipeLibraryFailure> {
+            if (BuiltInRecipes::isBuiltIn(recipe.id) || m_fileURLsByID.contains(recipe.id))
+                return std::nullopt;
+            auto saved = saveNow(recipe);
+            if (!saved)
+                return std::unexpected(std::move(saved.error()));
+            return std::move(*saved);
+        });
+}
+
+QFuture<std::optional<fs::path>> RecipeLibrary::recordedFileURL(QUuid id) {
+    return enqueue<std::optional<fs::path>>([this, id]() -> std::optional<fs::path> {
+        const auto found = m_fileURLsByID.find(id);
+        return found == m_fileURLsByID.end() ? std::nullopt : std::optional(found->second);
+    });
+}
+
 QFuture<std::expected<void, RecipeLibraryFailure>> RecipeLibrary::deleteRecipe(QUuid id) {
     return enqueue<std::expected<void, RecipeLibraryFailure>>([this, id] { return deleteRecipeNow(id); });
 }
@@ -234,7 +254,7 @@ RecipeListing RecipeLibrary::loadAllNow() {
         }
         const auto bytes = readRecipeFileBytes(entry.path, LinkHandling::refuse);
         if (!bytes) {
-            damaged(QStringLiteral("The file could not be read."));
+            damaged(unreadableRecipeFileReason());
             continue;
         }
         auto opened = openRecipeDocument(*bytes);

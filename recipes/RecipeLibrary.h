@@ -77,10 +77,19 @@ public:
     QFuture<std::expected<OpenedRecipe, RecipeLibraryFailure>> openRecipe(QUuid id);
     // Writes the Recipe atomically under a file name made from its name; returns the file written.
     QFuture<std::expected<std::filesystem::path, RecipeLibraryFailure>> save(Recipe recipe);
+    // Writes the Recipe as `save` does, but only when the library holds no Recipe with its id (neither a
+    // built-in nor a file of the last listing or a save since), decided on the worker so that every
+    // operation asked for earlier counts; nothing, and no file written, when it holds one.
+    QFuture<std::expected<std::optional<std::filesystem::path>, RecipeLibraryFailure>>
+    saveIfNew(Recipe recipe);
     // Moves the Recipe's file to the Trash (removes it when that fails).
     QFuture<std::expected<void, RecipeLibraryFailure>> deleteRecipe(QUuid id);
     // Removes a damaged entry that lies directly in the library folder; anything else is left alone.
     QFuture<std::expected<void, RecipeLibraryFailure>> deleteCorruptFile(std::filesystem::path fileURL);
+
+    // The file recorded for the id once the operations asked for earlier are done; none for a built-in
+    // or an id the library does not know.
+    QFuture<std::optional<std::filesystem::path>> recordedFileURL(QUuid id);
 
     // The file of every Recipe read by the last listing or written since (a copy).
     std::map<QUuid, std::filesystem::path> fileURLsByID() const;

@@ -23,6 +23,13 @@ BackgroundJobs::~BackgroundJobs() {
     }
     for (Worker& worker : m_workers)
         worker.thread.join();
+    for (const auto& awaited : m_awaited) {
+        if (const auto core = awaited.lock()) {
+            const std::lock_guard post(core->postMutex);
+            core->discarded = true;
+            core->contextGone = true;
+        }
+    }
 }
 
 std::size_t BackgroundJobs::runningCount() const {

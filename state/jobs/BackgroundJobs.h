@@ -29,6 +29,10 @@ struct JobCore {
     bool discarded = false;
     bool delivered = false; // the result was handed to its callback
     std::atomic<bool> workEnded{false};
+    // Posting to the context happens under this lock, and never once the context is gone: an awaited
+    // future finishes on the lower layer's own thread, which the owner cannot join.
+    std::mutex postMutex;
+    bool contextGone = false;
 
     bool isActive() const { return !discarded && !delivered; }
 };
@@ -69,6 +73,9 @@ public:
 
 private:
     static void push(const std::shared_ptr<JobChannel>& self, Item item) {
+        const std::lock_guard post(self->postMutex);
+        if (self->contextGone)
+            return;
         bool postDrain = false;
         {
             const std::lock_guard lock(self->m_mutex);
@@ -105,8 +112,8 @@ public:
     }
 
 private:
-    // Raw on purpose: the owner's BackgroundJobs joins every worker before the context's QObject part
-    // is destroyed, and Qt removes posted calls of a destroyed receiver.
+    // Raw on purpose: the owner's BackgroundJobs joins every worker and cuts awaited futures off before
+    // the context's QObject part is destroyed, and Qt removes posted calls of a destroyed receiver.
     QObject* const m_context;
     const OnEvent m_onEvent;
     const OnResult m_onResult;
@@ -192,6 +199,8 @@ public:
         auto channel = std::make_shared<Channel>(m_context, std::function<void(jobs_detail::NoEvent &&)>{},
                                                  jobs_detail::resultCallback<T>(std::move(onResult)));
         channel->workEnded = true; // no thread of ours to wait for
+        std::erase_if(m_awaited, [](const auto& core) { return core.expired(); });
+        m_awaited.push_back(channel);
         future.then(QtFuture::Launch::Sync, [channel](QFuture<T> finished) {
             // A future that ends without a result (its library went away) delivers nothing.
             if constexpr (std::is_void_v<T>) {
@@ -239,6 +248,7 @@ private:
 
     QObject* const m_context;
     std::vector<Worker> m_workers;
+    std::vector<std::weak_ptr<jobs_detail::JobCore>> m_awaited; // cut off from the context at the end
 };
 
 } // namespace quorvelle

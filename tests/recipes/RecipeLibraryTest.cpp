@@ -269,6 +269,39 @@ TEST_F(RecipeLibraryTest, FailedWriteKeepsTheOldFileAndItsBytes) {
     EXPECT_EQ(entryNames(folder), std::vector<std::string>{"New Name.quorvellerecipe"});
 }
 
+TEST_F(RecipeLibraryTest, SaveIfNewNeverReplacesARecipeTheLibraryHolds) {
+    Recipe recipe = sampleRecipe("Mine");
+    const fs::path file = save(recipe);
+    const QByteArray before = readAll(file);
+
+    Recipe incoming = recipe;
+    incoming.name = "Incoming";
+    incoming.pipeline.actions.pop_back();
+    Recipe builtIn = sampleRecipe("Pretender");
+    builtIn.id = QUuid::fromString(QStringLiteral("9DF9A0A4-32F5-4E44-9E41-000000000001"));
+    for (const Recipe& held : {incoming, builtIn}) {
+        SCOPED_TRACE(held.name.toStdString());
+        const auto refused = wait(library.saveIfNew(held));
+        ASSERT_TRUE(refused);
+        EXPECT_FALSE(*refused);
+    }
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(entryNames(folder), std::vector<std::string>{"Mine.quorvellerecipe"});
+
+    // A save asked for just before counts: the check runs on the worker, in call order.
+    const Recipe fresh = sampleRecipe("Fresh");
+    const auto first = library.save(fresh);
+    const auto second = library.saveIfNew(fresh);
+    EXPECT_EQ(wait(first).value_or(fs::path()), folder / "Fresh.quorvellerecipe");
+    EXPECT_EQ(wait(second).value_or(fs::path("error")), std::nullopt);
+
+    const Recipe other = sampleRecipe("Other");
+    EXPECT_EQ(wait(library.saveIfNew(other)).value_or(std::nullopt), folder / "Other.quorvellerecipe");
+    EXPECT_EQ(wait(library.recordedFileURL(other.id)), folder / "Other.quorvellerecipe");
+    EXPECT_EQ(wait(library.recordedFileURL(builtIn.id)), std::nullopt);
+    EXPECT_EQ(wait(library.recordedFileURL(QUuid::createUuid())), std::nullopt);
+}
+
 TEST_F(RecipeLibraryTest, DeleteMovesToTheTrashAndForgetsTheId) {
     const Recipe recipe = sampleRecipe("Bin Me");
     const fs::path file = save(recipe);

@@ -5,6 +5,8 @@
 #include "state/jobs/EngineBatchJob.h"
 #include "state/jobs/HomebrewOperationJob.h"
 
+#include <QCoreApplication>
+#include <QPromise>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -141,6 +143,26 @@ TEST(JobAdaptors, LibraryFuturesArriveInTheOrderAsked) {
     });
     EXPECT_EVENTUALLY(!last.isActive());
     EXPECT_EQ(answers, (std::vector<QString>{"listed 0", "saved", "listed 1"}));
+}
+
+// A future can finish after the state object that awaited it is gone (the library outlives it); its
+// result then reaches nobody, and nothing is posted to the object that no longer exists.
+TEST(JobAdaptors, AFutureFinishingAfterItsOwnerIsGoneDeliversNothing) {
+    QPromise<int> promise;
+    promise.start();
+    bool delivered = false;
+    {
+        QObject context;
+        BackgroundJobs jobs(&context);
+        jobs.await(promise.future(), [&](int) { delivered = true; });
+    }
+    std::thread finisher([&] {
+        promise.addResult(7);
+        promise.finish();
+    });
+    finisher.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
 }
 
 // The engine reports from its file workers; every event comes over in order, and the summary after the
