@@ -1,6 +1,7 @@
 #include "execution/engine/ExecutionEngine.h"
 
 #include "execution/engine/PerFileRun.h"
+#include "execution/engine/RunWorkFolders.h"
 #include "execution/engine/WorkerPool.h"
 #include "execution/operations/FileOperations.h"
 
@@ -117,28 +118,32 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
         QString("Starting run: %1 file(s), concurrency %2").arg(runnable.size()).arg(concurrency)));
 
     // Only this thread counts and starts files; the pool's workers run them and hand the results back.
-    // The pool's clean-up thread removes a file's work folder after its result is handed back, so
-    // neither the next file nor a worker waits for that, and no worker is added for it.
+    // The pool's clean-up thread empties a file's work folder for a later file after its result is
+    // handed back, so neither the next file nor a worker waits for that, and no worker is added for it.
     struct Finished {
         std::size_t index = 0;
         RunFileState state;
         FileStats stats;
     };
+    const int limit = std::max(1, concurrency);
+    RunWorkFolders workFolders;
     WorkerPool<Finished> workers;
-    const auto fileJob = [&](std::size_t index) {
-        return [&, index] {
+    const auto fileJob = [&](std::size_t index, std::optional<std::filesystem::path> workFolder) {
+        return [&, index, workFolder = std::move(workFolder)] {
             WorkerPool<Finished>::Outcome outcome{{index, {}, {}}, {}};
             Finished& result = outcome.result;
             const PlannedFile& file = *runnable[index];
             if (processFile) {
                 result.state = processFile(file, result.stats, handler, *this, stopToken);
-            } else {
-                ProcessedFile processed =
-                    processFileKeepingWorkFolder(file, result.stats, handler, *this, stopToken);
-                result.state = std::move(processed.state);
-                if (processed.workFolder)
-                    outcome.afterwards = [folder = std::move(*processed.workFolder)] { removeTree(folder); };
+                return outcome;
             }
+            ProcessedFile processed =
+                processFileKeepingWorkFolder(file, result.stats, handler, *this, stopToken, workFolder);
+            result.state = std::move(processed.state);
+            if (workFolder)
+                outcome.afterwards = [&workFolders, folder = *workFolder] { workFolders.release(folder); };
+            else if (processed.workFolder)
+                outcome.afterwards = [folder = std::move(*processed.workFolder)] { removeTree(folder); };
             return outcome;
         };
     };
@@ -148,7 +153,6 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
         video[i] = isVideoFile(*runnable[i]);
     std::deque<std::size_t> remaining(runnable.size());
     std::iota(remaining.begin(), remaining.end(), std::size_t{0});
-    const int limit = std::max(1, concurrency);
     int inFlight = 0;
     int videosInFlight = 0;
 
@@ -164,7 +168,7 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
             if (video[index])
                 ++videosInFlight;
             ++inFlight;
-            workers.submit(fileJob(index));
+            workers.submit(fileJob(index, processFile ? std::nullopt : workFolders.take()));
         }
     };
 
@@ -180,6 +184,7 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
         startFiles();
     }
     workers.finish(); // so every work folder is gone when the run returns
+    workFolders.remove();
     for (std::size_t index : remaining) {
         ++summary.cancelled;
         report(ExecutionEvent::fileStateChanged(runnable[index]->input.id, RunFileState::cancelled()));

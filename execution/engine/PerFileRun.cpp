@@ -271,7 +271,8 @@ bool isInsideWorkFolder(const fs::path& file, const fs::path& workFolder) {
 
 ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEngine::FileStats& stats,
                                            const ExecutionEventHandler& handler,
-                                           const ExecutionEngine& engine, std::stop_token stopToken) {
+                                           const ExecutionEngine& engine, std::stop_token stopToken,
+                                           const std::optional<fs::path>& givenWorkFolder) {
     if (stopToken.stop_requested())
         return {RunFileState::cancelled(), std::nullopt};
     if (!file.resolvedFileName || !file.destinationFolder)
@@ -280,7 +281,8 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
     if (handler)
         handler(ExecutionEvent::fileStateChanged(file.input.id, RunFileState::preparing()));
 
-    auto workFolder = createWorkFolder(temporaryFolder());
+    const auto workFolder = givenWorkFolder ? std::expected<fs::path, FileOperationError>(*givenWorkFolder)
+                                            : createWorkFolder(temporaryFolder());
     if (!workFolder)
         return {RunFileState::failed("A temporary work folder couldn't be created.",
                                      workFolder.error().description),

@@ -105,13 +105,15 @@ RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& st
                          std::stop_token stopToken);
 
 // processFile without its last step: the work folder, when one was made, is left for the caller to
-// remove with removeTree, so that an engine can hand the result on first.
+// remove with removeTree, so that an engine can hand the result on first. Given `workFolder` (an
+// empty folder of the caller's), the file works in it instead of making one in the temporary folder.
 struct ProcessedFile {
     RunFileState state;
     std::optional<std::filesystem::path> workFolder;
 };
 ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEngine::FileStats& stats,
                                            const ExecutionEventHandler& handler,
-                                           const ExecutionEngine& engine, std::stop_token stopToken);
+                                           const ExecutionEngine& engine, std::stop_token stopToken,
+                                           const std::optional<std::filesystem::path>& workFolder = {});
 
 } // namespace quorvelle

@@ -186,7 +186,7 @@ TEST_F(BatchDriverTest, AnInterruptStopsTheRunAndTheReportIsStillPrinted) {
     const DriverRun run = drive(
         common(pipeline) + QStringList{toQString(root / "first.mp4"), toQString(root / "second.mp4")},
         [](QProcess& process) {
-            // Interrupt once the first file's work folder exists: ffmpeg is under way.
+            // Interrupt once the run's work folders exist: ffmpeg is under way soon after.
             for (int i = 0; i < 400; ++i) {
                 if (!QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::Dirs | QDir::Hidden).isEmpty())
                     break;
