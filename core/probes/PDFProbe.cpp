@@ -1,23 +1,28 @@
 #include "core/probes/PDFProbe.h"
 
+#include "core/probes/PopplerRuntime.h"
+
 #include <QHashFunctions>
 #include <memory>
-#include <mutex>
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <string>
+#include <new>
 #include <sys/stat.h>
 
 namespace quorvelle {
 
 namespace {
 
-void discardPopplerMessage(const std::string&, void*) {}
+// Destroys a document through the library that made it.
+class DocumentRelease {
+public:
+    explicit DocumentRelease(const PopplerCalls* poppler) : m_poppler(poppler) {}
+    void operator()(poppler::document* document) const {
+        m_poppler->destroy(document);
+        ::operator delete(document);
+    }
 
-void silencePoppler() {
-    static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function(discardPopplerMessage, nullptr); });
-}
+private:
+    const PopplerCalls* m_poppler;
+};
 
 } // namespace
 
@@ -29,13 +34,16 @@ std::optional<PDFProbeResult> probePDF(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    silencePoppler();
-    const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path.native()));
+    const PopplerCalls* poppler = startedPoppler();
+    if (!poppler)
+        return std::nullopt;
+    const std::unique_ptr<poppler::document, DocumentRelease> document(
+        poppler->loadFromFile(path.native(), std::string(), std::string()), DocumentRelease(poppler));
     if (!document)
         return std::nullopt;
-    if (document->is_locked())
+    if (poppler->isLocked(document.get()))
         return PDFProbeResult{std::nullopt, true};
-    return PDFProbeResult{document->pages(), false};
+    return PDFProbeResult{poppler->pages(document.get()), false};
 }
 
 } // namespace quorvelle
