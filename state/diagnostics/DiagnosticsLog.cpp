@@ -31,7 +31,7 @@ void DiagnosticsLog::setEvents(QList<DiagnosticEvent> events) {
         return save();
     m_events = std::move(events);
     save();
-    emit eventsChanged();
+    Q_EMIT eventsChanged();
 }
 
 void DiagnosticsLog::load() {
@@ -54,7 +54,7 @@ void DiagnosticsLog::load() {
     events = trimmedToNewest(std::move(events));
     if (events != m_events) {
         m_events = std::move(events);
-        emit eventsChanged();
+        Q_EMIT eventsChanged();
     }
 }
 
@@ -70,7 +70,7 @@ void DiagnosticsLog::clear() {
     m_events.clear();
     save();
     if (changed)
-        emit eventsChanged();
+        Q_EMIT eventsChanged();
 }
 
 void DiagnosticsLog::record(const QString& subsystem, const QString& category, const QString& message,

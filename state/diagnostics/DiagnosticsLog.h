@@ -36,7 +36,7 @@ public:
     // details + ")" when there are any.
     static QString fileFailedMessage(const QString& message, const QString& technicalDetails);
 
-signals:
+Q_SIGNALS:
     void eventsChanged();
 
 private:

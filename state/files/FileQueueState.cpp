@@ -2,7 +2,9 @@
 
 #include "core/services/AppLog.h"
 
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
 
 namespace quorvelle {
 
@@ -15,6 +17,25 @@ using Outcome = std::pair<QUuid, ProbeOutcome>;
 bool isExpandableFolder(const std::filesystem::path& url) {
     struct stat info {};
     return ::lstat(url.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Reading a file's metadata waits on the file system, so a batch is read by a few threads at once;
+// the files keep the batch's order.
+std::vector<InputFile> buildInputFiles(const FileBatch& batch) {
+    constexpr std::size_t readers = 4;
+    std::vector<InputFile> built(batch.size());
+    std::atomic<std::size_t> next = 0;
+    const auto read = [&] {
+        for (std::size_t i = next++; i < batch.size(); i = next++)
+            built[i] = InputFile::initFromURL(batch[i]);
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 1; t < std::min(readers, batch.size()); ++t)
+            threads.emplace_back(read);
+        read();
+    }
+    return built;
 }
 
 } // namespace
@@ -33,14 +54,14 @@ void FileQueueState::setSelection(QSet<QUuid> selection) {
     if (selection == m_selection)
         return;
     m_selection = std::move(selection);
-    emit selectionChanged();
+    Q_EMIT selectionChanged();
 }
 
 void FileQueueState::setActiveIngestCount(int count) {
     if (count == m_activeIngestCount)
         return;
     m_activeIngestCount = count;
-    emit activeIngestCountChanged();
+    Q_EMIT activeIngestCountChanged();
 }
 
 QUuid FileQueueState::ingest(std::vector<std::filesystem::path> roots) {
@@ -60,25 +81,34 @@ QUuid FileQueueState::ingest(std::vector<std::filesystem::path> roots) {
     return id;
 }
 
-// The ingest's next move, whenever something it waits for has arrived: take the next batch that was
-// read, else read the next root, else finish. One batch is in hand at a time.
+// The ingest's next move, whenever something it waits for has arrived: admit a made batch once the
+// batch before is probed, start making the next batch, read the next root, or finish.
 void FileQueueState::advance(const QUuid& ingestID) {
     const auto found = m_ingests.find(ingestID);
     if (found == m_ingests.end())
         return;
     Ingest& ingest = found->second;
-    if (ingest.batchInHand)
-        return;
+    if (!ingest.probing && ingest.built) {
+        std::vector<InputFile> built = std::move(*ingest.built);
+        ingest.built.reset();
+        admit(ingest, std::move(built));
+        if (m_ingests.find(ingestID) == m_ingests.end())
+            return;
+    }
     if (ingest.cancelled) {
+        // What is being made or waits once the probes have ended was taken before the cancel; it is
+        // still admitted. Nothing else is.
+        if (ingest.probing || ingest.building || ingest.built)
+            return;
         ingest.reader.discard();
         return finishIngest(ingestID);
     }
-    if (!ingest.batches.empty()) {
+    if (!ingest.building && !ingest.built && !ingest.batches.empty()) {
         FileBatch batch = std::move(ingest.batches.front());
         ingest.batches.pop_front();
-        return enqueue(ingest, std::move(batch));
+        build(ingest, std::move(batch));
     }
-    if (ingest.readingRoot)
+    if (ingest.probing || ingest.building || ingest.built || ingest.readingRoot)
         return;
     if (!ingest.roots.empty()) {
         std::filesystem::path root = std::move(ingest.roots.front());
@@ -115,21 +145,18 @@ void FileQueueState::readRoot(Ingest& ingest, std::filesystem::path root) {
 }
 
 // Input files are made on a worker (they read the file system), then admitted here.
-void FileQueueState::enqueue(Ingest& ingest, FileBatch batch) {
-    ingest.batchInHand = true;
+void FileQueueState::build(Ingest& ingest, FileBatch batch) {
+    ingest.building = true;
     const QUuid id = ingest.id;
-    ingest.batchJob = m_jobs.run(
-        [batch = std::move(batch)](std::stop_token) {
-            std::vector<InputFile> built;
-            built.reserve(batch.size());
-            for (const std::filesystem::path& url : batch)
-                built.push_back(InputFile::initFromURL(url));
-            return built;
-        },
-        [this, id](std::vector<InputFile> built) {
-            if (const auto found = m_ingests.find(id); found != m_ingests.end())
-                admit(found->second, std::move(built));
-        });
+    ingest.buildJob =
+        m_jobs.run([batch = std::move(batch)](std::stop_token) { return buildInputFiles(batch); },
+                   [this, id](std::vector<InputFile> built) {
+                       if (const auto found = m_ingests.find(id); found != m_ingests.end()) {
+                           found->second.building = false;
+                           found->second.built = std::move(built);
+                           advance(id);
+                       }
+                   });
 }
 
 // New files join the queue in order, those already queued dropped by identity, and the batch's
@@ -151,12 +178,14 @@ void FileQueueState::admit(Ingest& ingest, std::vector<InputFile> built) {
             m_files.push_back(std::move(file));
         }
         if (m_files.size() != before)
-            emit filesChanged();
+            Q_EMIT filesChanged();
     }
+    // An observer of the append may have cleared the queue already.
+    if (probes.empty() || ingest.clearGeneration != m_clearGeneration)
+        return;
     const QUuid id = ingest.id;
-    if (probes.empty())
-        return batchDone(id);
-    ingest.batchJob = m_jobs.runWithEvents<Outcome>(
+    ingest.probing = true;
+    ingest.probeJob = m_jobs.runWithEvents<Outcome>(
         [probes = std::move(probes), limit, probe = m_probe](std::stop_token stop,
                                                              const JobEvents<Outcome>& outcomes) {
             runProbeBatch(
@@ -167,16 +196,14 @@ void FileQueueState::admit(Ingest& ingest, std::vector<InputFile> built) {
                 probe);
         },
         [this](Outcome&& outcome) { applyProbeOutcome(outcome.first, outcome.second); },
-        [this, id] { batchDone(id); });
+        [this, id] {
+            if (const auto found = m_ingests.find(id); found != m_ingests.end()) {
+                found->second.probing = false;
+                advance(id);
+            }
+        });
     if (ingest.cancelled)
-        ingest.batchJob.requestStop();
-}
-
-void FileQueueState::batchDone(const QUuid& ingestID) {
-    if (const auto found = m_ingests.find(ingestID); found != m_ingests.end()) {
-        found->second.batchInHand = false;
-        advance(ingestID);
-    }
+        ingest.probeJob.requestStop();
 }
 
 void FileQueueState::finishIngest(const QUuid& ingestID) {
@@ -196,7 +223,13 @@ void FileQueueState::cancelIngest() {
         ingest.cancelled = true;
         ingest.reader.discard();
         ingest.batches.clear();
-        ingest.batchJob.requestStop();
+        ingest.probeJob.requestStop();
+        // A batch made ahead while another was probed was never taken.
+        if (ingest.probing) {
+            ingest.buildJob.discard();
+            ingest.building = false;
+            ingest.built.reset();
+        }
         // An ingest waiting only for its reader ends now; one with a batch in hand ends after it.
         QMetaObject::invokeMethod(
             this, [this, id] { advance(id); }, Qt::QueuedConnection);
@@ -213,7 +246,7 @@ void FileQueueState::clear() {
     m_duplicateFilter.seen.clear();
     m_rowIndexByID.clear();
     if (hadFiles)
-        emit filesChanged();
+        Q_EMIT filesChanged();
     setSelection({});
 }
 
@@ -229,7 +262,7 @@ void FileQueueState::removeFiles(const QSet<QUuid>& ids) {
     });
     rebuildRowIndex();
     if (m_files.size() != before)
-        emit filesChanged();
+        Q_EMIT filesChanged();
     setSelection(m_selection - ids);
 }
 
@@ -243,7 +276,7 @@ void FileQueueState::applyProbeOutcome(const QUuid& fileID, const ProbeOutcome& 
     if (updated == m_files[*row])
         return;
     m_files[*row] = std::move(updated);
-    emit filesChanged();
+    Q_EMIT filesChanged();
 }
 
 void FileQueueState::settleUnprobedFiles() {
@@ -251,7 +284,7 @@ void FileQueueState::settleUnprobedFiles() {
         if (!file.status.is<FileStatus::Probing>())
             continue;
         file.status = FileStatus::ready();
-        emit filesChanged();
+        Q_EMIT filesChanged();
     }
 }
 

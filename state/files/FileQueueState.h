@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace quorvelle {
@@ -55,12 +56,15 @@ public:
     void clear();
     void removeFiles(const QSet<QUuid>& ids);
 
-signals:
+Q_SIGNALS:
     void filesChanged();
     void selectionChanged();
     void activeIngestCountChanged();
 
 private:
+    // One ingest moves its batches through two stages: input files are made on a worker, then the
+    // batch is admitted and probed. While one batch is probed the next is already being made, but it
+    // is admitted only once the probes of the one before have ended.
     struct Ingest {
         QUuid id;
         std::deque<std::filesystem::path> roots; // not yet started
@@ -69,15 +73,17 @@ private:
         bool readingRoot = false; // a root's reader has batches still to come
         JobHandle reader;
         std::deque<FileBatch> batches; // read, not yet taken
-        bool batchInHand = false;      // being built or probed
-        JobHandle batchJob;
+        bool building = false;
+        JobHandle buildJob;
+        std::optional<std::vector<InputFile>> built; // made, waiting for the probes before it
+        bool probing = false;
+        JobHandle probeJob;
     };
 
     void advance(const QUuid& ingestID);
     void readRoot(Ingest& ingest, std::filesystem::path root);
-    void enqueue(Ingest& ingest, FileBatch batch);
+    void build(Ingest& ingest, FileBatch batch);
     void admit(Ingest& ingest, std::vector<InputFile> built);
-    void batchDone(const QUuid& ingestID);
     void finishIngest(const QUuid& ingestID);
     void applyProbeOutcome(const QUuid& fileID, const ProbeOutcome& outcome);
     void settleUnprobedFiles();

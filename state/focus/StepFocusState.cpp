@@ -38,7 +38,7 @@ void StepFocusState::setHovered(std::optional<StepFocus> focus) {
     if (focus == m_hovered)
         return;
     m_hovered = std::move(focus);
-    emit hoveredChanged();
+    Q_EMIT hoveredChanged();
 }
 
 } // namespace quorvelle

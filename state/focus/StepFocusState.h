@@ -24,7 +24,7 @@ public:
     // The step under the pointer, or none when the pointer left the step list.
     void hoverStep(const std::optional<QUuid>& stepID);
 
-signals:
+Q_SIGNALS:
     void hoveredChanged();
 
 private:

@@ -27,27 +27,33 @@ PreviewState::~PreviewState() = default;
 
 void PreviewState::requestRecompute(const OutputPolicy& policy, std::vector<InputFile> files,
                                     Pipeline pipeline) {
+    auto inputs = std::make_shared<Inputs>(Inputs{policy, std::move(files), std::move(pipeline)});
+    requestRecompute([inputs] { return std::move(*inputs); });
+}
+
+void PreviewState::requestRecompute(InputsSource source) {
     // A compilation that has begun is stopped too; its result would be dropped anyway.
     m_compilation.discard();
     ++m_generation;
     setComputing(true);
-    m_pending = Request{policy, std::move(files), std::move(pipeline), m_generation};
+    m_pending = Request{std::move(source), m_generation};
     m_pause.start();
 }
 
 void PreviewState::startCompiling() {
     if (!m_pending)
         return;
-    Request request = std::move(*m_pending);
+    const quint64 generation = m_pending->generation;
+    Inputs inputs = m_pending->source();
     m_pending.reset();
     m_compilation = m_jobs.run(
-        [compile = m_compile, request = std::move(request)](std::stop_token stop) mutable {
+        [compile = m_compile, inputs = std::move(inputs), generation](std::stop_token stop) mutable {
             const auto interval = AppSignposts::pipelineCompile().interval("Compile");
             Compiled compiled;
-            compiled.plan = compile(request.policy, request.files, request.pipeline, stop);
-            compiled.files = std::move(request.files);
-            compiled.pipeline = std::move(request.pipeline);
-            compiled.generation = request.generation;
+            compiled.plan = compile(inputs.policy, inputs.files, inputs.pipeline, stop);
+            compiled.files = std::move(inputs.files);
+            compiled.pipeline = std::move(inputs.pipeline);
+            compiled.generation = generation;
             return compiled;
         },
         [this](Compiled compiled) { publish(std::move(compiled)); });
@@ -60,18 +66,18 @@ void PreviewState::publish(Compiled compiled) {
     m_compiledPipeline = std::move(compiled.pipeline);
     if (*compiled.plan != m_plan) {
         m_plan = std::move(*compiled.plan);
-        emit planChanged();
+        Q_EMIT planChanged();
     }
     setComputing(false);
     AppSignposts::previewPublish().event("PlanPublished");
-    emit published();
+    Q_EMIT published();
 }
 
 void PreviewState::setComputing(bool computing) {
     if (computing == m_isComputing)
         return;
     m_isComputing = computing;
-    emit isComputingChanged();
+    Q_EMIT isComputingChanged();
 }
 
 bool PreviewState::isStale(const Pipeline& steps, const std::vector<InputFile>& files) const {

@@ -36,15 +36,27 @@ public:
     const Pipeline& compiledPipeline() const { return m_compiledPipeline; }
     quint64 generation() const { return m_generation; }
 
+    // What a compilation is made from.
+    struct Inputs {
+        OutputPolicy policy;
+        std::vector<InputFile> files;
+        Pipeline pipeline;
+    };
+    using InputsSource = std::function<Inputs()>;
+
     // Replaces any pending request: its compilation, begun or not, will publish nothing. The pause
     // starts again, then these values are compiled.
     void requestRecompute(const OutputPolicy& policy, std::vector<InputFile> files, Pipeline pipeline);
+    // The same, with the values read from `source` when the pause ends. Any change after this request
+    // makes a newer one, so they are the values of this request, and a burst of changes during a
+    // large ingest costs no copy of the queue per change.
+    void requestRecompute(InputsSource source);
 
     // The published plan does not show these steps and files: a request is pending, or it was
     // compiled from other steps or other files.
     bool isStale(const Pipeline& steps, const std::vector<InputFile>& files) const;
 
-signals:
+Q_SIGNALS:
     void planChanged();
     void isComputingChanged();
     // After every publication, also of a plan equal to the one shown.
@@ -52,9 +64,7 @@ signals:
 
 private:
     struct Request {
-        OutputPolicy policy;
-        std::vector<InputFile> files;
-        Pipeline pipeline;
+        InputsSource source;
         quint64 generation = 0;
     };
     struct Compiled {

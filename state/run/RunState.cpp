@@ -85,7 +85,7 @@ void RunState::retryFailed() {
         return;
     for (const QUuid& id : failed) {
         m_fileStates.insert(id, RunFileState::waiting());
-        emit fileStatesChanged();
+        Q_EMIT fileStatesChanged();
     }
     m_retryBase = m_phase.summary;
     start(*m_frozenPlan, m_lastToolExecutables, m_lastToolVersions, m_lastConcurrency, std::move(failed));
@@ -110,9 +110,9 @@ void RunState::apply(const ExecutionEvent& event) {
     switch (event.kind) {
     case ExecutionEvent::Kind::fileState:
         m_fileStates.insert(event.fileID, event.state);
-        emit fileStatesChanged();
+        Q_EMIT fileStatesChanged();
         if (event.state.kind != RunFileState::Kind::running && m_fileProgress.remove(event.fileID))
-            emit fileProgressChanged();
+            Q_EMIT fileProgressChanged();
         if (event.state.kind == RunFileState::Kind::failed)
             recordFailure(event.state);
         return;
@@ -125,7 +125,7 @@ void RunState::apply(const ExecutionEvent& event) {
             progress->fraction = event.fraction;
         else
             m_fileProgress.insert(event.fileID, {event.fraction, QDateTime::currentDateTimeUtc()});
-        emit fileProgressChanged();
+        Q_EMIT fileProgressChanged();
         return;
     }
     case ExecutionEvent::Kind::log:
@@ -144,7 +144,7 @@ void RunState::appendLog(const QString& line) {
     m_log.append(line);
     if (m_log.size() > logLineLimit)
         m_log.remove(0, m_log.size() - logLineLimit);
-    emit logChanged();
+    Q_EMIT logChanged();
 }
 
 void RunState::finish(const RunSummary& summary) {
@@ -185,56 +185,56 @@ void RunState::setPhase(Phase phase) {
     if (phase == m_phase)
         return;
     m_phase = std::move(phase);
-    emit phaseChanged();
+    Q_EMIT phaseChanged();
 }
 
 void RunState::setFrozenPlan(std::optional<ExecutionPlan> plan) {
     if (plan == m_frozenPlan)
         return;
     m_frozenPlan = std::move(plan);
-    emit frozenPlanChanged();
+    Q_EMIT frozenPlanChanged();
 }
 
 void RunState::setElapsed(std::chrono::duration<double> elapsed) {
     if (elapsed == m_elapsed)
         return;
     m_elapsed = elapsed;
-    emit elapsedChanged();
+    Q_EMIT elapsedChanged();
 }
 
 void RunState::setCancelling(bool cancelling) {
     if (cancelling == m_isCancelling)
         return;
     m_isCancelling = cancelling;
-    emit isCancellingChanged();
+    Q_EMIT isCancellingChanged();
 }
 
 void RunState::setResultsPresented(bool presented) {
     if (presented == m_isResultsPresented)
         return;
     m_isResultsPresented = presented;
-    emit isResultsPresentedChanged();
+    Q_EMIT isResultsPresentedChanged();
 }
 
 void RunState::setFileStates(QHash<QUuid, RunFileState> states) {
     if (states == m_fileStates)
         return;
     m_fileStates = std::move(states);
-    emit fileStatesChanged();
+    Q_EMIT fileStatesChanged();
 }
 
 void RunState::setFileProgress(QHash<QUuid, FileProgress> progress) {
     if (progress == m_fileProgress)
         return;
     m_fileProgress = std::move(progress);
-    emit fileProgressChanged();
+    Q_EMIT fileProgressChanged();
 }
 
 void RunState::setLog(QStringList log) {
     if (log == m_log)
         return;
     m_log = std::move(log);
-    emit logChanged();
+    Q_EMIT logChanged();
 }
 
 } // namespace quorvelle

@@ -92,7 +92,7 @@ public:
     // finished files.
     std::pair<double, double> progressUnits() const;
 
-signals:
+Q_SIGNALS:
     void phaseChanged();
     void fileStatesChanged();
     void fileProgressChanged();

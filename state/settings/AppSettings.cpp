@@ -20,7 +20,7 @@ void AppSettings::assign(bool& field, bool value, const QString& key, void (AppS
     field = value;
     m_defaults->setValue(key, value);
     if (differs)
-        emit(this->*changed)();
+        Q_EMIT(this->*changed)();
 }
 
 void AppSettings::setReduceEnergyUse(bool on) {

@@ -50,7 +50,7 @@ public:
     // The column counts as shown only when it is exactly visible; automatic counts as hidden.
     void setFileListColumns(const FileListColumns& columns);
 
-signals:
+Q_SIGNALS:
     void reduceEnergyUseChanged();
     void confirmRunsWithWarningsChanged();
     void showCommandsChanged();

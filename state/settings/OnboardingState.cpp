@@ -14,7 +14,7 @@ void OnboardingState::setPresented(bool presented) {
     if (presented == m_isPresented)
         return;
     m_isPresented = presented;
-    emit isPresentedChanged();
+    Q_EMIT isPresentedChanged();
 }
 
 void OnboardingState::complete() {

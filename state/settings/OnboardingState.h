@@ -28,7 +28,7 @@ public:
     // "Reset Onboarding": the stored version is removed and the sheet shows again.
     void reset();
 
-signals:
+Q_SIGNALS:
     void isPresentedChanged();
 
 private:

@@ -62,7 +62,7 @@ void PipelineState::setSelectedActionID(std::optional<QUuid> id) {
     if (id == m_selectedActionID)
         return;
     m_selectedActionID = std::move(id);
-    emit selectedActionIDChanged();
+    Q_EMIT selectedActionIDChanged();
 }
 
 void PipelineState::setUndoStack(QUndoStack* stack) {
@@ -114,7 +114,7 @@ bool PipelineState::store(std::vector<ActionInstance> actions) {
     if (actions == m_pipeline.actions)
         return false;
     m_pipeline.actions = std::move(actions);
-    emit pipelineChanged();
+    Q_EMIT pipelineChanged();
     return true;
 }
 

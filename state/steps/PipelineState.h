@@ -61,7 +61,7 @@ public:
     void save();
     void load();
 
-signals:
+Q_SIGNALS:
     void pipelineChanged();
     void selectedActionIDChanged();
 

@@ -62,7 +62,9 @@ TEST(StateEndToEnd, AFolderIsQueuedPreviewedRunAndRetried) {
     ChangeTracker previewInputs([&] {
         if (!run.phase().is(RunState::Phase::Kind::running))
             run.reset();
-        preview.requestRecompute(OutputPolicy{}, queue.files(), steps.pipeline());
+        preview.requestRecompute([&] {
+            return PreviewState::Inputs{OutputPolicy{}, queue.files(), steps.pipeline()};
+        });
     });
     previewInputs.watch(&queue, &FileQueueState::filesChanged);
     previewInputs.watch(&steps, &PipelineState::pipelineChanged);
