@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "core/text/PathNames.h"
+
 #include <QDir>
 #include <QUrl>
 
@@ -41,7 +43,9 @@ std::expected<LaunchRequest, QString> parseCommandLine(const QStringList& argume
             const QUrl url(argument);
             if (!url.isLocalFile())
                 return std::unexpected(QStringLiteral("Only local files can be opened: %1").arg(argument));
-            path = url.toLocalFile();
+            // The path's bytes as the URL spells them, whatever their encoding.
+            path = keyText(std::filesystem::path(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString()));
         }
         request.paths << QDir::cleanPath(base.absoluteFilePath(path));
     }

@@ -13,7 +13,9 @@ namespace quorvelle {
 struct LaunchRequest {
     enum class Kind { open, service };
     Kind kind = Kind::open;
-    QStringList paths; // absolute and cleaned, in the order given
+    // Absolute and cleaned, in the order given, as key texts (core/text/PathNames.h) so that names
+    // that are not UTF-8 survive.
+    QStringList paths;
 
     friend bool operator==(const LaunchRequest&, const LaunchRequest&) = default;
 };
@@ -24,8 +26,8 @@ struct CommandLineAnswer {
 };
 
 // `quorvelle [FILE…]`, `quorvelle --service FILE…`, `--help`, `--version`; "--" ends the options.
-// Relative paths are taken against the launching directory, file URLs as their paths. An unknown
-// option or a URL of another scheme is an error sentence.
+// Arguments are key texts of argv's bytes; relative paths are taken against the launching directory,
+// file URLs as their paths. An unknown option or a URL of another scheme is an error sentence.
 std::expected<LaunchRequest, QString> parseCommandLine(const QStringList& arguments,
                                                        const QString& workingDirectory);
 

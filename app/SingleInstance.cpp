@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "core/text/PathNames.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,7 +60,12 @@ QByteArray SingleInstance::encode(const LaunchRequest& request) {
     object.insert(QStringLiteral("kind"), request.kind == LaunchRequest::Kind::service
                                               ? QStringLiteral("service")
                                               : QStringLiteral("open"));
-    object.insert(QStringLiteral("paths"), QJsonArray::fromStringList(request.paths));
+    // Each path as Base64 of its bytes: JSON text could not carry a name that is not UTF-8.
+    QJsonArray paths;
+    for (const QString& path : request.paths)
+        paths.append(
+            QString::fromLatin1(QByteArray::fromStdString(pathFromKeyText(path).native()).toBase64()));
+    object.insert(QStringLiteral("paths"), paths);
     const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
     QByteArray message(4, '\0');
     qToBigEndian<quint32>(static_cast<quint32>(body.size()), message.data());
@@ -80,10 +87,15 @@ std::optional<LaunchRequest> SingleInstance::decode(const QByteArray& body) {
     const QJsonValue paths = object.value(QStringLiteral("paths"));
     if (!paths.isArray())
         return std::nullopt;
-    for (const QJsonValue& path : paths.toArray()) {
-        if (!path.isString() || !QDir::isAbsolutePath(path.toString()))
+    for (const QJsonValue& value : paths.toArray()) {
+        if (!value.isString())
             return std::nullopt;
-        request.paths << QDir::cleanPath(path.toString());
+        const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const QByteArray& bytes = decoded.decoded;
+        if (!decoded || !bytes.startsWith('/') || bytes.contains('\0'))
+            return std::nullopt;
+        request.paths << QDir::cleanPath(keyText(std::filesystem::path(bytes.toStdString())));
     }
     return request;
 }

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "core/text/PathNames.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -52,6 +53,16 @@ TEST(SingleInstance, TheFirstLaunchListensAndLaterOnesHandTheirFilesOver) {
     EXPECT_EQ(received[1][0].value<LaunchRequest>(), service);
 }
 
+TEST(SingleInstance, ANameThatIsNotUTF8CrossesIntact) {
+    const std::filesystem::path odd("/data/caf\xE9 \xFF.jpg"); // Latin-1 bytes, as old archives carry
+    const LaunchRequest request{LaunchRequest::Kind::open, {keyText(odd)}};
+    const QByteArray message = SingleInstance::encode(request);
+    const std::optional<LaunchRequest> decoded = SingleInstance::decode(message.mid(4));
+    ASSERT_TRUE(decoded.has_value());
+    ASSERT_EQ(decoded->paths.size(), 1);
+    EXPECT_EQ(pathFromKeyText(decoded->paths[0]), odd);
+}
+
 TEST(SingleInstance, ASocketLeftByAnEndedProgramIsTakenOver) {
     const QString path = socketPath();
     {
@@ -77,7 +88,8 @@ TEST(SingleInstance, MalformedOrOversizedMessagesAreDroppedUnanswered) {
     qToBigEndian<quint32>(64u * 1024u * 1024u, huge.data());
     const std::vector<std::pair<const char*, QByteArray>> cases = {
         {"not JSON", body("nonsense")},
-        {"relative path", body(R"({"kind":"open","paths":["a.jpg"]})")},
+        {"not Base64", body(R"({"kind":"open","paths":["/a.jpg"]})")},
+        {"relative path", body(R"({"kind":"open","paths":["YS5qcGc="]})")},
         {"unknown kind", body(R"({"kind":"delete","paths":["/a.jpg"]})")},
         {"paths not strings", body(R"({"kind":"open","paths":[1]})")},
         {"oversized", huge},

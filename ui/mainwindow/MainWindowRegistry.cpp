@@ -1,5 +1,7 @@
 #include "ui/mainwindow/MainWindowRegistry.h"
 
+#include <QDialog>
+
 namespace quorvelle::ui {
 
 void MainWindowRegistry::add(QWidget* window) {
@@ -11,14 +13,34 @@ void MainWindowRegistry::add(QWidget* window) {
     m_windows.append(window);
 }
 
-QList<QWidget*> MainWindowRegistry::visibleMainWindows() const {
+QList<QWidget*> MainWindowRegistry::members() const {
     m_windows.removeIf([](const QPointer<QWidget>& member) { return member.isNull(); });
     QList<QWidget*> result;
     for (const QPointer<QWidget>& member : m_windows)
+        result.append(member.data());
+    return result;
+}
+
+QList<QWidget*> MainWindowRegistry::visibleMainWindows() const {
+    QList<QWidget*> result;
+    for (QWidget* member : members())
         // A minimized window stays visible to Qt; a closed one is hidden, whatever its window state says.
         if (member->isVisible())
-            result.append(member.data());
+            result.append(member);
     return result;
+}
+
+void bringForward(QWidget& window) {
+    if (window.isMinimized())
+        window.showNormal();
+    window.raise();
+    window.activateWindow();
+    for (QDialog* sheet : window.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (sheet->isVisible() && sheet->isWindow()) {
+            sheet->raise();
+            sheet->activateWindow();
+        }
+    }
 }
 
 } // namespace quorvelle::ui

@@ -21,8 +21,15 @@ public:
     // left out.
     QList<QWidget*> visibleMainWindows() const;
 
+    // Every registered window that still exists, shown or not.
+    QList<QWidget*> members() const;
+
 private:
     mutable QList<QPointer<QWidget>> m_windows;
 };
+
+// Restores the window when minimized, raises and activates it, and then its open sheets above it, as
+// a window manager keeps them (without one, raising the window alone would cover its sheet).
+void bringForward(QWidget& window);
 
 } // namespace quorvelle::ui

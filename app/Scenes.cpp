@@ -1,0 +1,30 @@
+#include "app/Scenes.h"
+
+#include "state/AppState.h"
+#include "ui/mainwindow/Placeholders.h"
+#include "ui/mainwindow/WindowRegistry.h"
+
+#include <QCoreApplication>
+#include <functional>
+
+namespace quorvelle {
+
+void declareScenes(ui::WindowRegistry& windows, AppState& appState) {
+    Q_UNUSED(appState); // the settings, diagnostics and preview contents read it once they exist
+    // Without a content of its own a window shows a placeholder with its title. No size: sized to
+    // its content and not resizable.
+    auto declare = [&windows](const QString& id, const char* title, std::optional<QSize> size,
+                              std::function<QWidget*()> content = {}) {
+        const QString text = QCoreApplication::translate("Scenes", title);
+        if (!content)
+            content = [text] { return ui::makePlaceholderView(text); };
+        windows.declare({id, text, size, std::move(content)});
+    };
+    declare(QStringLiteral("settings"), "Settings", std::nullopt);
+    declare(QStringLiteral("help"), "Quorvelle Help", QSize(680, 460));
+    declare(QStringLiteral("diagnostics"), "Diagnostics", QSize(600, 520));
+    declare(QStringLiteral("preview"), "Preview", QSize(860, 640));
+    declare(QStringLiteral("about"), "About Quorvelle", std::nullopt);
+}
+
+} // namespace quorvelle

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace quorvelle {
+
+class AppState;
+
+namespace ui {
+class WindowRegistry;
+}
+
+// The windows besides the main one, each existing at most once and opened by its identifier:
+// "settings", "help", "diagnostics", "preview" (the before/after comparison) and "about". None is
+// opened by files arriving from outside.
+void declareScenes(ui::WindowRegistry& windows, AppState& appState);
+
+} // namespace quorvelle

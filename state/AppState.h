@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/plan/Pipeline.h"
+#include "state/LibraryTab.h"
+#include "state/RecipeSwitchDestination.h"
+#include "state/StateTimings.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvelle {
+
+class AppSettings;
+class DiagnosticsLog;
+class FileQueueState;
+class OnboardingState;
+class PipelineState;
+class UserDefaults;
+
+// What an AppState is made over: the settings store, the state objects' delays and the alert sound.
+// The program passes standard(); a test passes its own store and shorter delays, so it can make as
+// many AppStates as it likes.
+struct AppStateEnvironment {
+    std::shared_ptr<UserDefaults> defaults;
+    StateTimings timings;
+    std::function<void()> beep = [] {};
+
+    // The user's own settings store and the application's delays.
+    static AppStateEnvironment standard();
+};
+
+// The composition root: owns every long-lived state object for the life of the process, wires them
+// to each other, and holds the fields that the windows' presentations and menus are driven by. Made
+// once by the application delegate; every window and view reads the state objects through it.
+class AppState final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppState)
+
+public:
+    static inline const QString runInProgressKey = QStringLiteral("com.harvik.quorvelle.runInProgress.v1");
+
+    explicit AppState(AppStateEnvironment environment, QObject* parent = nullptr);
+    ~AppState() override;
+
+    FileQueueState& fileQueue() const { return *m_fileQueue; }
+    PipelineState& pipelineState() const { return *m_pipelineState; }
+    AppSettings& settings() const { return *m_settings; }
+    DiagnosticsLog& diagnostics() const { return *m_diagnostics; }
+    OnboardingState& onboarding() const { return *m_onboarding; }
+    // Never changed after creation.
+    const OutputPolicy& outputPolicy() const { return m_outputPolicy; }
+    UserDefaults& defaults() const { return *m_environment.defaults; }
+    const StateTimings& timings() const { return m_environment.timings; }
+
+    // A run or a tool install is under way: the steps and the file queue refuse edits.
+    bool isRunOrInstallUnderWay() const;
+    // That, or a tool operation: an update's relaunch waits.
+    bool isWorkUnderWay() const;
+    // The probe limits from "Reduce energy use": 2 file probes at once instead of 6.
+    void applyEnergySettings();
+
+    // Paths here are key texts (core/text/PathNames.h), so names that are not UTF-8 arrive intact.
+    // Files opened from outside (a file manager, the command line, the Services entry) or dropped:
+    // Recipe files go to the import review one at a time, everything else to addFiles; while a run
+    // or an install is under way those others are dropped with a beep.
+    void openURLs(const QStringList& paths);
+    // A Recipe file to import: evaluated when nothing else is, else queued behind the others.
+    void requestRecipeImport(const QString& path);
+    // Files and folders for the queue; ignored while a run or an install is under way.
+    void addFiles(const QStringList& paths);
+
+    // Fields the windows are driven by. Each setter tells observers only of a real change.
+    bool isPreviewOpen() const { return m_isPreviewOpen; }
+    void setPreviewOpen(bool open);
+    bool isToolSetupPresented() const { return m_isToolSetupPresented; }
+    void setToolSetupPresented(bool presented);
+    bool isRunConfirmationPresented() const { return m_isRunConfirmationPresented; }
+    void setRunConfirmationPresented(bool presented);
+    bool isRecipeManagerPresented() const { return m_isRecipeManagerPresented; }
+    void setRecipeManagerPresented(bool presented);
+    bool isRecipeSaveSheetPresented() const { return m_isRecipeSaveSheetPresented; }
+    void setRecipeSaveSheetPresented(bool presented);
+    const std::optional<LibraryTab>& libraryTab() const { return m_libraryTab; }
+    void setLibraryTab(std::optional<LibraryTab> tab);
+    bool isRecentRecipesMenuRequested() const { return m_isRecentRecipesMenuRequested; }
+    void setRecentRecipesMenuRequested(bool requested);
+    LibraryTab libraryWindowTab() const { return m_libraryWindowTab; }
+    void setLibraryWindowTab(LibraryTab tab);
+    bool isLibraryWindowOpen() const { return m_isLibraryWindowOpen; }
+    void setLibraryWindowOpen(bool open);
+    bool showInterruptedRunNotice() const { return m_showInterruptedRunNotice; }
+    void setShowInterruptedRunNotice(bool show);
+    const std::optional<RecipeSwitchDestination>& pendingSwitchDestination() const {
+        return m_pendingSwitchDestination;
+    }
+    void setPendingSwitchDestination(std::optional<RecipeSwitchDestination> destination);
+    const std::optional<RecipeSwitchDestination>& saveSheetFollowUp() const { return m_saveSheetFollowUp; }
+    void setSaveSheetFollowUp(std::optional<RecipeSwitchDestination> destination);
+    // Recipe files waiting for their import evaluation, oldest first.
+    const QStringList& externalOpenQueue() const { return m_externalOpenQueue; }
+
+Q_SIGNALS:
+    void isPreviewOpenChanged();
+    void isToolSetupPresentedChanged();
+    void isRunConfirmationPresentedChanged();
+    void isRecipeManagerPresentedChanged();
+    void isRecipeSaveSheetPresentedChanged();
+    void libraryTabChanged();
+    void isRecentRecipesMenuRequestedChanged();
+    void libraryWindowTabChanged();
+    void isLibraryWindowOpenChanged();
+    void showInterruptedRunNoticeChanged();
+    void pendingSwitchDestinationChanged();
+    void saveSheetFollowUpChanged();
+    void externalOpenQueueChanged();
+
+private:
+    template <typename T> void assign(T& field, T value, void (AppState::*changed)());
+    void checkInterruptedRun();
+
+    AppStateEnvironment m_environment;
+    std::unique_ptr<FileQueueState> m_fileQueue;
+    std::unique_ptr<PipelineState> m_pipelineState;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<DiagnosticsLog> m_diagnostics;
+    std::unique_ptr<OnboardingState> m_onboarding;
+    OutputPolicy m_outputPolicy;
+
+    bool m_isPreviewOpen = false;
+    bool m_isToolSetupPresented = false;
+    bool m_isRunConfirmationPresented = false;
+    bool m_isRecipeManagerPresented = false;
+    bool m_isRecipeSaveSheetPresented = false;
+    std::optional<LibraryTab> m_libraryTab;
+    bool m_isRecentRecipesMenuRequested = false;
+    LibraryTab m_libraryWindowTab = LibraryTab::steps;
+    bool m_isLibraryWindowOpen = false;
+    bool m_showInterruptedRunNotice = false;
+    std::optional<RecipeSwitchDestination> m_pendingSwitchDestination;
+    std::optional<RecipeSwitchDestination> m_saveSheetFollowUp;
+    QStringList m_externalOpenQueue;
+};
+
+} // namespace quorvelle

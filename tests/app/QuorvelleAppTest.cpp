@@ -1,0 +1,89 @@
+#include "app/QuorvelleApp.h"
+
+#include "ScriptedServices.h"
+#include "core/services/UserDefaults.h"
+#include "state/files/FileQueueState.h"
+#include "state/settings/OnboardingState.h"
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+#include "ui/mainwindow/MainWindowView.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quorvelle {
+namespace {
+
+class QuorvelleAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppStateEnvironment environment;
+        environment.defaults = std::make_shared<UserDefaults>(test::toQString(folder / "defaults.json"));
+        app = std::make_unique<QuorvelleApp>(std::move(environment), services.services());
+        app->appState().onboarding().setPresented(false);
+    }
+
+    int mainWindowCount() const { return static_cast<int>(app->mainWindows().visibleMainWindows().size()); }
+
+    std::filesystem::path folder = test::makeTempFolder();
+    test::ScriptedServices services;
+    std::unique_ptr<QuorvelleApp> app;
+};
+
+TEST_F(QuorvelleAppTest, OpeningFilesNeverMakesASecondMainWindow) {
+    app->start({LaunchRequest::Kind::open, {test::toQString(test::makeImage(folder / "a.png", 8, 8))}});
+    ASSERT_EQ(mainWindowCount(), 1);
+    QWidget* window = app->mainWindows().visibleMainWindows().constFirst();
+    EXPECT_EQ(window->size(), QSize(1120, 680));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->delegate().hasFinishedLaunching(); }));
+    app->delegate().handle(
+        {LaunchRequest::Kind::open, {test::toQString(test::makeImage(folder / "b.png", 8, 8))}});
+    app->delegate().handle({LaunchRequest::Kind::service, {test::toQString(folder / "c.quorvellerecipe")}});
+    EXPECT_EQ(mainWindowCount(), 1);
+    EXPECT_EQ(app->mainWindows().visibleMainWindows().constFirst(), window);
+}
+
+TEST_F(QuorvelleAppTest, ClosingTheMainWindowKeepsTheStateForTheNextOne) {
+    app->start({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->delegate().hasFinishedLaunching(); }));
+    AppState* state = &app->appState();
+    state->setToolSetupPresented(true);
+    QPointer<QWidget> first = app->mainWindows().visibleMainWindows().constFirst();
+    first->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); })) << "a closed main window is destroyed";
+    EXPECT_EQ(mainWindowCount(), 0);
+    app->delegate().openURLs({test::toQString(test::makeImage(folder / "d.png", 8, 8))});
+    ASSERT_EQ(mainWindowCount(), 1);
+    EXPECT_EQ(&app->appState(), state);
+    EXPECT_TRUE(state->isToolSetupPresented());
+}
+
+TEST_F(QuorvelleAppTest, TheSingleWindowsOpenOnceEachWithTheirTitlesAndSizes) {
+    struct Case {
+        const char* id;
+        const char* title;
+        std::optional<QSize> size; // none: fitted to the content and not resizable
+    };
+    const std::vector<Case> cases = {
+        {"settings", "Settings", std::nullopt},          {"help", "Quorvelle Help", QSize(680, 460)},
+        {"diagnostics", "Diagnostics", QSize(600, 520)}, {"preview", "Preview", QSize(860, 640)},
+        {"about", "About Quorvelle", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        QWidget* window = app->windows().openWindow(QString::fromLatin1(c.id));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(c.title));
+        if (c.size)
+            EXPECT_EQ(window->size(), *c.size);
+        else
+            EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        EXPECT_EQ(app->windows().openWindow(QString::fromLatin1(c.id)), window);
+    }
+    EXPECT_EQ(mainWindowCount(), 0) << "no single window opens a main window";
+}
+
+} // namespace
+} // namespace quorvelle

@@ -1,0 +1,48 @@
+#include "ScriptedServices.h"
+#include "app/QuorvelleApp.h"
+#include "app/SingleInstance.h"
+#include "core/services/UserDefaults.h"
+#include "state/files/FileQueueState.h"
+#include "state/settings/OnboardingState.h"
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quorvelle {
+namespace {
+
+// The real program as a later launch: it hands its files to this process's instance and ends.
+TEST(SecondLaunch, FilesOfALaterLaunchReachTheRunningInstance) {
+    const std::filesystem::path folder = test::makeTempFolder();
+    SingleInstance instance(SingleInstance::defaultSocketPath());
+    ASSERT_EQ(instance.start({}), SingleInstance::Outcome::primary);
+    test::ScriptedServices services;
+    AppStateEnvironment environment;
+    environment.defaults = std::make_shared<UserDefaults>(test::toQString(folder / "defaults.json"));
+    QuorvelleApp app(std::move(environment), services.services());
+    app.appState().onboarding().setPresented(false);
+    QObject::connect(&instance, &SingleInstance::requestReceived, &app,
+                     [&app](const LaunchRequest& request) { app.delegate().handle(request); });
+    app.start({});
+
+    const QString image = test::toQString(test::makeImage(folder / "later.png", 8, 8));
+    const QString recipe = test::toQString(folder / "Later.quorvellerecipe");
+    QProcess later;
+    later.setWorkingDirectory(test::toQString(folder));
+    later.start(QStringLiteral(QUORVELLE_PROGRAM), {QStringLiteral("later.png"), recipe});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.appState().fileQueue().files().size() == 1; }));
+    ASSERT_EQ(app.appState().fileQueue().files().size(), 1u);
+    EXPECT_EQ(test::toQString(app.appState().fileQueue().files()[0].sourceURL), image);
+    EXPECT_EQ(app.appState().externalOpenQueue(), QStringList{recipe});
+    EXPECT_EQ(app.mainWindows().visibleMainWindows().size(), 1);
+}
+
+} // namespace
+} // namespace quorvelle

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/services/UserDefaults.h"
+#include "state/AppState.h"
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <memory>
+
+namespace quorvelle::test {
+
+// A settings store of its own, as a fresh install has.
+inline std::shared_ptr<UserDefaults> freshDefaults() {
+    return std::make_shared<UserDefaults>(toQString(makeTempFolder() / "defaults.json"));
+}
+
+// A real AppState over the given store (a fresh one when none), with short delays.
+inline std::unique_ptr<AppState> makeAppState(std::shared_ptr<UserDefaults> defaults = freshDefaults(),
+                                              std::function<void()> beep = {}) {
+    AppStateEnvironment environment;
+    environment.defaults = std::move(defaults);
+    environment.timings.previewPause = std::chrono::milliseconds(10);
+    environment.beep = std::move(beep);
+    return std::make_unique<AppState>(std::move(environment));
+}
+
+// The visible dialog with that object name among the window's children, or null.
+inline QDialog* shownDialog(QWidget& window, const QString& name) {
+    for (QDialog* dialog : window.findChildren<QDialog*>(name))
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+} // namespace quorvelle::test

@@ -1,0 +1,180 @@
+#include "ui/mainwindow/MainWindowView.h"
+
+#include "ScriptedServices.h"
+#include "UiTesting.h"
+#include "state/settings/OnboardingState.h"
+#include "state/steps/PipelineState.h"
+#include "ui/kit/PresentationQueue.h"
+#include "ui/mainwindow/MainWindowRegistry.h"
+#include "ui/mainwindow/WindowRegistry.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quorvelle {
+namespace {
+
+std::optional<bool> storedFlag(const UserDefaults& defaults) {
+    const std::optional<QJsonValue> value = defaults.value(AppState::runInProgressKey);
+    return value && value->isBool() ? std::optional<bool>(value->toBool()) : std::nullopt;
+}
+
+class MainWindowViewTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ui::MainWindowView> makeWindow(AppState& state) {
+        return std::make_unique<ui::MainWindowView>(state, services.services(), windows, mainWindows);
+    }
+    // The welcome sheet comes up on a fresh store; most tests start with it done.
+    std::unique_ptr<AppState> stateWithoutWelcome() {
+        auto state = test::makeAppState();
+        state->onboarding().setPresented(false);
+        return state;
+    }
+
+    test::ScriptedServices services;
+    ui::WindowRegistry windows;
+    ui::MainWindowRegistry mainWindows;
+};
+
+TEST_F(MainWindowViewTest, OpensAtItsDefaultSizeAndNeverBelowItsMinimum) {
+    auto state = stateWithoutWelcome();
+    auto window = makeWindow(*state);
+    window->show();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorvelle"));
+    EXPECT_EQ(window->size(), QSize(1120, 680)) << "the offscreen screen must not clamp the default size";
+    window->resize(600, 400);
+    EXPECT_EQ(window->size(), QSize(900, 540));
+    EXPECT_EQ(mainWindows.visibleMainWindows(), QList<QWidget*>{window.get()});
+}
+
+TEST_F(MainWindowViewTest, TheWindowShownLastLendsItsUndoStackToTheSteps) {
+    auto state = stateWithoutWelcome();
+    auto first = makeWindow(*state);
+    auto second = makeWindow(*state);
+    first->show();
+    EXPECT_EQ(state->pipelineState().undoStack(), &first->undoStack());
+    second->show();
+    EXPECT_EQ(state->pipelineState().undoStack(), &second->undoStack());
+    state->pipelineState().addStep(QStringLiteral("com.harvik.quorvelle.action.resize-image"));
+    EXPECT_EQ(second->undoStack().count(), 1);
+    EXPECT_EQ(first->undoStack().count(), 0);
+}
+
+// Each presentation its field drives: opened by setting the field, and the field written back
+// whichever way the presentation closes.
+TEST_F(MainWindowViewTest, EveryPresentationFollowsItsFieldBothWays) {
+    struct Case {
+        const char* name;
+        std::function<void(AppState&, bool)> set;
+        std::function<bool(AppState&)> get;
+    };
+    const std::vector<Case> cases = {
+        {"toolSetup", [](AppState& s, bool on) { s.setToolSetupPresented(on); },
+         [](AppState& s) { return s.isToolSetupPresented(); }},
+        {"recipeSaveSheet", [](AppState& s, bool on) { s.setRecipeSaveSheetPresented(on); },
+         [](AppState& s) { return s.isRecipeSaveSheetPresented(); }},
+        {"recipeManager", [](AppState& s, bool on) { s.setRecipeManagerPresented(on); },
+         [](AppState& s) { return s.isRecipeManagerPresented(); }},
+        {"onboarding", [](AppState& s, bool on) { s.onboarding().setPresented(on); },
+         [](AppState& s) { return s.onboarding().isPresented(); }},
+        {"interruptedRunNotice", [](AppState& s, bool on) { s.setShowInterruptedRunNotice(on); },
+         [](AppState& s) { return s.showInterruptedRunNotice(); }},
+    };
+    auto state = stateWithoutWelcome();
+    auto window = makeWindow(*state);
+    window->show();
+    QTest::qWait(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        for (const char* way : {"Escape", "window closed", "state cleared"}) {
+            SCOPED_TRACE(way);
+            c.set(*state, true);
+            QDialog* dialog = test::shownDialog(*window, name);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+            if (std::string_view(way) == "Escape")
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else if (std::string_view(way) == "window closed")
+                dialog->close();
+            else
+                c.set(*state, false);
+            EXPECT_FALSE(c.get(*state));
+            EXPECT_EQ(test::shownDialog(*window, name), nullptr);
+        }
+    }
+}
+
+TEST_F(MainWindowViewTest, PresentationsAskedForTogetherComeOneAtATime) {
+    auto defaults = test::freshDefaults();
+    defaults->setValue(AppState::runInProgressKey, true);
+    auto state = test::makeAppState(defaults); // a first launch after an unfinished run
+    auto window = makeWindow(*state);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->presentations().currentDialog() != nullptr; }));
+    EXPECT_EQ(window->presentations().currentName(), QStringLiteral("onboarding"));
+    EXPECT_EQ(window->presentations().waitingNames(), QStringList{QStringLiteral("interruptedRunNotice")});
+    window->presentations().currentDialog()->reject();
+    EXPECT_FALSE(state->onboarding().isPresented());
+    EXPECT_EQ(window->presentations().currentName(), QStringLiteral("interruptedRunNotice"));
+}
+
+TEST_F(MainWindowViewTest, TheInterruptedRunNoticeShowsOnceAfterAnUnfinishedRun) {
+    auto defaults = test::freshDefaults();
+    defaults->setValue(AppState::runInProgressKey, true);
+    auto state = test::makeAppState(defaults);
+    state->onboarding().setPresented(false);
+    auto window = makeWindow(*state);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::shownDialog(*window, QStringLiteral("interruptedRunNotice")) != nullptr; }));
+    auto* notice =
+        qobject_cast<QMessageBox*>(test::shownDialog(*window, QStringLiteral("interruptedRunNotice")));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("The last session ended during a run"));
+    EXPECT_TRUE(
+        notice->informativeText().startsWith(QStringLiteral("Quorvelle was interrupted while processing.")));
+    ASSERT_EQ(notice->buttons().size(), 1);
+    EXPECT_EQ(notice->buttons()[0]->text(), QStringLiteral("OK"));
+    notice->buttons()[0]->click();
+    EXPECT_FALSE(state->showInterruptedRunNotice());
+    EXPECT_EQ(storedFlag(*defaults), false);
+
+    // The next launch reads the cleared flag: no notice.
+    window.reset();
+    state.reset();
+    auto next = test::makeAppState(std::make_shared<UserDefaults>(defaults->filePath()));
+    EXPECT_FALSE(next->showInterruptedRunNotice());
+}
+
+TEST_F(MainWindowViewTest, ClosingTheSaveSheetWithoutSavingDropsTheWaitingSwitch) {
+    auto state = stateWithoutWelcome();
+    auto window = makeWindow(*state);
+    window->show();
+    state->setSaveSheetFollowUp(RecipeSwitchDestination::untitled(true));
+    state->setRecipeSaveSheetPresented(true);
+    QDialog* sheet = test::shownDialog(*window, QStringLiteral("recipeSaveSheet"));
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(state->saveSheetFollowUp().has_value());
+    EXPECT_FALSE(state->isRecipeSaveSheetPresented());
+}
+
+TEST_F(MainWindowViewTest, AClosedWindowLeavesWhatIsPendingToTheNextOne) {
+    auto state = stateWithoutWelcome();
+    auto window = makeWindow(*state);
+    window->show();
+    state->setToolSetupPresented(true);
+    ASSERT_NE(test::shownDialog(*window, QStringLiteral("toolSetup")), nullptr);
+    window.reset();
+    EXPECT_TRUE(state->isToolSetupPresented());
+    auto next = makeWindow(*state);
+    next->show();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return test::shownDialog(*next, QStringLiteral("toolSetup")) != nullptr; }));
+}
+
+} // namespace
+} // namespace quorvelle

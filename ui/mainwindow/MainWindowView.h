@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/kit/UiServices.h"
+
+#include <QMainWindow>
+#include <QUndoStack>
+
+namespace quorvelle {
+class AppState;
+}
+
+namespace quorvelle::ui {
+
+class MainWindowRegistry;
+class PresentationQueue;
+class UpdateTitlebarButton;
+class WindowRegistry;
+
+// The main window: the workbench, the update button at the end of the menu bar, and every sheet,
+// alert and confirmation the application state asks for. It keeps no presentation state of its own:
+// each presentation is shown while its field in the state asks for it, and the field is written
+// back when it closes, whichever way.
+class MainWindowView final : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainWindowView)
+
+public:
+    static constexpr QSize defaultSize{1120, 680};
+    static constexpr QSize minimumSize{900, 540};
+
+    MainWindowView(AppState& appState, UiServices services, WindowRegistry& windows,
+                   MainWindowRegistry& mainWindows, QWidget* parent = nullptr);
+    ~MainWindowView() override;
+
+    PresentationQueue& presentations() const { return *m_presentations; }
+    UpdateTitlebarButton& updateButton() const { return *m_updateButton; }
+    QUndoStack& undoStack() { return m_undoStack; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void addPresentations();
+
+    AppState& m_appState;
+    UiServices m_services;
+    WindowRegistry& m_windows;
+    QUndoStack m_undoStack;
+    PresentationQueue* m_presentations;
+    UpdateTitlebarButton* m_updateButton;
+};
+
+} // namespace quorvelle::ui
