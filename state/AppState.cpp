@@ -3,60 +3,30 @@
 #include "core/services/AppLog.h"
 #include "core/services/UserDefaults.h"
 #include "core/text/PathNames.h"
+#include "execution/engine/StagingJanitor.h"
+#include "execution/process/ProcessRunner.h"
+#include "homebrew/HomebrewManager.h"
+#include "recipes/RecipeLibrary.h"
+#include "state/ChangeTracker.h"
 #include "state/diagnostics/DiagnosticsLog.h"
 #include "state/files/FileQueueState.h"
+#include "state/focus/StepFocusState.h"
+#include "state/preview/PreviewState.h"
+#include "state/recipes/RecipeState.h"
+#include "state/run/RunState.h"
 #include "state/settings/AppSettings.h"
 #include "state/settings/DefaultsReading.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
+#include "state/tools/ToolInstallFlow.h"
+#include "state/tools/ToolState.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace quorvelle {
-
-AppStateEnvironment AppStateEnvironment::standard() {
-    AppStateEnvironment environment;
-    environment.defaults = std::make_shared<UserDefaults>(UserDefaults::standardFilePath());
-    return environment;
-}
-
-AppState::AppState(AppStateEnvironment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)) {
-    if (!m_environment.beep)
-        m_environment.beep = [] {};
-    const std::shared_ptr<UserDefaults>& defaults = m_environment.defaults;
-    // The members in their fixed order; the working steps come back before anything can lock them.
-    m_fileQueue = std::make_unique<FileQueueState>();
-    m_pipelineState = std::make_unique<PipelineState>(defaults);
-    m_settings = std::make_unique<AppSettings>(defaults);
-    m_diagnostics = std::make_unique<DiagnosticsLog>(defaults);
-    m_diagnostics->load();
-    m_onboarding = std::make_unique<OnboardingState>(defaults);
-    AppSignposts::launch().event("AppStateInit");
-
-    m_pipelineState->setLockTest([this] { return isRunOrInstallUnderWay(); });
-    m_fileQueue->setLockTest([this] { return isRunOrInstallUnderWay(); });
-    applyEnergySettings();
-    connect(m_settings.get(), &AppSettings::reduceEnergyUseChanged, this, &AppState::applyEnergySettings);
-
-    checkInterruptedRun();
-}
-
-AppState::~AppState() = default;
-
-bool AppState::isRunOrInstallUnderWay() const {
-    // Neither a run nor a tool install is composed here yet.
-    return false;
-}
-
-bool AppState::isWorkUnderWay() const {
-    return isRunOrInstallUnderWay();
-}
-
-void AppState::applyEnergySettings() {
-    m_fileQueue->setMaxConcurrentProbes(m_settings->reduceEnergyUse() ? 2 : 6);
-}
-
 namespace {
 
 bool isRecipeFile(const QString& path) {
@@ -64,6 +34,108 @@ bool isRecipeFile(const QString& path) {
 }
 
 } // namespace
+
+AppStateEnvironment AppStateEnvironment::standard() {
+    AppStateEnvironment environment;
+    environment.defaults = std::make_shared<UserDefaults>(UserDefaults::standardFilePath());
+    environment.homebrewCandidates = HomebrewManager::defaultStandardCandidates();
+    return environment;
+}
+
+AppState::AppState(AppStateEnvironment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)) {
+    if (!m_environment.beep)
+        m_environment.beep = [] {};
+    if (!m_environment.runner)
+        m_environment.runner = std::make_shared<ProcessRunner>();
+    const std::shared_ptr<UserDefaults>& defaults = m_environment.defaults;
+    const StateTimings& timings = m_environment.timings;
+
+    // The members in their fixed order. The working steps come back before anything can lock them.
+    m_fileQueue = std::make_unique<FileQueueState>();
+    m_pipelineState = std::make_unique<PipelineState>(defaults);
+    m_previewState = std::make_unique<PreviewState>(timings);
+    m_homebrewManager =
+        HomebrewManager::create(m_environment.runner, defaults, m_environment.homebrewCandidates);
+    m_toolState = std::make_unique<ToolState>(m_homebrewManager, m_environment.runner);
+    m_installFlow = std::make_unique<ToolInstallFlow>();
+    m_runState = std::make_unique<RunState>(defaults, m_environment.runner, timings);
+    m_settings = std::make_unique<AppSettings>(defaults);
+    m_stepFocusState = std::make_unique<StepFocusState>(timings);
+    m_diagnostics = std::make_unique<DiagnosticsLog>(defaults);
+    m_diagnostics->load();
+    m_onboarding = std::make_unique<OnboardingState>(defaults);
+    AppSignposts::launch().event("AppStateInit");
+    m_recipeLibrary = std::make_unique<RecipeLibrary>(m_environment.recipeFolder);
+    m_recipeState = std::make_unique<RecipeState>(*m_pipelineState, *m_recipeLibrary, defaults);
+
+    m_runState->setDiagnostics(m_diagnostics.get());
+    m_toolState->setDiagnostics(m_diagnostics.get());
+    m_recipeState->setDiagnostics(m_diagnostics.get());
+
+    // The tests read the run and install phases when asked, never a copy.
+    m_pipelineState->setLockTest([this] { return isRunOrInstallUnderWay(); });
+    m_fileQueue->setLockTest([this] { return isRunOrInstallUnderWay(); });
+    connect(m_runState.get(), &RunState::phaseChanged, m_pipelineState.get(),
+            &PipelineState::updateUndoAvailability);
+    connect(m_installFlow.get(), &ToolInstallFlow::phaseChanged, m_pipelineState.get(),
+            &PipelineState::updateUndoAvailability);
+
+    applyEnergySettings();
+    connect(m_settings.get(), &AppSettings::reduceEnergyUseChanged, this, &AppState::applyEnergySettings);
+    // Edits of the files or the steps: one reaction per turn of the event loop, which forgets the
+    // results of a finished run and asks for a new plan.
+    m_previewInputs = std::make_unique<ChangeTracker>([this] {
+        if (!m_runState->phase().is(RunState::Phase::Kind::running))
+            m_runState->reset();
+        refreshPreview();
+    });
+    m_previewInputs->watch(m_fileQueue.get(), &FileQueueState::filesChanged);
+    m_previewInputs->watch(m_pipelineState.get(), &PipelineState::pipelineChanged);
+
+    refreshPreview();
+    checkInterruptedRun();
+    startLaunchJobs();
+}
+
+AppState::~AppState() = default;
+
+bool AppState::isRunOrInstallUnderWay() const {
+    return m_runState->phase().is(RunState::Phase::Kind::running) ||
+           m_installFlow->phase().kind == ToolInstallFlow::Phase::Kind::installing;
+}
+
+bool AppState::isWorkUnderWay() const {
+    return isRunOrInstallUnderWay() || m_toolState->isOperationActive();
+}
+
+void AppState::applyEnergySettings() {
+    m_fileQueue->setMaxConcurrentProbes(m_settings->reduceEnergyUse() ? 2 : 6);
+}
+
+void AppState::refreshPreview() {
+    m_previewState->requestRecompute(m_outputPolicy, m_fileQueue->files(), m_pipelineState->pipeline());
+}
+
+void AppState::checkInterruptedRun() {
+    // A run sets the flag when it starts and clears it when it finishes; one left set means the
+    // program ended during a run. Read once and cleared, so the notice shows exactly once.
+    const bool wasRunning = storedBool(defaults(), runInProgressKey).value_or(false);
+    defaults().setValue(runInProgressKey, false);
+    if (wasRunning)
+        setShowInterruptedRunNotice(true);
+}
+
+void AppState::startLaunchJobs() {
+    // Work folders of runs that never finished, off the GUI thread; its outcome is not needed.
+    const std::filesystem::path temporary =
+        m_environment.temporaryFolder.value_or(pathFromKeyText(QDir::tempPath()));
+    m_jobs.run(
+        [temporary](std::stop_token) { StagingJanitor{temporary}.clean(QDateTime::currentDateTimeUtc()); },
+        [] {});
+    m_toolState->refresh();
+    m_recipeState->restoreLoadedRecipe();
+}
 
 void AppState::openURLs(const QStringList& paths) {
     QStringList others;
@@ -83,28 +155,60 @@ void AppState::openURLs(const QStringList& paths) {
 }
 
 void AppState::requestRecipeImport(const QString& path) {
-    // Nothing evaluates Recipe files here yet: each waits in the queue, in arrival order.
-    m_externalOpenQueue << path;
+    // One at a time: a file arriving while another is evaluated or reviewed waits its turn.
+    if (m_pendingImport || m_importEvaluationInFlight) {
+        m_externalOpenQueue << path;
+        Q_EMIT externalOpenQueueChanged();
+        return;
+    }
+    m_importEvaluationInFlight = true;
+    QPointer<AppState> self(this);
+    m_recipeState->evaluateImport(pathFromKeyText(path), [self](RecipeState::ImportEvaluationResult result) {
+        if (!self)
+            return;
+        if (result) {
+            self->setPendingImport(std::move(*result));
+            self->m_importEvaluationInFlight = false;
+            return;
+        }
+        // A file that cannot be read or is no Recipe: its sentence, and the next file at once.
+        self->m_recipeState->setLastError(result.error().message());
+        self->m_importEvaluationInFlight = false;
+        self->drainExternalOpenQueue();
+    });
+}
+
+void AppState::drainExternalOpenQueue() {
+    if (m_pendingImport || m_externalOpenQueue.isEmpty())
+        return;
+    const QString next = m_externalOpenQueue.takeFirst();
     Q_EMIT externalOpenQueueChanged();
+    requestRecipeImport(next);
+}
+
+void AppState::performRecipeSwitch(const RecipeSwitchDestination& destination) {
+    if (isRunOrInstallUnderWay())
+        return;
+    if (const auto* untitled = std::get_if<RecipeSwitchDestination::Untitled>(&destination.value))
+        m_recipeState->unloadRecipe(untitled->clearPipeline);
+    else
+        m_recipeState->loadRecipe(std::get<RecipeSwitchDestination::ToRecipe>(destination.value).id);
 }
 
 void AppState::addFiles(const QStringList& paths) {
     if (paths.isEmpty() || isRunOrInstallUnderWay())
         return;
+    // After a finished run the new files are a new batch: its results go, and so does its list.
+    if (m_runState->phase().is(RunState::Phase::Kind::finished)) {
+        m_runState->dismissResults();
+        m_runState->reset();
+        m_fileQueue->clear();
+    }
     std::vector<std::filesystem::path> roots;
     roots.reserve(static_cast<std::size_t>(paths.size()));
     for (const QString& path : paths)
         roots.push_back(pathFromKeyText(path));
     m_fileQueue->ingest(std::move(roots));
-}
-
-void AppState::checkInterruptedRun() {
-    // A run sets the flag when it starts and clears it when it finishes; one left set means the
-    // program ended during a run. Read once and cleared, so the notice shows exactly once.
-    const bool wasRunning = storedBool(defaults(), runInProgressKey).value_or(false);
-    defaults().setValue(runInProgressKey, false);
-    if (wasRunning)
-        setShowInterruptedRunNotice(true);
 }
 
 template <typename T> void AppState::assign(T& field, T value, void (AppState::*changed)()) {
@@ -156,6 +260,10 @@ void AppState::setShowInterruptedRunNotice(bool show) {
 
 void AppState::setPendingSwitchDestination(std::optional<RecipeSwitchDestination> destination) {
     assign(m_pendingSwitchDestination, std::move(destination), &AppState::pendingSwitchDestinationChanged);
+}
+
+void AppState::setPendingImport(std::optional<RecipeImportEvaluation> evaluation) {
+    assign(m_pendingImport, std::move(evaluation), &AppState::pendingImportChanged);
 }
 
 void AppState::setSaveSheetFollowUp(std::optional<RecipeSwitchDestination> destination) {

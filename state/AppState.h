@@ -4,37 +4,61 @@
 #include "state/LibraryTab.h"
 #include "state/RecipeSwitchDestination.h"
 #include "state/StateTimings.h"
+#include "state/jobs/BackgroundJobs.h"
+#include "state/recipes/RecipeImport.h"
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorvelle {
 
 class AppSettings;
+class ChangeTracker;
 class DiagnosticsLog;
 class FileQueueState;
+class HomebrewManager;
 class OnboardingState;
 class PipelineState;
+class PreviewState;
+class ProcessRunning;
+class RecipeLibrary;
+class RecipeState;
+class RunState;
+class StepFocusState;
+class ToolInstallFlow;
+class ToolState;
 class UserDefaults;
 
-// What an AppState is made over: the settings store, the state objects' delays and the alert sound.
-// The program passes standard(); a test passes its own store and shorter delays, so it can make as
-// many AppStates as it likes.
+// What an AppState is made over. The program passes standard(); a test passes its own store, Recipe
+// folder, temporary folder, Homebrew places and shorter delays, so it can make as many AppStates as
+// it likes.
 struct AppStateEnvironment {
     std::shared_ptr<UserDefaults> defaults;
     StateTimings timings;
     std::function<void()> beep = [] {};
+    // None: the standard Recipe folder under the user's data folder.
+    std::optional<std::filesystem::path> recipeFolder;
+    // None: the system's temporary folder, where runs make their work folders.
+    std::optional<std::filesystem::path> temporaryFolder;
+    // Where brew is looked for when the user has chosen none, in order.
+    std::vector<QString> homebrewCandidates;
+    // The runner of every tool and of brew; none: the real one.
+    std::shared_ptr<ProcessRunning> runner;
 
-    // The user's own settings store and the application's delays.
+    // The user's own settings store, the standard places and the application's delays.
     static AppStateEnvironment standard();
 };
 
 // The composition root: owns every long-lived state object for the life of the process, wires them
-// to each other, and holds the fields that the windows' presentations and menus are driven by. Made
-// once by the application delegate; every window and view reads the state objects through it.
+// to each other, starts the launch work and holds the fields that the windows' presentations and
+// menus are driven by. Made once by the application delegate; every window and view reads the state
+// objects through it.
 class AppState final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppState)
@@ -47,7 +71,13 @@ public:
 
     FileQueueState& fileQueue() const { return *m_fileQueue; }
     PipelineState& pipelineState() const { return *m_pipelineState; }
+    PreviewState& previewState() const { return *m_previewState; }
+    ToolState& toolState() const { return *m_toolState; }
+    ToolInstallFlow& installFlow() const { return *m_installFlow; }
+    RunState& runState() const { return *m_runState; }
+    RecipeState& recipeState() const { return *m_recipeState; }
     AppSettings& settings() const { return *m_settings; }
+    StepFocusState& stepFocusState() const { return *m_stepFocusState; }
     DiagnosticsLog& diagnostics() const { return *m_diagnostics; }
     OnboardingState& onboarding() const { return *m_onboarding; }
     // Never changed after creation.
@@ -61,15 +91,24 @@ public:
     bool isWorkUnderWay() const;
     // The probe limits from "Reduce energy use": 2 file probes at once instead of 6.
     void applyEnergySettings();
+    // Asks for a new plan of the queued files and the working steps.
+    void refreshPreview();
 
     // Paths here are key texts (core/text/PathNames.h), so names that are not UTF-8 arrive intact.
     // Files opened from outside (a file manager, the command line, the Services entry) or dropped:
     // Recipe files go to the import review one at a time, everything else to addFiles; while a run
     // or an install is under way those others are dropped with a beep.
     void openURLs(const QStringList& paths);
-    // A Recipe file to import: evaluated when nothing else is, else queued behind the others.
+    // A Recipe file to import: evaluated when no other is being evaluated or reviewed, else queued
+    // behind the others.
     void requestRecipeImport(const QString& path);
-    // Files and folders for the queue; ignored while a run or an install is under way.
+    // Once a review has closed (pendingImport cleared): the next queued Recipe file is evaluated.
+    void drainExternalOpenQueue();
+    // Switches without asking: untitled unloads the Recipe (and empties the steps when asked), a
+    // Recipe is loaded. Nothing while a run or an install is under way.
+    void performRecipeSwitch(const RecipeSwitchDestination& destination);
+    // Files and folders for the queue; ignored while a run or an install is under way. After a
+    // finished run the new files start a new list.
     void addFiles(const QStringList& paths);
 
     // Fields the windows are driven by. Each setter tells observers only of a real change.
@@ -99,6 +138,9 @@ public:
     void setPendingSwitchDestination(std::optional<RecipeSwitchDestination> destination);
     const std::optional<RecipeSwitchDestination>& saveSheetFollowUp() const { return m_saveSheetFollowUp; }
     void setSaveSheetFollowUp(std::optional<RecipeSwitchDestination> destination);
+    // An evaluated Recipe file waiting for the import review.
+    const std::optional<RecipeImportEvaluation>& pendingImport() const { return m_pendingImport; }
+    void setPendingImport(std::optional<RecipeImportEvaluation> evaluation);
     // Recipe files waiting for their import evaluation, oldest first.
     const QStringList& externalOpenQueue() const { return m_externalOpenQueue; }
 
@@ -115,19 +157,30 @@ Q_SIGNALS:
     void showInterruptedRunNoticeChanged();
     void pendingSwitchDestinationChanged();
     void saveSheetFollowUpChanged();
+    void pendingImportChanged();
     void externalOpenQueueChanged();
 
 private:
     template <typename T> void assign(T& field, T value, void (AppState::*changed)());
     void checkInterruptedRun();
+    void startLaunchJobs();
 
     AppStateEnvironment m_environment;
     std::unique_ptr<FileQueueState> m_fileQueue;
     std::unique_ptr<PipelineState> m_pipelineState;
+    std::unique_ptr<PreviewState> m_previewState;
+    std::shared_ptr<HomebrewManager> m_homebrewManager;
+    std::unique_ptr<ToolState> m_toolState;
+    std::unique_ptr<ToolInstallFlow> m_installFlow;
+    std::unique_ptr<RunState> m_runState;
     std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<StepFocusState> m_stepFocusState;
     std::unique_ptr<DiagnosticsLog> m_diagnostics;
     std::unique_ptr<OnboardingState> m_onboarding;
     OutputPolicy m_outputPolicy;
+    std::unique_ptr<RecipeLibrary> m_recipeLibrary;
+    std::unique_ptr<RecipeState> m_recipeState;
+    std::unique_ptr<ChangeTracker> m_previewInputs;
 
     bool m_isPreviewOpen = false;
     bool m_isToolSetupPresented = false;
@@ -141,7 +194,10 @@ private:
     bool m_showInterruptedRunNotice = false;
     std::optional<RecipeSwitchDestination> m_pendingSwitchDestination;
     std::optional<RecipeSwitchDestination> m_saveSheetFollowUp;
+    std::optional<RecipeImportEvaluation> m_pendingImport;
     QStringList m_externalOpenQueue;
+    bool m_importEvaluationInFlight = false;
+    BackgroundJobs m_jobs{this}; // last: its end waits for the launch sweep
 };
 
 } // namespace quorvelle

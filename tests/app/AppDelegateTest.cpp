@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "UiTesting.h"
 #include "core/services/UserDefaults.h"
 #include "state/files/FileQueueState.h"
 #include "support/Fixtures.h"
@@ -62,9 +63,10 @@ TEST_F(AppDelegateTest, FilesDuringLaunchAreQueuedAtOnceAndTheWindowComesForward
 
 TEST_F(AppDelegateTest, RecipeFilesGoToTheImportQueueAndOtherFilesToTheFileQueue) {
     delegate->finishLaunching();
-    const QString recipe = test::toQString(folder / "Web.QUORVELLERECIPE");
+    const QString recipe = test::writeRecipeFile(folder / "Web.QUORVELLERECIPE", QStringLiteral("Web"));
     delegate->openURLs({recipe, image("c.png")});
-    EXPECT_EQ(delegate->appState().externalOpenQueue(), QStringList{recipe});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->appState().pendingImport().has_value(); }));
+    EXPECT_EQ(delegate->appState().pendingImport()->opened.recipe.name, QStringLiteral("Web"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return queuedNames() == QStringList{QStringLiteral("c.png")}; }));
     EXPECT_EQ(beeps, 0);
     EXPECT_EQ(untitledOpened, 1) << "with no main window shown a new one opens";
@@ -78,10 +80,10 @@ TEST_F(AppDelegateTest, TheServicesEntryAsksForTheRecentRecipesMenuOnlyWhenItBri
     EXPECT_FALSE(state.isRecentRecipesMenuRequested());
     EXPECT_EQ(untitledOpened, 0) << "an empty request does nothing at all";
 
-    const QString recipe = test::toQString(folder / "Only.quorvellerecipe");
+    const QString recipe = test::writeRecipeFile(folder / "Only.quorvellerecipe", QStringLiteral("Only"));
     delegate->openFilesFromServices({recipe});
     EXPECT_FALSE(state.isRecentRecipesMenuRequested());
-    EXPECT_EQ(state.externalOpenQueue(), QStringList{recipe});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.pendingImport().has_value(); }));
     EXPECT_EQ(untitledOpened, 1);
 
     delegate->openFilesFromServices({image("d.png"), image("e.png")});

@@ -1,4 +1,5 @@
 #include "ScriptedServices.h"
+#include "UiTesting.h"
 #include "app/QuorvelleApp.h"
 #include "app/SingleInstance.h"
 #include "core/services/UserDefaults.h"
@@ -29,7 +30,7 @@ TEST(SecondLaunch, FilesOfALaterLaunchReachTheRunningInstance) {
     app.start({});
 
     const QString image = test::toQString(test::makeImage(folder / "later.png", 8, 8));
-    const QString recipe = test::toQString(folder / "Later.quorvellerecipe");
+    const QString recipe = test::writeRecipeFile(folder / "Later.quorvellerecipe", QStringLiteral("Later"));
     QProcess later;
     later.setWorkingDirectory(test::toQString(folder));
     later.start(QStringLiteral(QUORVELLE_PROGRAM), {QStringLiteral("later.png"), recipe});
@@ -40,7 +41,8 @@ TEST(SecondLaunch, FilesOfALaterLaunchReachTheRunningInstance) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.appState().fileQueue().files().size() == 1; }));
     ASSERT_EQ(app.appState().fileQueue().files().size(), 1u);
     EXPECT_EQ(test::toQString(app.appState().fileQueue().files()[0].sourceURL), image);
-    EXPECT_EQ(app.appState().externalOpenQueue(), QStringList{recipe});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.appState().pendingImport().has_value(); }));
+    EXPECT_EQ(app.appState().pendingImport()->opened.recipe.name, QStringLiteral("Later"));
     EXPECT_EQ(app.mainWindows().visibleMainWindows().size(), 1);
 }
 

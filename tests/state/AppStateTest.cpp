@@ -3,10 +3,13 @@
 #include "StateTesting.h"
 #include "core/services/UserDefaults.h"
 #include "state/files/FileQueueState.h"
+#include "state/preview/PreviewState.h"
+#include "state/recipes/RecipeState.h"
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
 #include "support/Fixtures.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -66,20 +69,78 @@ TEST(AppState, PresentationFieldsTellOnlyOfRealChanges) {
     EXPECT_EQ(tab.count(), 0);
 }
 
+QString writeRecipe(const std::filesystem::path& path, const QString& name) {
+    Recipe recipe;
+    recipe.id = QUuid::createUuid();
+    recipe.name = name;
+    recipe.createdAt = QDateTime(QDate(2026, 2, 1), QTime(9, 0), Qt::UTC);
+    recipe.updatedAt = recipe.createdAt;
+    QFile file(test::toQString(path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodeRecipeDocument(recipe));
+    return test::toQString(path);
+}
+
 TEST(AppState, OpenedFilesAreSortedIntoRecipeImportsAndTheFileQueue) {
     auto state = makeState(test::freshDefaults());
     const std::filesystem::path folder = test::makeTempFolder();
     const QString image = test::toQString(test::makeImage(folder / "a.png", 8, 8));
-    const QString first = test::toQString(folder / "One.quorvellerecipe");
-    const QString second = test::toQString(folder / "Two.QuorvelleRecipe");
+    const QString first = writeRecipe(folder / "One.quorvellerecipe", QStringLiteral("One"));
+    const QString second = writeRecipe(folder / "Two.QuorvelleRecipe", QStringLiteral("Two"));
     state->openURLs({first, image, second});
-    EXPECT_EQ(state->externalOpenQueue(), (QStringList{first, second}));
+    EXPECT_EQ(state->externalOpenQueue(), QStringList{second}) << "one Recipe file at a time";
+    ASSERT_EVENTUALLY(state->pendingImport().has_value());
+    EXPECT_EQ(state->pendingImport()->opened.recipe.name, QStringLiteral("One"));
     ASSERT_EVENTUALLY(state->fileQueue().files().size() == 1);
     EXPECT_EQ(state->fileQueue().files()[0].displayName, QStringLiteral("a.png"));
+
+    state->drainExternalOpenQueue(); // the review is still open: the next file waits
+    EXPECT_EQ(state->externalOpenQueue(), QStringList{second});
+    state->setPendingImport(std::nullopt);
+    state->drainExternalOpenQueue();
+    EXPECT_TRUE(state->externalOpenQueue().isEmpty());
+    ASSERT_EVENTUALLY(state->pendingImport().has_value());
+    EXPECT_EQ(state->pendingImport()->opened.recipe.name, QStringLiteral("Two"));
+
     ASSERT_EVENTUALLY(state->fileQueue().activeIngestCount() == 0);
     state->openURLs({});
     state->addFiles({});
     EXPECT_EQ(state->fileQueue().activeIngestCount(), 0);
+}
+
+TEST(AppState, ADamagedRecipeFileReportsAndTheNextIsEvaluatedAtOnce) {
+    auto state = makeState(test::freshDefaults());
+    const std::filesystem::path folder = test::makeTempFolder();
+    const QString damaged = test::toQString(folder / "Broken.quorvellerecipe");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ not a Recipe");
+    file.close();
+    const QString valid = writeRecipe(folder / "Fine.quorvellerecipe", QStringLiteral("Fine"));
+    state->openURLs({damaged, valid});
+    ASSERT_EVENTUALLY(state->pendingImport().has_value());
+    EXPECT_EQ(state->pendingImport()->opened.recipe.name, QStringLiteral("Fine"));
+    EXPECT_TRUE(state->recipeState().lastError().has_value());
+    EXPECT_TRUE(state->externalOpenQueue().isEmpty());
+}
+
+TEST(AppState, TheFirstPlanIsAskedForAndFollowsTheQueue) {
+    auto state = makeState(test::freshDefaults());
+    const std::filesystem::path folder = test::makeTempFolder();
+    state->pipelineState().addStep(QStringLiteral("com.harvik.quorvelle.action.rename"));
+    state->addFiles({test::toQString(test::makeImage(folder / "b.png", 8, 8))});
+    ASSERT_EVENTUALLY(state->previewState().plan().files.size() == 1 && !state->previewState().isComputing());
+    EXPECT_EQ(state->previewState().plan().outputFileCount(), 1);
+}
+
+TEST(AppState, ASwitchToUntitledUnloadsTheRecipeAndEmptiesTheStepsWhenAsked) {
+    auto state = makeState(test::freshDefaults());
+    state->pipelineState().addStep(QStringLiteral("com.harvik.quorvelle.action.rename"));
+    state->performRecipeSwitch(RecipeSwitchDestination::untitled(false));
+    EXPECT_EQ(state->pipelineState().pipeline().actions.size(), 1u);
+    state->performRecipeSwitch(RecipeSwitchDestination::untitled(true));
+    EXPECT_TRUE(state->pipelineState().pipeline().actions.empty());
+    EXPECT_FALSE(state->recipeState().loadedRecipe().has_value());
 }
 
 } // namespace

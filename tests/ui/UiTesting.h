@@ -1,12 +1,15 @@
 #pragma once
 
 #include "core/services/UserDefaults.h"
+#include "recipes/Recipe.h"
 #include "state/AppState.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QUuid>
 #include <memory>
 
 namespace quorvelle::test {
@@ -24,6 +27,19 @@ inline std::unique_ptr<AppState> makeAppState(std::shared_ptr<UserDefaults> defa
     environment.timings.previewPause = std::chrono::milliseconds(10);
     environment.beep = std::move(beep);
     return std::make_unique<AppState>(std::move(environment));
+}
+
+// A valid Recipe document with no steps, written at the path.
+inline QString writeRecipeFile(const std::filesystem::path& path, const QString& name) {
+    Recipe recipe;
+    recipe.id = QUuid::createUuid();
+    recipe.name = name;
+    recipe.createdAt = QDateTime(QDate(2026, 2, 1), QTime(9, 0), Qt::UTC);
+    recipe.updatedAt = recipe.createdAt;
+    QFile file(toQString(path));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(encodeRecipeDocument(recipe));
+    return toQString(path);
 }
 
 // The visible dialog with that object name among the window's children, or null.

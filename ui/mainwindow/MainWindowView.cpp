@@ -1,12 +1,17 @@
 #include "ui/mainwindow/MainWindowView.h"
 
 #include "state/AppState.h"
+#include "state/recipes/RecipeState.h"
+#include "state/run/RunState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
+#include "state/tools/ToolInstallFlow.h"
 #include "ui/kit/PresentationQueue.h"
+#include "ui/mainwindow/ConfirmationDialogs.h"
 #include "ui/mainwindow/MainWindowAlerts.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/mainwindow/Placeholders.h"
+#include "ui/mainwindow/RecipeSwitchTexts.h"
 #include "ui/mainwindow/UpdateTitlebarButton.h"
 #include "ui/mainwindow/WindowRegistry.h"
 
@@ -64,6 +69,23 @@ void MainWindowView::addPresentations() {
                {}});
     watch(&state, &AppState::isToolSetupPresentedChanged);
 
+    ToolInstallFlow& installFlow = state.installFlow();
+    queue.add({QStringLiteral("installAndRun"), [&installFlow] { return installFlow.request().has_value(); },
+               [](QWidget* parent) {
+                   return makePlaceholderSheet(
+                       QStringLiteral("installAndRun"),
+                       QCoreApplication::translate("MainWindowView", "Install and Run"), parent);
+               },
+               [&installFlow] { installFlow.setRequest(std::nullopt); },
+               [&installFlow] {
+                   const auto& request = installFlow.request();
+                   return request
+                              ? QVariant(QString::number(qHash(request->toolListText() +
+                                                               request->stepNames.join(QLatin1Char('\n')))))
+                              : QVariant();
+               }});
+    watch(&installFlow, &ToolInstallFlow::requestChanged);
+
     queue.add({QStringLiteral("recipeSaveSheet"),
                [&state] { return state.isRecipeSaveSheetPresented(); },
                [&state](QWidget* parent) {
@@ -91,6 +113,25 @@ void MainWindowView::addPresentations() {
                {}});
     watch(&state, &AppState::isRecipeManagerPresentedChanged);
 
+    // The import review: closing it, whichever way, clears the pending import and lets the next
+    // waiting Recipe file be evaluated.
+    queue.add({QStringLiteral("importReview"), [&state] { return state.pendingImport().has_value(); },
+               [](QWidget* parent) {
+                   return makePlaceholderSheet(QStringLiteral("importReview"),
+                                               QCoreApplication::translate("MainWindowView", "Import Recipe"),
+                                               parent);
+               },
+               [&state] {
+                   state.setPendingImport(std::nullopt);
+                   state.drainExternalOpenQueue();
+               },
+               [&state] {
+                   return state.pendingImport()
+                              ? QVariant(static_cast<qulonglong>(qHash(*state.pendingImport())))
+                              : QVariant();
+               }});
+    watch(&state, &AppState::pendingImportChanged);
+
     OnboardingState& onboarding = state.onboarding();
     queue.add({QStringLiteral("onboarding"),
                [&onboarding] { return onboarding.isPresented(); },
@@ -103,12 +144,71 @@ void MainWindowView::addPresentations() {
                {}});
     watch(&onboarding, &OnboardingState::isPresentedChanged);
 
+    // The Recipe manager shows the last error itself; the alert waits until it closes.
+    RecipeState& recipes = state.recipeState();
+    queue.add(
+        {QStringLiteral("recipeErrorAlert"),
+         [&state, &recipes] { return recipes.lastError().has_value() && !state.isRecipeManagerPresented(); },
+         [&recipes](QWidget* parent) {
+             return makeRecipeErrorAlert(recipes.lastError().value_or(QString()), parent);
+         },
+         [&recipes] { recipes.setLastError(std::nullopt); },
+         {}});
+    watch(&recipes, &RecipeState::lastErrorChanged);
+
     queue.add({QStringLiteral("interruptedRunNotice"),
                [&state] { return state.showInterruptedRunNotice(); },
                [](QWidget* parent) { return makeInterruptedRunNotice(parent); },
                [&state] { state.setShowInterruptedRunNotice(false); },
                {}});
     watch(&state, &AppState::showInterruptedRunNoticeChanged);
+
+    queue.add({QStringLiteral("recipeSwitchDialog"),
+               [&state] { return state.pendingSwitchDestination().has_value(); },
+               [this](QWidget* parent) { return makeSwitchDialog(parent); },
+               [&state] { state.setPendingSwitchDestination(std::nullopt); },
+               {}});
+    watch(&state, &AppState::pendingSwitchDestinationChanged);
+}
+
+QDialog* MainWindowView::makeSwitchDialog(QWidget* parent) {
+    AppState& state = m_appState;
+    RecipeState& recipes = state.recipeState();
+    const RecipeSwitchTexts texts = recipeSwitchTexts(recipes.loadedRecipe());
+    auto isRunning = [&state] { return state.runState().phase().is(RunState::Phase::Kind::running); };
+    RecipeSwitchAnswers answers;
+    if (texts.firstButtonSavesLoadedRecipe) {
+        answers.first = [&state, &recipes, isRunning] {
+            const std::optional<RecipeSwitchDestination> destination = state.pendingSwitchDestination();
+            if (!destination)
+                return;
+            state.setPendingSwitchDestination(std::nullopt);
+            recipes.saveLoadedRecipe(std::nullopt, std::nullopt, [&state, &recipes, isRunning, destination] {
+                // Only a save that succeeded leads on: a failed one leaves its error (a successful save
+                // clears it) and keeps the steps, so the unsaved work is not replaced.
+                if (recipes.lastError() || isRunning())
+                    return;
+                state.performRecipeSwitch(*destination);
+            });
+        };
+    } else {
+        answers.first = [&state] {
+            state.setSaveSheetFollowUp(state.pendingSwitchDestination());
+            state.setPendingSwitchDestination(std::nullopt);
+            state.setRecipeSaveSheetPresented(true);
+        };
+    }
+    answers.discard = [&state, isRunning] {
+        const std::optional<RecipeSwitchDestination> destination = state.pendingSwitchDestination();
+        if (!destination)
+            return;
+        state.setPendingSwitchDestination(std::nullopt);
+        if (isRunning())
+            return;
+        QTimer::singleShot(0, &state, [&state, destination] { state.performRecipeSwitch(*destination); });
+    };
+    answers.cancel = [&state] { state.setPendingSwitchDestination(std::nullopt); };
+    return makeRecipeSwitchDialog(texts, std::move(answers), parent);
 }
 
 } // namespace quorvelle::ui

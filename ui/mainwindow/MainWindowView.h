@@ -41,6 +41,7 @@ protected:
 
 private:
     void addPresentations();
+    QDialog* makeSwitchDialog(QWidget* parent);
 
     AppState& m_appState;
     UiServices m_services;
