@@ -120,8 +120,8 @@ void AppState::refreshPreview() {
 void AppState::checkInterruptedRun() {
     // A run sets the flag when it starts and clears it when it finishes; one left set means the
     // program ended during a run. Read once and cleared, so the notice shows exactly once.
-    const bool wasRunning = storedBool(defaults(), runInProgressKey).value_or(false);
-    defaults().setValue(runInProgressKey, false);
+    const bool wasRunning = storedBool(defaults(), RunState::runInProgressKey).value_or(false);
+    defaults().setValue(RunState::runInProgressKey, false);
     if (wasRunning)
         setShowInterruptedRunNotice(true);
 }

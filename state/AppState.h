@@ -64,8 +64,6 @@ class AppState final : public QObject {
     Q_DISABLE_COPY_MOVE(AppState)
 
 public:
-    static inline const QString runInProgressKey = QStringLiteral("com.harvik.quorvelle.runInProgress.v1");
-
     explicit AppState(AppStateEnvironment environment, QObject* parent = nullptr);
     ~AppState() override;
 

@@ -5,6 +5,7 @@
 #include "state/files/FileQueueState.h"
 #include "state/preview/PreviewState.h"
 #include "state/recipes/RecipeState.h"
+#include "state/run/RunState.h"
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
 #include "support/Fixtures.h"
@@ -24,10 +25,10 @@ std::unique_ptr<AppState> makeState(std::shared_ptr<UserDefaults> defaults) {
 
 TEST(AppState, AnUnfinishedRunShowsTheNoticeOnceAndClearsTheFlag) {
     auto defaults = test::freshDefaults();
-    defaults->setValue(AppState::runInProgressKey, true);
+    defaults->setValue(RunState::runInProgressKey, true);
     auto first = makeState(defaults);
     EXPECT_TRUE(first->showInterruptedRunNotice());
-    EXPECT_EQ(defaults->boolValue(AppState::runInProgressKey), false);
+    EXPECT_EQ(defaults->boolValue(RunState::runInProgressKey), false);
     first.reset();
     EXPECT_FALSE(makeState(test::reopened(*defaults))->showInterruptedRunNotice());
     EXPECT_FALSE(makeState(test::freshDefaults())->showInterruptedRunNotice())

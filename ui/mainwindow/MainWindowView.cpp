@@ -78,11 +78,13 @@ void MainWindowView::addPresentations() {
                },
                [&installFlow] { installFlow.setRequest(std::nullopt); },
                [&installFlow] {
+                   // A different request makes the sheet again.
                    const auto& request = installFlow.request();
-                   return request
-                              ? QVariant(QString::number(qHash(request->toolListText() +
-                                                               request->stepNames.join(QLatin1Char('\n')))))
-                              : QVariant();
+                   if (!request)
+                       return QVariant();
+                   return QVariant(request->toolListText() + QLatin1Char('|') +
+                                   request->stepNames.join(QLatin1Char('|')) + QLatin1Char('|') +
+                                   QString::number(request->warningCount));
                }});
     watch(&installFlow, &ToolInstallFlow::requestChanged);
 

@@ -2,6 +2,7 @@
 
 #include "ScriptedServices.h"
 #include "UiTesting.h"
+#include "state/run/RunState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "ui/kit/PresentationQueue.h"
@@ -17,7 +18,7 @@ namespace quorvelle {
 namespace {
 
 std::optional<bool> storedFlag(const UserDefaults& defaults) {
-    const std::optional<QJsonValue> value = defaults.value(AppState::runInProgressKey);
+    const std::optional<QJsonValue> value = defaults.value(RunState::runInProgressKey);
     return value && value->isBool() ? std::optional<bool>(value->toBool()) : std::nullopt;
 }
 
@@ -109,7 +110,7 @@ TEST_F(MainWindowViewTest, EveryPresentationFollowsItsFieldBothWays) {
 
 TEST_F(MainWindowViewTest, PresentationsAskedForTogetherComeOneAtATime) {
     auto defaults = test::freshDefaults();
-    defaults->setValue(AppState::runInProgressKey, true);
+    defaults->setValue(RunState::runInProgressKey, true);
     auto state = test::makeAppState(defaults); // a first launch after an unfinished run
     auto window = makeWindow(*state);
     window->show();
@@ -123,7 +124,7 @@ TEST_F(MainWindowViewTest, PresentationsAskedForTogetherComeOneAtATime) {
 
 TEST_F(MainWindowViewTest, TheInterruptedRunNoticeShowsOnceAfterAnUnfinishedRun) {
     auto defaults = test::freshDefaults();
-    defaults->setValue(AppState::runInProgressKey, true);
+    defaults->setValue(RunState::runInProgressKey, true);
     auto state = test::makeAppState(defaults);
     state->onboarding().setPresented(false);
     auto window = makeWindow(*state);
