@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace quorvelle::ui {
+
+class WindowRegistry;
+
+// The About window's content: icon, name, version, the tools the program drives, a credit, and
+// buttons to help and diagnostics. Reads no application state.
+class AboutView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AboutView)
+
+public:
+    static constexpr int contentWidth = 380;
+
+    // The versions are the bundle's, "?" for a missing one.
+    AboutView(WindowRegistry& windows, const QString& shortVersion, const QString& buildVersion,
+              QWidget* parent = nullptr);
+
+    // Every tool of the catalog, in its order, as the locale writes a list.
+    static QString toolList();
+};
+
+} // namespace quorvelle::ui

@@ -1,0 +1,105 @@
+#include "ui/windows/DiagnosticsReport.h"
+
+#include "state/run/RunConcurrency.h"
+
+#include <QLocale>
+#include <QSysInfo>
+
+// Set by the build for this file: CMake's configuration name.
+#ifndef QUORVELLE_BUILD_CONFIGURATION
+#define QUORVELLE_BUILD_CONFIGURATION ""
+#endif
+
+namespace quorvelle::ui {
+
+SystemFacts SystemFacts::current() {
+    QString kernelType = QSysInfo::kernelType();
+    if (!kernelType.isEmpty())
+        kernelType[0] = kernelType[0].toUpper();
+    return {QSysInfo::prettyProductName(), kernelType + QLatin1Char(' ') + QSysInfo::kernelVersion(),
+            QSysInfo::currentCpuArchitecture(), activeProcessorCount(), QLocale().name()};
+}
+
+QString diagnosticsStateWord(ToolDisplayState::Kind kind) {
+    using Kind = ToolDisplayState::Kind;
+    switch (kind) {
+    case Kind::removalBlocked:
+        return QStringLiteral("Removal Blocked");
+    case Kind::failed:
+        return QStringLiteral("Failed");
+    case Kind::homebrewMissing:
+        return QStringLiteral("Homebrew Missing");
+    case Kind::notInstalled:
+        return QStringLiteral("Not Installed");
+    case Kind::ready:
+        return QStringLiteral("Ready");
+    case Kind::updateAvailable:
+        return QStringLiteral("Update Available");
+    case Kind::installing:
+        return QStringLiteral("Installing…");
+    case Kind::updating:
+        return QStringLiteral("Updating…");
+    case Kind::removing:
+        return QStringLiteral("Removing…");
+    }
+    return {};
+}
+
+QString abbreviatedPath(const QString& path, const QString& homeFolder) {
+    QString home = homeFolder;
+    while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    if (home.isEmpty() || home == QLatin1String("/"))
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
+QString buildConfigurationName() {
+    const QString name = QStringLiteral(QUORVELLE_BUILD_CONFIGURATION);
+    return name.isEmpty() ? QStringLiteral("?") : name;
+}
+
+QString diagnosticsReportText(const DiagnosticsFacts& facts) {
+    const QString dot = QStringLiteral(" · ");
+    QStringList lines;
+    lines << QStringLiteral("Quorvelle Diagnostics");
+    lines << QStringLiteral("Version: %1 (%2) %3")
+                 .arg(facts.shortVersion, facts.buildVersion, facts.configuration);
+    lines << QStringLiteral("Bundle: ") + facts.bundleIdentifier;
+    lines << QStringLiteral("Recipe schema: ") + QString::number(facts.recipeSchemaVersion);
+    lines << QStringLiteral("System: %1, %2 %3, %4 cores")
+                 .arg(facts.system.name, facts.system.kernel, facts.system.architecture,
+                      QString::number(facts.system.processorCount));
+    lines << QStringLiteral("Reduce energy use: ") +
+                 (facts.reduceEnergyUse ? QStringLiteral("true") : QStringLiteral("false"));
+    lines << (facts.homebrew
+                  ? QStringLiteral("Homebrew: %1 at %2").arg(facts.homebrew->version, facts.homebrew->prefix)
+                  : QStringLiteral("Homebrew: not found"));
+    for (const ToolFacts& tool : facts.tools)
+        lines << QStringLiteral("Tool %1: %2 %3")
+                     .arg(tool.displayName, tool.stateWord, tool.installedVersion.value_or(QString()));
+    lines << QStringLiteral("Steps: %1, %2 eligible, %3 warning(s)")
+                 .arg(facts.stepCount)
+                 .arg(facts.eligibleFileCount)
+                 .arg(facts.warningFileCount);
+    lines << QString();
+    lines << QStringLiteral("Recent errors (sanitized, newest first):");
+    if (facts.events.isEmpty())
+        lines << QStringLiteral("- none");
+    for (auto event = facts.events.crbegin(); event != facts.events.crend(); ++event) {
+        QStringList parts{event->date.toUTC().toString(Qt::ISODate), event->subsystem, event->category};
+        if (event->tool)
+            parts << *event->tool;
+        if (event->exitStatus)
+            parts << QStringLiteral("status ") + QString::number(*event->exitStatus);
+        lines << QStringLiteral("- ") + parts.join(dot);
+        lines << QStringLiteral("  ") + event->message;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace quorvelle::ui
