@@ -85,6 +85,7 @@ void queueAFolderUntilItsPreviewIsPublished(benchmark::State& state) {
     const fs::path& folder = imageFolder();
     QTemporaryDir settings;
     double worstGapMs = 0;
+    double worstGapAfterIngestMs = 0;
     double bytesPerFile = 0;
     int compilationsPerIngest = 0;
     double ingestMs = 0; // until the last file is queued and probed
@@ -119,9 +120,11 @@ void queueAFolderUntilItsPreviewIsPublished(benchmark::State& state) {
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(5);
         QElapsedTimer sinceTick;
-        double longestGap = 0;
+        double longestGap = 0;            // while the files are queued and probed
+        double longestGapAfterIngest = 0; // while the plan is compiled and published
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, sinceTick.nsecsElapsed() / 1e6);
+            double& longest = ingestSeconds == 0 ? longestGap : longestGapAfterIngest;
+            longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
             sinceTick.restart();
         });
 
@@ -135,12 +138,14 @@ void queueAFolderUntilItsPreviewIsPublished(benchmark::State& state) {
         ticker.stop();
 
         worstGapMs = std::max(worstGapMs, longestGap);
+        worstGapAfterIngestMs = std::max(worstGapAfterIngestMs, longestGapAfterIngest);
         ingestMs += ingestSeconds * 1000 / static_cast<double>(state.max_iterations);
         compilationsPerIngest = std::max(compilationsPerIngest, compilations.load());
         if (bytesPerFile == 0)
             bytesPerFile = (residentBytes() - residentBefore) / queuedImageCount;
     }
     state.counters["longest_gui_gap_ms"] = worstGapMs;
+    state.counters["longest_gui_gap_publishing_ms"] = worstGapAfterIngestMs;
     state.counters["compilations"] = compilationsPerIngest;
     state.counters["ingest_ms"] = ingestMs;
     state.counters["rss_bytes_per_file"] = bytesPerFile;

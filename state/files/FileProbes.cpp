@@ -1,10 +1,10 @@
 #include "state/files/FileProbes.h"
 
 #include "core/services/AppLog.h"
+#include "state/jobs/WorkerGroup.h"
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 namespace quorvelle {
 
@@ -62,7 +62,7 @@ InputFile withProbeOutcome(InputFile file, const ProbeOutcome& outcome) {
 
 void runProbeBatch(const std::vector<ProbeItem>& items, int limit, std::stop_token stop,
                    const std::function<void(const QUuid&, ProbeOutcome)>& onOutcome,
-                   const ProbeFunction& probe) {
+                   const ProbeFunction& probe, QThreadPool* pool) {
     if (items.empty())
         return;
     const auto interval = AppSignposts::probe().interval("ProbeBatch");
@@ -76,11 +76,7 @@ void runProbeBatch(const std::vector<ProbeItem>& items, int limit, std::stop_tok
             onOutcome(items[index].id, probe(items[index]));
         }
     };
-    const std::size_t workers = std::min<std::size_t>(std::max(limit, 1), items.size());
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 1; i < workers; ++i)
-        threads.emplace_back(worker);
-    worker();
+    runOnThreads(pool, std::min<std::size_t>(std::max(limit, 1), items.size()), worker);
 }
 
 } // namespace quorvelle

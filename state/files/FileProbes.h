@@ -5,6 +5,7 @@
 #include "core/probes/MediaProbe.h"
 #include "core/probes/PDFProbe.h"
 
+#include <QThreadPool>
 #include <QUuid>
 #include <filesystem>
 #include <functional>
@@ -47,9 +48,9 @@ using ProbeFunction = std::function<ProbeOutcome(const ProbeItem&)>;
 // Probes the items with at most `limit` at once, in list order, a new probe starting as one ends,
 // and hands each outcome to `onOutcome` (from the probing threads) as it completes. Once stop is
 // requested no further probe starts beyond each worker's first; returns when every started probe
-// has ended. Blocking.
+// has ended. Blocking; the probes run on the calling thread and threads of `pool`.
 void runProbeBatch(const std::vector<ProbeItem>& items, int limit, std::stop_token stop,
                    const std::function<void(const QUuid&, ProbeOutcome)>& onOutcome,
-                   const ProbeFunction& probe = probeFile);
+                   const ProbeFunction& probe = probeFile, QThreadPool* pool = nullptr);
 
 } // namespace quorvelle

@@ -1,10 +1,10 @@
 #include "state/files/FileQueueState.h"
 
 #include "core/services/AppLog.h"
+#include "state/jobs/WorkerGroup.h"
 
 #include <atomic>
 #include <sys/stat.h>
-#include <thread>
 
 namespace quorvelle {
 
@@ -21,20 +21,14 @@ bool isExpandableFolder(const std::filesystem::path& url) {
 
 // Reading a file's metadata waits on the file system, so a batch is read by a few threads at once;
 // the files keep the batch's order.
-std::vector<InputFile> buildInputFiles(const FileBatch& batch) {
+std::vector<InputFile> buildInputFiles(const FileBatch& batch, QThreadPool& pool) {
     constexpr std::size_t readers = 4;
     std::vector<InputFile> built(batch.size());
     std::atomic<std::size_t> next = 0;
-    const auto read = [&] {
+    runOnThreads(&pool, std::min(readers, batch.size()), [&] {
         for (std::size_t i = next++; i < batch.size(); i = next++)
             built[i] = InputFile::initFromURL(batch[i]);
-    };
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t t = 1; t < std::min(readers, batch.size()); ++t)
-            threads.emplace_back(read);
-        read();
-    }
+    });
     return built;
 }
 
@@ -148,15 +142,15 @@ void FileQueueState::readRoot(Ingest& ingest, std::filesystem::path root) {
 void FileQueueState::build(Ingest& ingest, FileBatch batch) {
     ingest.building = true;
     const QUuid id = ingest.id;
-    ingest.buildJob =
-        m_jobs.run([batch = std::move(batch)](std::stop_token) { return buildInputFiles(batch); },
-                   [this, id](std::vector<InputFile> built) {
-                       if (const auto found = m_ingests.find(id); found != m_ingests.end()) {
-                           found->second.building = false;
-                           found->second.built = std::move(built);
-                           advance(id);
-                       }
-                   });
+    ingest.buildJob = m_jobs.run([pool = &m_workers, batch = std::move(batch)](
+                                     std::stop_token) { return buildInputFiles(batch, *pool); },
+                                 [this, id](std::vector<InputFile> built) {
+                                     if (const auto found = m_ingests.find(id); found != m_ingests.end()) {
+                                         found->second.building = false;
+                                         found->second.built = std::move(built);
+                                         advance(id);
+                                     }
+                                 });
 }
 
 // New files join the queue in order, those already queued dropped by identity, and the batch's
@@ -185,15 +179,19 @@ void FileQueueState::admit(Ingest& ingest, std::vector<InputFile> built) {
         return;
     const QUuid id = ingest.id;
     ingest.probing = true;
+    // A batch taken before a cancel still starts its first probes, but none beyond them.
     ingest.probeJob = m_jobs.runWithEvents<Outcome>(
-        [probes = std::move(probes), limit, probe = m_probe](std::stop_token stop,
-                                                             const JobEvents<Outcome>& outcomes) {
+        [pool = &m_workers, probes = std::move(probes), limit, probe = m_probe,
+         cancelled = ingest.cancelled](std::stop_token stop, const JobEvents<Outcome>& outcomes) {
+            std::stop_source stopped;
+            if (cancelled)
+                stopped.request_stop();
             runProbeBatch(
-                probes, limit, stop,
+                probes, limit, cancelled ? stopped.get_token() : stop,
                 [&](const QUuid& fileID, ProbeOutcome outcome) {
                     outcomes({fileID, std::move(outcome)});
                 },
-                probe);
+                probe, pool);
         },
         [this](Outcome&& outcome) { applyProbeOutcome(outcome.first, outcome.second); },
         [this, id] {
@@ -202,8 +200,6 @@ void FileQueueState::admit(Ingest& ingest, std::vector<InputFile> built) {
                 advance(id);
             }
         });
-    if (ingest.cancelled)
-        ingest.probeJob.requestStop();
 }
 
 void FileQueueState::finishIngest(const QUuid& ingestID) {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QUuid>
 #include <deque>
 #include <filesystem>
@@ -101,6 +102,7 @@ private:
     int m_maxConcurrentProbes = 6;
     LockTest m_isLocked = [] { return false; };
     quint64 m_clearGeneration = 0; // raised by every clear
+    QThreadPool m_workers;         // the probes' and the input files' reading threads, kept for reuse
     BackgroundJobs m_jobs{this};   // last: its end waits for the workers before the fields go
 };
 

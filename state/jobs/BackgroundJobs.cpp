@@ -16,13 +16,16 @@ void JobHandle::discard() const {
     m_core->stop.request_stop();
 }
 
+BackgroundJobs::BackgroundJobs(QObject* context) : m_context(context) {
+    m_pool.setMaxThreadCount(256);
+}
+
 BackgroundJobs::~BackgroundJobs() {
-    for (Worker& worker : m_workers) {
-        worker.core->discarded = true;
-        worker.core->stop.request_stop();
+    for (const auto& core : m_started) {
+        core->discarded = true;
+        core->stop.request_stop();
     }
-    for (Worker& worker : m_workers)
-        worker.thread.join();
+    m_pool.waitForDone();
     for (const auto& awaited : m_awaited) {
         if (const auto core = awaited.lock()) {
             const std::lock_guard post(core->postMutex);
@@ -33,18 +36,8 @@ BackgroundJobs::~BackgroundJobs() {
 }
 
 std::size_t BackgroundJobs::runningCount() const {
-    return std::count_if(m_workers.begin(), m_workers.end(),
-                         [](const Worker& worker) { return !worker.core->workEnded; });
-}
-
-// A worker whose work has ended has only its return left, so joining it here does not wait.
-void BackgroundJobs::reapEndedWorkers() {
-    std::erase_if(m_workers, [](Worker& worker) {
-        if (!worker.core->workEnded)
-            return false;
-        worker.thread.join();
-        return true;
-    });
+    return std::count_if(m_started.begin(), m_started.end(),
+                         [](const auto& core) { return !core->workEnded; });
 }
 
 } // namespace quorvelle

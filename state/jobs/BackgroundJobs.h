@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <atomic>
 #include <concepts>
 #include <deque>
@@ -12,7 +13,6 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -166,12 +166,12 @@ private:
 // and waits for the workers (which end soon once stopped) before those fields go away.
 class BackgroundJobs {
 public:
-    explicit BackgroundJobs(QObject* context) : m_context(context) {}
+    explicit BackgroundJobs(QObject* context);
     ~BackgroundJobs();
     BackgroundJobs(const BackgroundJobs&) = delete;
     BackgroundJobs& operator=(const BackgroundJobs&) = delete;
 
-    // Runs `work(stop)` on a thread of its own; `onResult(result)` (or `onResult()` for void work)
+    // Runs `work(stop)` off the GUI thread; `onResult(result)` (or `onResult()` for void work)
     // follows on the GUI thread.
     template <typename Work, typename OnResult> JobHandle run(Work work, OnResult onResult) {
         using Result = std::invoke_result_t<Work, std::stop_token>;
@@ -182,7 +182,7 @@ public:
             std::function<void(jobs_detail::NoEvent &&)>{}, std::move(onResult));
     }
 
-    // Runs `work(stop, events)` on a thread of its own; every `events(e)` becomes `onEvent(e)` on the
+    // Runs `work(stop, events)` off the GUI thread; every `events(e)` becomes `onEvent(e)` on the
     // GUI thread, and the result follows the last event.
     template <typename Event, typename Work, typename OnEvent, typename OnResult>
     JobHandle runWithEvents(Work work, OnEvent onEvent, OnResult onResult) {
@@ -218,36 +218,34 @@ public:
     std::size_t runningCount() const;
 
 private:
-    struct Worker {
-        std::shared_ptr<jobs_detail::JobCore> core;
-        std::thread thread;
-    };
-
     template <typename Event, typename Result, typename Work, typename OnResult>
     JobHandle start(Work work, std::function<void(Event&&)> onEvent, OnResult onResult) {
         using Channel = jobs_detail::JobChannel<Event, Result>;
-        reapEndedWorkers();
+        std::erase_if(m_started, [](const auto& core) { return bool(core->workEnded); });
         auto channel = std::make_shared<Channel>(m_context, std::move(onEvent),
                                                  jobs_detail::resultCallback<Result>(std::move(onResult)));
         std::stop_token stop = channel->stop.get_token();
-        std::thread thread([channel, stop, work = std::move(work)]() mutable {
+        // The pool wants a copyable task; the work may hold what cannot be copied.
+        auto task = std::make_shared<Work>(std::move(work));
+        m_pool.start([channel, stop, task] {
             const JobEvents<Event> events(channel);
             if constexpr (std::is_void_v<Result>) {
-                work(stop, events);
+                (*task)(stop, events);
                 Channel::pushResult(channel, jobs_detail::NoResult{});
             } else {
-                Channel::pushResult(channel, work(stop, events));
+                Channel::pushResult(channel, (*task)(stop, events));
             }
             channel->workEnded = true;
         });
-        m_workers.push_back({channel, std::move(thread)});
+        m_started.push_back(channel);
         return JobHandle(channel);
     }
 
-    void reapEndedWorkers();
-
     QObject* const m_context;
-    std::vector<Worker> m_workers;
+    std::vector<std::shared_ptr<jobs_detail::JobCore>> m_started; // whose work may still run
+    // Threads are kept for a while and reused, so a job costs no thread of its own; the bound is far
+    // above what the state objects run at once, so no job waits for another.
+    QThreadPool m_pool;
     std::vector<std::weak_ptr<jobs_detail::JobCore>> m_awaited; // cut off from the context at the end
 };
 
