@@ -15,17 +15,6 @@ namespace quorvelle {
 
 namespace {
 
-// Unreferences through the libvips that made the object.
-class GObjectRelease {
-public:
-    explicit GObjectRelease(const VipsCalls* vips) : m_vips(vips) {}
-    void operator()(gpointer object) const { m_vips->objectUnref(object); }
-
-private:
-    const VipsCalls* m_vips;
-};
-template <typename T> using GObjectPointer = std::unique_ptr<T, GObjectRelease>;
-
 std::optional<std::int64_t> intField(const VipsCalls& vips, VipsImage* image, const char* name) {
     if (vips.imageGetTypeof(image, name) == 0)
         return std::nullopt;

@@ -62,7 +62,14 @@ std::optional<VipsCalls> openVips() {
         library->resolve(c.imageGetBands, "vips_image_get_bands") &&
         library->resolve(c.imageGetInterpretation, "vips_image_get_interpretation") &&
         library->resolve(c.imageGetFormat, "vips_image_get_format") &&
-        library->resolve(c.extractBand, "vips_extract_band") && library->resolve(c.min, "vips_min");
+        library->resolve(c.extractBand, "vips_extract_band") && library->resolve(c.min, "vips_min") &&
+        library->resolve(c.thumbnailSource, "vips_thumbnail_source") &&
+        library->resolve(c.colourspace, "vips_colourspace") &&
+        library->resolve(c.iccTransform, "vips_icc_transform") &&
+        library->resolve(c.castUchar, "vips_cast_uchar") &&
+        library->resolve(c.imageNewFromMemory, "vips_image_new_from_memory") &&
+        library->resolve(c.imageWrite, "vips_image_write") &&
+        library->resolve(c.imageSetKill, "vips_image_set_kill");
     if (!resolved)
         return std::nullopt;
     return c;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gmodule.h>
+#include <memory>
 #include <vips/vips.h>
 
 namespace quorvelle {
@@ -42,6 +43,14 @@ struct VipsCalls {
     decltype(&::vips_image_get_format) imageGetFormat;
     decltype(&::vips_extract_band) extractBand;
     decltype(&::vips_min) min;
+    // Decoding whole images.
+    decltype(&::vips_thumbnail_source) thumbnailSource;
+    decltype(&::vips_colourspace) colourspace;
+    decltype(&::vips_icc_transform) iccTransform;
+    decltype(&::vips_cast_uchar) castUchar;
+    decltype(&::vips_image_new_from_memory) imageNewFromMemory;
+    decltype(&::vips_image_write) imageWrite;
+    decltype(&::vips_image_set_kill) imageSetKill;
 };
 
 // Opens and starts libvips once per process, safely under concurrent first use: its operation cache
@@ -59,5 +68,16 @@ void ensureVipsStarted();
 // loaded when no built-in loader claims a file, so runs without such files never pay for them.
 // Zero when none claims it.
 GType claimingVipsLoader(const VipsCalls& vips, VipsSource* source);
+
+// Unreferences through the libvips that made the object.
+class GObjectRelease {
+public:
+    explicit GObjectRelease(const VipsCalls* vips) : m_vips(vips) {}
+    void operator()(gpointer object) const { m_vips->objectUnref(object); }
+
+private:
+    const VipsCalls* m_vips;
+};
+template <typename T> using GObjectPointer = std::unique_ptr<T, GObjectRelease>;
 
 } // namespace quorvelle
