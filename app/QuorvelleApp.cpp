@@ -13,7 +13,7 @@ QuorvelleApp::QuorvelleApp(AppStateEnvironment environment, ui::UiServices servi
     , m_services(services)
     , m_delegate(std::make_unique<AppDelegate>(std::move(environment), m_mainWindows,
                                                [this] { openMainWindow(); })) {
-    declareScenes(m_windows, appState());
+    declareScenes(m_windows, appState(), m_services);
 }
 
 QuorvelleApp::~QuorvelleApp() {

@@ -39,8 +39,9 @@ public:
 private:
     ui::UiServices m_services;
     ui::MainWindowRegistry m_mainWindows;
-    ui::WindowRegistry m_windows;
     std::unique_ptr<AppDelegate> m_delegate;
+    // After the delegate, so the single windows, which read its state, are gone before it.
+    ui::WindowRegistry m_windows;
 };
 
 } // namespace quorvelle

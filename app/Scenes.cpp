@@ -3,14 +3,20 @@
 #include "state/AppState.h"
 #include "ui/mainwindow/Placeholders.h"
 #include "ui/mainwindow/WindowRegistry.h"
+#include "ui/windows/AboutView.h"
+#include "ui/windows/DiagnosticsView.h"
+#include "ui/windows/HelpView.h"
 
 #include <QCoreApplication>
 #include <functional>
 
 namespace quorvelle {
 
-void declareScenes(ui::WindowRegistry& windows, AppState& appState) {
-    Q_UNUSED(appState); // the settings, diagnostics and preview contents read it once they exist
+void declareScenes(ui::WindowRegistry& windows, AppState& appState, ui::UiServices services) {
+    // The version the program was built as; no build number is known yet.
+    ui::AppVersion version;
+    if (const QString built = QCoreApplication::applicationVersion(); !built.isEmpty())
+        version.shortVersion = built;
     // Without a content of its own a window shows a placeholder with its title. No size: sized to
     // its content and not resizable.
     auto declare = [&windows](const QString& id, const char* title, std::optional<QSize> size,
@@ -21,10 +27,12 @@ void declareScenes(ui::WindowRegistry& windows, AppState& appState) {
         windows.declare({id, text, size, std::move(content)});
     };
     declare(QStringLiteral("settings"), "Settings", std::nullopt);
-    declare(QStringLiteral("help"), "Quorvelle Help", QSize(680, 460));
-    declare(QStringLiteral("diagnostics"), "Diagnostics", QSize(600, 520));
+    declare(QStringLiteral("help"), "Quorvelle Help", QSize(680, 460), [] { return new ui::HelpView; });
+    declare(QStringLiteral("diagnostics"), "Diagnostics", QSize(600, 520),
+            [&appState, services, version] { return new ui::DiagnosticsView(appState, services, version); });
     declare(QStringLiteral("preview"), "Preview", QSize(860, 640));
-    declare(QStringLiteral("about"), "About Quorvelle", std::nullopt);
+    declare(QStringLiteral("about"), "About Quorvelle", std::nullopt,
+            [&windows, version] { return new ui::AboutView(windows, version); });
 }
 
 } // namespace quorvelle

@@ -45,9 +45,7 @@ QWidget* inset(QWidget* content, int sides) {
 
 } // namespace
 
-AboutView::AboutView(WindowRegistry& windows, const QString& shortVersion, const QString& buildVersion,
-                     QWidget* parent)
-    : QWidget(parent) {
+AboutView::AboutView(WindowRegistry& windows, const AppVersion& version, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("aboutView"));
     setFixedWidth(contentWidth);
     auto* column = new QVBoxLayout(this);
@@ -63,10 +61,10 @@ AboutView::AboutView(WindowRegistry& windows, const QString& shortVersion, const
 
     addLabel(*column, QStringLiteral("aboutName"), QStringLiteral("Quorvelle"), TextStyle::title,
              Tone::primary, QFont::DemiBold);
-    QLabel* version = addLabel(*column, QStringLiteral("aboutVersion"),
-                               text("Version %1 (%2)").arg(shortVersion, buildVersion), TextStyle::callout,
-                               Tone::secondary);
-    version->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QLabel* versionLine = addLabel(*column, QStringLiteral("aboutVersion"),
+                                   text("Version %1 (%2)").arg(version.shortVersion, version.build),
+                                   TextStyle::callout, Tone::secondary);
+    versionLine->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     addLabel(*column, QStringLiteral("aboutTagline"), text("Drop files, stack actions, run."),
              TextStyle::callout, Tone::primary);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/windows/AppVersion.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -16,9 +18,7 @@ class AboutView final : public QWidget {
 public:
     static constexpr int contentWidth = 380;
 
-    // The versions are the bundle's, "?" for a missing one.
-    AboutView(WindowRegistry& windows, const QString& shortVersion, const QString& buildVersion,
-              QWidget* parent = nullptr);
+    AboutView(WindowRegistry& windows, const AppVersion& version, QWidget* parent = nullptr);
 
     // Every tool of the catalog, in its order, as the locale writes a list.
     static QString toolList();

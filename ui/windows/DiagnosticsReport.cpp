@@ -1,24 +1,8 @@
 #include "ui/windows/DiagnosticsReport.h"
 
-#include "state/run/RunConcurrency.h"
-
-#include <QLocale>
-#include <QSysInfo>
-
-// Set by the build for this file: CMake's configuration name.
-#ifndef QUORVELLE_BUILD_CONFIGURATION
-#define QUORVELLE_BUILD_CONFIGURATION ""
-#endif
+#include <QStringList>
 
 namespace quorvelle::ui {
-
-SystemFacts SystemFacts::current() {
-    QString kernelType = QSysInfo::kernelType();
-    if (!kernelType.isEmpty())
-        kernelType[0] = kernelType[0].toUpper();
-    return {QSysInfo::prettyProductName(), kernelType + QLatin1Char(' ') + QSysInfo::kernelVersion(),
-            QSysInfo::currentCpuArchitecture(), activeProcessorCount(), QLocale().name()};
-}
 
 QString diagnosticsStateWord(ToolDisplayState::Kind kind) {
     using Kind = ToolDisplayState::Kind;
@@ -58,17 +42,12 @@ QString abbreviatedPath(const QString& path, const QString& homeFolder) {
     return path;
 }
 
-QString buildConfigurationName() {
-    const QString name = QStringLiteral(QUORVELLE_BUILD_CONFIGURATION);
-    return name.isEmpty() ? QStringLiteral("?") : name;
-}
-
 QString diagnosticsReportText(const DiagnosticsFacts& facts) {
     const QString dot = QStringLiteral(" · ");
     QStringList lines;
     lines << QStringLiteral("Quorvelle Diagnostics");
     lines << QStringLiteral("Version: %1 (%2) %3")
-                 .arg(facts.shortVersion, facts.buildVersion, facts.configuration);
+                 .arg(facts.version.shortVersion, facts.version.build, facts.configuration);
     lines << QStringLiteral("Bundle: ") + facts.bundleIdentifier;
     lines << QStringLiteral("Recipe schema: ") + QString::number(facts.recipeSchemaVersion);
     lines << QStringLiteral("System: %1, %2 %3, %4 cores")

@@ -1,56 +1,11 @@
 #pragma once
 
-#include "execution/diagnostics/DiagnosticEvent.h"
-#include "homebrew/HomebrewInstallation.h"
 #include "state/tools/ToolDisplayState.h"
+#include "ui/windows/DiagnosticsFacts.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
-#include <cstdint>
-#include <optional>
-#include <vector>
 
 namespace quorvelle::ui {
-
-// The running system as QSysInfo describes it.
-struct SystemFacts {
-    QString name;         // distribution and version ("Debian GNU/Linux 12 (bookworm)")
-    QString kernel;       // kernel type and version ("Linux 6.1.0-18-amd64")
-    QString architecture; // "x86_64"
-    int processorCount = 1;
-    QString locale; // "en_US"
-
-    static SystemFacts current();
-};
-
-struct ToolFacts {
-    QString displayName;
-    QString stateWord;
-    std::optional<QString> installedVersion;
-    std::optional<QString> executable; // home folder shortened to "~"
-};
-
-// Everything the diagnostics window and report show, read at one moment. Paths are already
-// shortened; the report prints them as they are.
-struct DiagnosticsFacts {
-    QString shortVersion = QStringLiteral("?");
-    QString buildVersion = QStringLiteral("?");
-    QString bundleIdentifier = QStringLiteral("?");
-    std::int64_t recipeSchemaVersion = 1;
-    QString configuration;
-    SystemFacts system;
-    bool reduceEnergyUse = false;
-    std::optional<HomebrewInstallation> homebrew; // executable and prefix with "~"
-    bool homebrewChecked = false;
-    std::vector<ToolFacts> tools; // catalog order, all ten
-    qsizetype stepCount = 0;
-    QStringList requiredToolNames; // sorted by character code
-    std::int64_t eligibleFileCount = 0;
-    std::int64_t warningFileCount = 0;
-    std::int64_t unsupportedFileCount = 0; // unsupported and failed together
-    QList<DiagnosticEvent> events;         // oldest first, as the history keeps them
-};
 
 // The plain-text report: lines joined by line feeds, none after the last.
 QString diagnosticsReportText(const DiagnosticsFacts& facts);
@@ -60,8 +15,5 @@ QString diagnosticsStateWord(ToolDisplayState::Kind kind);
 
 // A path inside the home folder starts with "~" instead; any other path is unchanged.
 QString abbreviatedPath(const QString& path, const QString& homeFolder);
-
-// The build configuration this program was compiled in ("Release", "RelWithDebInfo").
-QString buildConfigurationName();
 
 } // namespace quorvelle::ui

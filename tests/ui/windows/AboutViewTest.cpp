@@ -29,7 +29,7 @@ TEST_F(AboutViewTest, ShowsTheVersionTaglineToolsAndCredit) {
     for (const auto& [shortVersion, build, line] : std::vector<std::tuple<QString, QString, QString>>{
              {"0.1.0", "7", "Version 0.1.0 (7)"}, {"?", "?", "Version ? (?)"}}) {
         SCOPED_TRACE(line.toStdString());
-        ui::AboutView view(windows, shortVersion, build);
+        ui::AboutView view(windows, {shortVersion, build});
         EXPECT_EQ(labelText(view, "aboutName"), "Quorvelle");
         EXPECT_EQ(labelText(view, "aboutVersion"), line);
         EXPECT_TRUE(view.findChild<QLabel*>("aboutVersion")->textInteractionFlags() &
@@ -54,7 +54,7 @@ TEST_F(AboutViewTest, ToolListFollowsTheLocalesListFormat) {
 }
 
 TEST_F(AboutViewTest, ButtonsOpenHelpAndDiagnosticsOnce) {
-    ui::AboutView view(windows, "1", "1");
+    ui::AboutView view(windows, {"1", "1"});
     QSignalSpy opened(&windows, &ui::WindowRegistry::windowOpened);
     QTest::mouseClick(view.findChild<QPushButton*>("aboutAcknowledgments"), Qt::LeftButton);
     QWidget* help = windows.window("help");
@@ -74,7 +74,7 @@ TEST_F(AboutViewTest, ButtonsOpenHelpAndDiagnosticsOnce) {
 }
 
 TEST_F(AboutViewTest, KeepsItsWidthAndGrowsInHeight) {
-    ui::AboutView view(windows, "1", "1");
+    ui::AboutView view(windows, {"1", "1"});
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_EQ(view.width(), ui::AboutView::contentWidth);

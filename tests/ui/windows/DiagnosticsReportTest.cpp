@@ -1,5 +1,7 @@
 #include "ui/windows/DiagnosticsReport.h"
 
+#include "support/QtPrinters.h"
+
 #include <QDateTime>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -29,8 +31,7 @@ std::vector<ui::ToolFacts> toolsWithoutHomebrew() {
 
 DiagnosticsFacts emptyFacts() {
     DiagnosticsFacts facts;
-    facts.shortVersion = QStringLiteral("0.1.0");
-    facts.buildVersion = QStringLiteral("7");
+    facts.version = {QStringLiteral("0.1.0"), QStringLiteral("7")};
     facts.bundleIdentifier = QStringLiteral("com.harvik.quorvelle");
     facts.configuration = QStringLiteral("Release");
     facts.system = {QStringLiteral("Debian GNU/Linux 12 (bookworm)"), QStringLiteral("Linux 6.1.0-18-amd64"),
@@ -83,8 +84,7 @@ TEST(DiagnosticsReport, HomebrewToolsStepsAndEventsNewestFirst) {
     DiagnosticsFacts facts = emptyFacts();
     facts.reduceEnergyUse = true;
     facts.system.processorCount = 8;
-    facts.shortVersion = QStringLiteral("?");
-    facts.buildVersion = QStringLiteral("?");
+    facts.version = {};
     facts.bundleIdentifier = QStringLiteral("?");
     facts.homebrew = HomebrewInstallation{QStringLiteral("~/.linuxbrew/bin/brew"),
                                           QStringLiteral("~/.linuxbrew"), QStringLiteral("4.2.10")};

@@ -1,0 +1,285 @@
+#include "ui/windows/DiagnosticsView.h"
+
+#include "ScriptedServices.h"
+#include "UiTesting.h"
+#include "core/steps/OptimizeImageStep.h"
+#include "core/steps/ResizeStep.h"
+#include "execution/process/ToolCatalog.h"
+#include "state/diagnostics/DiagnosticsLog.h"
+#include "state/files/FileQueueState.h"
+#include "state/preview/PreviewState.h"
+#include "state/run/RunConcurrency.h"
+#include "state/settings/AppSettings.h"
+#include "state/steps/PipelineState.h"
+#include "state/tools/ToolState.h"
+#include "support/BrewSandbox.h"
+#include "support/QtPrinters.h"
+#include "ui/windows/DiagnosticsFacts.h"
+#include "ui/windows/DiagnosticsReport.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quorvelle {
+namespace {
+
+using ui::DiagnosticsView;
+
+const ui::AppVersion version{QStringLiteral("0.1.0"), QStringLiteral("7")};
+
+std::unique_ptr<AppState> makeState(std::vector<QString> homebrewCandidates = {}) {
+    AppStateEnvironment environment;
+    environment.defaults = test::freshDefaults();
+    environment.timings.previewPause = std::chrono::milliseconds(10);
+    environment.homebrewCandidates = std::move(homebrewCandidates);
+    return std::make_unique<AppState>(std::move(environment));
+}
+
+DiagnosticEvent event(int second, const QString& subsystem, const QString& category, const QString& message,
+                      std::optional<QString> tool = std::nullopt,
+                      std::optional<std::int32_t> status = std::nullopt) {
+    return {QUuid::createUuid(),
+            QDateTime(QDate(2026, 3, 1), QTime(14, 0), Qt::UTC).addSecs(second),
+            subsystem,
+            category,
+            message,
+            std::move(tool),
+            status,
+            std::nullopt};
+}
+
+class DiagnosticsViewTest : public ::testing::Test {
+protected:
+    void make(std::vector<QString> homebrewCandidates = {}) {
+        state = makeState(std::move(homebrewCandidates));
+        view = std::make_unique<DiagnosticsView>(*state, services.services(), version);
+    }
+    void open(std::vector<QString> homebrewCandidates = {}) {
+        make(std::move(homebrewCandidates));
+        view->resize(600, 520);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    QString value(const QString& name) const {
+        auto* label = view->findChild<QLabel*>(name);
+        return label ? label->text() : QStringLiteral("<no %1>").arg(name);
+    }
+    bool shown(const QString& name) const {
+        auto* label = view->findChild<QLabel*>(name);
+        return label && label->isVisible();
+    }
+    QPushButton& button(const char* name) const { return *view->findChild<QPushButton*>(name); }
+    void waitForHomebrewCheck() const {
+        QTRY_VERIFY_WITH_TIMEOUT(state->toolState().homebrewChecked(), 20000);
+    }
+    QList<QWidget*> errorRows() const { return view->findChildren<QWidget*>("recentError"); }
+    QStringList firstLine(QWidget* row) const {
+        QStringList parts;
+        for (QLabel* part : row->findChildren<QLabel*>("recentErrorPart"))
+            parts << part->text();
+        return parts;
+    }
+
+    test::ScriptedServices services;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<DiagnosticsView> view;
+};
+
+TEST_F(DiagnosticsViewTest, SixSectionsWithTheApplicationAndTheSystem) {
+    open();
+    QStringList titles;
+    for (const char* section : {"applicationSection", "systemSection", "homebrewSection", "toolsSection",
+                                "stepsSection", "errorsSection"})
+        titles << value(QString::fromLatin1(section) + "Title");
+    EXPECT_EQ(titles, QStringList({"Application", "System", "Homebrew", "Tools", "Current Steps",
+                                   "Recent Errors (sanitized)"}));
+    EXPECT_EQ(value("version"), "0.1.0");
+    EXPECT_EQ(value("build"), "7");
+    EXPECT_EQ(value("bundleIdentifier"), "?"); // the tests set no desktop file name
+    EXPECT_EQ(value("recipeSchema"), "1");
+    EXPECT_EQ(value("configuration"), ui::buildConfigurationName());
+    EXPECT_EQ(value("systemName"), QSysInfo::prettyProductName());
+    EXPECT_TRUE(value("kernel").endsWith(QSysInfo::kernelVersion()));
+    EXPECT_EQ(value("architecture"), QSysInfo::currentCpuArchitecture());
+    EXPECT_EQ(value("processors"), QString::number(activeProcessorCount()));
+    EXPECT_EQ(value("locale"), "en_US");
+    EXPECT_TRUE(view->findChild<QLabel*>("version")->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    const QString off = QStringLiteral("Off (concurrency %1)").arg(runConcurrency(activeProcessorCount()));
+    EXPECT_EQ(value("energy"), off);
+    state->settings().setReduceEnergyUse(true);
+    EXPECT_EQ(value("energy"), "On (concurrency 1)");
+    state->settings().setReduceEnergyUse(false);
+    EXPECT_EQ(value("energy"), off);
+}
+
+TEST(DiagnosticsViewTexts, EnergyRowNamesTheConcurrencyOfARun) {
+    const std::vector<std::pair<int, int>> concurrencies = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2},
+                                                            {6, 3}, {7, 3}, {8, 4}, {16, 4}};
+    for (const auto& [processors, concurrency] : concurrencies) {
+        SCOPED_TRACE(processors);
+        EXPECT_EQ(DiagnosticsView::energyText(false, processors),
+                  QStringLiteral("Off (concurrency %1)").arg(concurrency));
+        EXPECT_EQ(DiagnosticsView::energyText(true, processors), "On (concurrency 1)");
+    }
+}
+
+TEST_F(DiagnosticsViewTest, WithoutHomebrewItIsFirstNotCheckedThenNotFound) {
+    make(); // the launch's status refresh has not answered yet
+    EXPECT_EQ(value("homebrewStatus"), "Not checked yet");
+    waitForHomebrewCheck();
+    EXPECT_EQ(value("homebrewStatus"), "Not found");
+    for (const char* detail : {"homebrewVersion", "homebrewExecutable", "homebrewPrefix"})
+        EXPECT_FALSE(shown(detail)) << detail;
+    for (const ToolDefinition& tool : toolDefinitions())
+        EXPECT_EQ(value("tool." + toRaw(tool.id)), "Homebrew Missing") << tool.displayName.toStdString();
+}
+
+TEST_F(DiagnosticsViewTest, HomebrewInTheHomeFolderAndAToolWithItsVersionAndPath) {
+    const test::BrewSandbox sandbox({"imagemagick"});
+    // The sandbox's folder stands in for the home folder, so its paths start with "~".
+    const QByteArray home = qgetenv("HOME");
+    const QString sandboxHome = QFileInfo(sandbox.prefix()).absolutePath();
+    qputenv("HOME", sandboxHome.toLocal8Bit());
+    open({sandbox.brewPath()});
+    QTRY_VERIFY_WITH_TIMEOUT(state->toolState().statuses().contains(ToolID::imageMagick), 20000);
+    const QString prefix = "~/" + QFileInfo(sandbox.prefix()).fileName();
+    EXPECT_EQ(value("homebrewStatus"), "Detected");
+    EXPECT_EQ(value("homebrewVersion"), state->toolState().homebrew()->version);
+    EXPECT_EQ(value("homebrewExecutable"), prefix + "/bin/brew");
+    EXPECT_EQ(value("homebrewPrefix"), prefix);
+    EXPECT_TRUE(shown("homebrewPrefix"));
+    const ManagedToolStatus magick = state->toolState().statuses().at(ToolID::imageMagick);
+    ASSERT_TRUE(magick.installedVersion && magick.executableURL);
+    EXPECT_EQ(value("tool.imageMagick"), "Ready · " + *magick.installedVersion + " · " +
+                                             ui::abbreviatedPath(*magick.executableURL, sandboxHome));
+    EXPECT_TRUE(value("tool.imageMagick").contains(" · ~/"));
+    EXPECT_EQ(value("tool.gifski"), "Not Installed");
+    qputenv("HOME", home);
+}
+
+TEST_F(DiagnosticsViewTest, CurrentStepsFollowThePlan) {
+    open();
+    EXPECT_EQ(value("steps"), "0");
+    EXPECT_EQ(value("requiredTools"), "None");
+    const std::filesystem::path folder = test::makeTempFolder();
+    QFile damaged(test::toQString(folder / "c.png"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a PNG at all");
+    damaged.close();
+    state->pipelineState().addStep(QString::fromLatin1(OptimizeImageStep::id));
+    state->pipelineState().addStep(QString::fromLatin1(ResizeStep::id));
+    state->addFiles({test::toQString(test::makeImage(folder / "a.png", 8, 8)),
+                     test::toQString(test::makeImage(folder / "b.png", 8, 8)), damaged.fileName()});
+    QTRY_VERIFY_WITH_TIMEOUT(state->previewState().plan().files.size() == 3 &&
+                                 state->previewState().plan().outputFileCount() == 2 &&
+                                 state->previewState().plan().failedFileCount() == 1,
+                             20000);
+    EXPECT_EQ(value("steps"), "2");
+    // By character code: capitalised names before lower-case ones.
+    EXPECT_EQ(value("requiredTools"), "ImageMagick, oxipng");
+    EXPECT_EQ(value("eligibleFiles"), "2");
+    EXPECT_EQ(value("warnings"), "0");
+    EXPECT_EQ(value("unsupported"), "1");
+}
+
+TEST_F(DiagnosticsViewTest, RecentErrorsShowTheNewestThirtyAndClearHistoryFollowsThem) {
+    open();
+    EXPECT_EQ(value("noRecentErrors"), "No recent errors.");
+    EXPECT_FALSE(button("clearHistory").isEnabled());
+
+    QList<DiagnosticEvent> events;
+    for (int index = 0; index < 31; ++index)
+        events << event(index, "Execution", "FileFailed", QStringLiteral("event %1").arg(index));
+    events[29] = event(29, "Homebrew", "OperationFailed", "brew stopped.", QStringLiteral("ffmpeg"), 0);
+    events[30] = event(30, "Execution", "FileFailed", "Killed.", QStringLiteral("magick"), -9);
+    state->diagnostics().setEvents(events);
+
+    const QList<QWidget*> rows = errorRows();
+    ASSERT_EQ(rows.size(), 30);
+    EXPECT_EQ(value("noRecentErrors"), "<no noRecentErrors>");
+    EXPECT_EQ(firstLine(rows[0]).mid(1), QStringList({"Execution · FileFailed", "magick", "status -9"}));
+    EXPECT_EQ(firstLine(rows[0])[0], DiagnosticsView::eventDateText(events[30].date));
+    EXPECT_EQ(firstLine(rows[1]).mid(1), QStringList({"Homebrew · OperationFailed", "ffmpeg", "status 0"}));
+    EXPECT_EQ(firstLine(rows[2]).mid(1), QStringList({"Execution · FileFailed"}));
+    EXPECT_EQ(rows[2]->findChild<QLabel*>("recentErrorMessage")->text(), "event 28");
+    EXPECT_EQ(rows[29]->findChild<QLabel*>("recentErrorMessage")->text(), "event 1") << "event 0 is the 31st";
+    EXPECT_TRUE(button("clearHistory").isEnabled());
+
+    QTest::mouseClick(&button("clearHistory"), Qt::LeftButton);
+    EXPECT_TRUE(state->diagnostics().events().isEmpty());
+    EXPECT_TRUE(errorRows().isEmpty());
+    EXPECT_EQ(value("noRecentErrors"), "No recent errors.");
+    EXPECT_FALSE(button("clearHistory").isEnabled());
+    state->diagnostics().record("Recipes", "Error", "The Recipe could not be found in the library.");
+    EXPECT_EQ(errorRows().size(), 1);
+    EXPECT_TRUE(button("clearHistory").isEnabled());
+}
+
+TEST_F(DiagnosticsViewTest, EventDatesShowTheSeconds) {
+    const QDateTime date = QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9), Qt::UTC);
+    const QString text = DiagnosticsView::eventDateText(date);
+    EXPECT_TRUE(text.contains(QLocale().toString(date.toLocalTime().time(), "mm:ss"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QLocale().toString(date.toLocalTime().date(), QLocale::ShortFormat)));
+}
+
+TEST_F(DiagnosticsViewTest, CopyAndSaveHandOutTheSameReportWithEveryEvent) {
+    open();
+    waitForHomebrewCheck();
+    QList<DiagnosticEvent> events;
+    for (int index = 0; index < 40; ++index)
+        events << event(index, "Execution", "FileFailed", QStringLiteral("event %1").arg(index));
+    state->diagnostics().setEvents(events);
+
+    QTest::mouseClick(&button("copyDiagnostics"), Qt::LeftButton);
+    ASSERT_EQ(services.clipboard.texts.size(), 1);
+    const QString copied = services.clipboard.texts[0];
+    EXPECT_EQ(copied, ui::diagnosticsReportText(ui::DiagnosticsFacts::read(*state, version)));
+    EXPECT_TRUE(copied.startsWith("Quorvelle Diagnostics\nVersion: 0.1.0 (7) "));
+    EXPECT_EQ(copied.count("\n- "), 40);
+
+    const QString path = test::toQString(test::makeTempFolder() / "report.txt");
+    services.fileDialogs.answerSave(path);
+    QTest::mouseClick(&button("saveReport"), Qt::LeftButton);
+    ASSERT_EQ(services.fileDialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(services.fileDialogs.saveRequests[0].suggestedName, "Quorvelle Diagnostics.txt");
+    EXPECT_TRUE(services.fileDialogs.saveRequests[0].message.startsWith("The report contains app, system"));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_EQ(bytes, copied.toUtf8());
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+
+    // Cancelled: nothing written, nothing shown.
+    QFile::remove(path);
+    services.fileDialogs.answerSave(QString());
+    QTest::mouseClick(&button("saveReport"), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(view->findChild<QMessageBox*>("reportSaveFailed"), nullptr);
+}
+
+TEST_F(DiagnosticsViewTest, AReportThatCannotBeSavedSaysWhy) {
+    open();
+    const qsizetype eventsBefore = state->diagnostics().events().size();
+    const QString path = test::toQString(test::makeTempFolder() / "missing folder" / "report.txt");
+    services.fileDialogs.answerSave(path);
+    QTest::mouseClick(&button("saveReport"), Qt::LeftButton);
+    auto* alert = view->findChild<QMessageBox*>("reportSaveFailed");
+    ASSERT_NE(alert, nullptr);
+    QTRY_VERIFY(alert->isVisible());
+    EXPECT_EQ(alert->text(), "The diagnostics report couldn't be saved");
+    EXPECT_TRUE(alert->informativeText().startsWith("“report.txt” could not be written: "))
+        << alert->informativeText().toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(state->diagnostics().events().size(), eventsBefore) << "the failure is shown, not recorded";
+    alert->button(QMessageBox::Ok)->click();
+    QTRY_COMPARE(view->findChild<QMessageBox*>("reportSaveFailed"), nullptr);
+}
+
+} // namespace
+} // namespace quorvelle
