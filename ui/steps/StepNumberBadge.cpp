@@ -1,0 +1,89 @@
+#include "ui/steps/StepNumberBadge.h"
+
+#include "ui/kit/Style.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace quorvelle::ui {
+
+namespace {
+
+QColor withAlpha(QColor colour, qreal alpha) {
+    colour.setAlphaF(colour.alphaF() * alpha);
+    return colour;
+}
+
+} // namespace
+
+StepNumberBadge::Look StepNumberBadge::look(Style style, const QPalette& palette) {
+    const QColor primary = toneColour(Tone::primary, palette);
+    const QColor background = palette.color(QPalette::Window);
+    switch (style) {
+    case Style::headerUsed:
+        return {withAlpha(primary, 0.7), std::nullopt, background};
+    case Style::headerUnused:
+        return {withAlpha(primary, 0.2), std::nullopt, background};
+    case Style::runs:
+        return {palette.color(QPalette::Highlight), std::nullopt, Qt::white};
+    case Style::skips:
+        return {std::nullopt, toneColour(Tone::quaternary, palette), toneColour(Tone::tertiary, palette)};
+    case Style::cannot:
+        return {toneColour(Tone::warning, palette), std::nullopt, Qt::white};
+    }
+    return {};
+}
+
+void StepNumberBadge::paint(QPainter& painter, const QRectF& rect, int number, Style style,
+                            const QPalette& palette) {
+    const Look drawn = look(style, palette);
+    const QRectF circle(rect.center() - QPointF(side / 2.0, side / 2.0), QSizeF(side, side));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (drawn.fill) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*drawn.fill);
+        painter.drawEllipse(circle);
+    }
+    if (drawn.outline) {
+        // Stroked inside the edge.
+        painter.setPen(QPen(*drawn.outline, 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    QFont font = textFont(TextStyle::caption2, QFont::Bold);
+    font.setStyleHint(QFont::Monospace, QFont::PreferMatch);
+    painter.setFont(font);
+    painter.setPen(drawn.number);
+    painter.drawText(circle, Qt::AlignCenter, QString::number(number));
+    painter.restore();
+}
+
+StepNumberBadge::StepNumberBadge(int number, Style style, QWidget* parent)
+    : QWidget(parent), m_number(number), m_style(style) {
+    setFixedSize(side, side);
+    // Whoever shows badges names the group; a lone number says nothing.
+    setAccessibleName(QString());
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StepNumberBadge::setNumber(int number) {
+    if (number == m_number)
+        return;
+    m_number = number;
+    update();
+}
+
+void StepNumberBadge::setStyle(Style style) {
+    if (style == m_style)
+        return;
+    m_style = style;
+    update();
+}
+
+void StepNumberBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint(painter, rect(), m_number, m_style, palette());
+}
+
+} // namespace quorvelle::ui
