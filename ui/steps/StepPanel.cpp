@@ -1,0 +1,131 @@
+#include "ui/steps/StepPanel.h"
+
+#include "state/AppState.h"
+#include "state/recipes/RecipeState.h"
+#include "state/run/RunState.h"
+#include "state/steps/PipelineState.h"
+#include "state/tools/ToolInstallFlow.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Style.h"
+#include "ui/library/LibraryPresenter.h"
+#include "ui/library/RecipeSuggestionList.h"
+#include "ui/steps/StepList.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvelle::ui {
+
+StepPanel::StepPanel(AppState& appState, UiServices services, LibraryPresenter& library, QWidget* parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_library(library)
+    , m_recipeMenu(new QToolButton(this))
+    , m_addButton(new QToolButton(this))
+    , m_emptyAddStepButton(new QPushButton(addStepTitle()))
+    , m_body(new QStackedWidget(this))
+    , m_scrollArea(new QScrollArea(m_body))
+    , m_stepList(new StepList(appState, services, *m_scrollArea))
+    , m_suggestions(new RecipeSuggestionList(appState, m_emptyAddStepButton, m_body)) {
+    setObjectName(QStringLiteral("stepPanel"));
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+
+    // Stand-in for the Recipe menu: its title, until the Recipe views arrive.
+    m_recipeMenu->setObjectName(QStringLiteral("recipePickerMenu"));
+    m_recipeMenu->setAutoRaise(true);
+    m_recipeMenu->setFont(textFont(TextStyle::body, QFont::DemiBold));
+    m_recipeMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    m_addButton->setObjectName(QStringLiteral("addStepButton"));
+    m_addButton->setAutoRaise(true);
+    m_addButton->setIcon(symbolIcon(QStringLiteral("plus")));
+    m_addButton->setIconSize(QSize(13, 13));
+    m_addButton->setFixedSize(22, 18);
+    m_addButton->setAccessibleName(QCoreApplication::translate("StepPanel", "Add Step"));
+    m_addButton->setToolTip(
+        QCoreApplication::translate("StepPanel", "Add a step or use a Recipe (%1)")
+            .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A).toString(QKeySequence::NativeText)));
+    m_library.setAnchor(m_addButton);
+    connect(m_addButton, &QToolButton::clicked, this, &StepPanel::openStepLibrary);
+
+    m_emptyAddStepButton->setObjectName(QStringLiteral("emptyAddStepButton"));
+    m_emptyAddStepButton->setFont(textFont(TextStyle::callout));
+    connect(m_emptyAddStepButton, &QPushButton::clicked, this, &StepPanel::openStepLibrary);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 9, 12, 9);
+    header->setSpacing(8);
+    header->addWidget(m_recipeMenu, 1);
+    header->addWidget(m_addButton);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+
+    m_scrollArea->setObjectName(QStringLiteral("stepListScrollArea"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setWidget(m_stepList);
+    m_body->addWidget(m_suggestions);
+    m_body->addWidget(m_scrollArea);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addWidget(divider);
+    layout->addWidget(m_body, 1);
+
+    connect(&m_appState.pipelineState(), &PipelineState::pipelineChanged, this, &StepPanel::updateBody);
+    connect(&m_appState.runState(), &RunState::phaseChanged, this, &StepPanel::updateLock);
+    connect(&m_appState.installFlow(), &ToolInstallFlow::phaseChanged, this, &StepPanel::updateLock);
+    connect(&m_appState, &AppState::libraryTabChanged, this, [this] { m_library.syncWithLibraryTab(); });
+    connect(&m_appState.recipeState(), &RecipeState::loadedRecipeChanged, this,
+            &StepPanel::updateRecipeTitle);
+    connect(&m_appState.pipelineState(), &PipelineState::pipelineChanged, this,
+            &StepPanel::updateRecipeTitle);
+    updateBody();
+    updateLock();
+    updateRecipeTitle();
+}
+
+StepPanel::~StepPanel() = default;
+
+QString StepPanel::addStepTitle() {
+    return QCoreApplication::translate("StepPanel", "Add Step…");
+}
+
+void StepPanel::openStepLibrary() {
+    m_appState.setLibraryTab(LibraryTab::steps);
+}
+
+bool StepPanel::showsSteps() const {
+    return m_body->currentWidget() == m_scrollArea;
+}
+
+void StepPanel::updateBody() {
+    // A step that is turned off still counts: the list shows it.
+    const bool hasSteps = !m_appState.pipelineState().pipeline().actions.empty();
+    m_body->setCurrentWidget(hasSteps ? static_cast<QWidget*>(m_scrollArea) : m_suggestions);
+}
+
+void StepPanel::updateLock() {
+    setEnabled(!m_appState.isRunOrInstallUnderWay());
+}
+
+void StepPanel::updateRecipeTitle() {
+    m_recipeMenu->setText(QStringLiteral("Recipe: %1").arg(m_appState.recipeState().pickerTitle()));
+}
+
+} // namespace quorvelle::ui
