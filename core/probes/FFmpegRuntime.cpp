@@ -29,7 +29,43 @@ std::optional<FFmpegCalls> openFFmpeg() {
     return c;
 }
 
+std::optional<FFmpegFrameCalls> openFFmpegFrames() {
+    const std::optional<SharedLibrary> format = SharedLibrary::open(QUORVELLE_LIBAVFORMAT_NAME);
+    const std::optional<SharedLibrary> codec = SharedLibrary::open(QUORVELLE_LIBAVCODEC_NAME);
+    const std::optional<SharedLibrary> util = SharedLibrary::open(QUORVELLE_LIBAVUTIL_NAME);
+    const std::optional<SharedLibrary> scale = SharedLibrary::open(QUORVELLE_LIBSWSCALE_NAME);
+    if (!format || !codec || !util || !scale)
+        return std::nullopt;
+    FFmpegFrameCalls c{};
+    const bool resolved =
+        format->resolve(c.findBestStream, "av_find_best_stream") &&
+        format->resolve(c.readFrame, "av_read_frame") && format->resolve(c.seekFrame, "av_seek_frame") &&
+        codec->resolve(c.findDecoder, "avcodec_find_decoder") &&
+        codec->resolve(c.codecAllocContext, "avcodec_alloc_context3") &&
+        codec->resolve(c.parametersToContext, "avcodec_parameters_to_context") &&
+        codec->resolve(c.codecOpen, "avcodec_open2") &&
+        codec->resolve(c.codecFreeContext, "avcodec_free_context") &&
+        codec->resolve(c.sendPacket, "avcodec_send_packet") &&
+        codec->resolve(c.receiveFrame, "avcodec_receive_frame") &&
+        codec->resolve(c.packetAlloc, "av_packet_alloc") && codec->resolve(c.packetFree, "av_packet_free") &&
+        codec->resolve(c.packetUnref, "av_packet_unref") && util->resolve(c.frameAlloc, "av_frame_alloc") &&
+        util->resolve(c.frameFree, "av_frame_free") &&
+        util->resolve(c.displayRotationGet, "av_display_rotation_get") &&
+        scale->resolve(c.scaleGetContext, "sws_getContext") && scale->resolve(c.scale, "sws_scale") &&
+        scale->resolve(c.scaleFreeContext, "sws_freeContext");
+    if (!resolved)
+        return std::nullopt;
+    return c;
+}
+
 } // namespace
+
+const FFmpegFrameCalls* startedFFmpegFrames() {
+    if (!startedFFmpeg())
+        return nullptr;
+    static const std::optional<FFmpegFrameCalls> calls = openFFmpegFrames();
+    return calls ? &*calls : nullptr;
+}
 
 const FFmpegCalls* startedFFmpeg() {
     static const std::optional<FFmpegCalls> calls = openFFmpeg();

@@ -1,7 +1,10 @@
 #pragma once
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libswscale/swscale.h>
 }
 
 namespace quorvelle {
@@ -24,5 +27,32 @@ struct FFmpegCalls {
 // Opens FFmpeg once per process, safely under concurrent first use, with its log silenced (probes
 // never log). Null when it cannot be loaded.
 const FFmpegCalls* startedFFmpeg();
+
+// The further calls that decode a video frame into RGBA pixels (thumbnails): libavcodec, which
+// libavformat has already brought in, and libswscale, opened with the first thumbnail of a video.
+struct FFmpegFrameCalls {
+    decltype(&::av_find_best_stream) findBestStream;
+    decltype(&::av_read_frame) readFrame;
+    decltype(&::av_seek_frame) seekFrame;
+    decltype(&::avcodec_find_decoder) findDecoder;
+    decltype(&::avcodec_alloc_context3) codecAllocContext;
+    decltype(&::avcodec_parameters_to_context) parametersToContext;
+    decltype(&::avcodec_open2) codecOpen;
+    decltype(&::avcodec_free_context) codecFreeContext;
+    decltype(&::avcodec_send_packet) sendPacket;
+    decltype(&::avcodec_receive_frame) receiveFrame;
+    decltype(&::av_packet_alloc) packetAlloc;
+    decltype(&::av_packet_free) packetFree;
+    decltype(&::av_packet_unref) packetUnref;
+    decltype(&::av_frame_alloc) frameAlloc;
+    decltype(&::av_frame_free) frameFree;
+    decltype(&::av_display_rotation_get) displayRotationGet;
+    decltype(&::sws_getContext) scaleGetContext;
+    decltype(&::sws_scale) scale;
+    decltype(&::sws_freeContext) scaleFreeContext;
+};
+
+// Null when FFmpeg or one of those libraries cannot be loaded.
+const FFmpegFrameCalls* startedFFmpegFrames();
 
 } // namespace quorvelle

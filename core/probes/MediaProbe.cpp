@@ -1,13 +1,10 @@
 #include "core/probes/MediaProbe.h"
 
 #include "core/probes/FFmpegRuntime.h"
+#include "core/probes/OpenedMedia.h"
 
 #include <QHashFunctions>
-#include <chrono>
 #include <cmath>
-#include <memory>
-#include <string_view>
-#include <sys/stat.h>
 
 extern "C" {
 #include <libavutil/display.h>
@@ -16,78 +13,6 @@ extern "C" {
 namespace quorvelle {
 
 namespace {
-
-// Enough for the headers of any ordinary container, and a cap on what a hostile file can make us read.
-constexpr int64_t probeSizeBytes = 2 * 1024 * 1024;
-constexpr int64_t analyzeDurationMicroseconds = 2 * AV_TIME_BASE;
-constexpr std::chrono::seconds probeTimeLimit{20};
-
-// A probe that still runs after the limit is abandoned, so no file can hold a probe forever.
-int interruptAfterDeadline(void* opaque) {
-    const auto* deadline = static_cast<const std::chrono::steady_clock::time_point*>(opaque);
-    return std::chrono::steady_clock::now() > *deadline ? 1 : 0;
-}
-
-class FormatContextRelease {
-public:
-    explicit FormatContextRelease(const FFmpegCalls* ffmpeg = nullptr) : m_ffmpeg(ffmpeg) {}
-    void operator()(AVFormatContext* context) const { m_ffmpeg->formatCloseInput(&context); }
-
-private:
-    const FFmpegCalls* m_ffmpeg;
-};
-using FormatContextPointer = std::unique_ptr<AVFormatContext, FormatContextRelease>;
-
-class OpenedMedia {
-public:
-    explicit OpenedMedia(const std::filesystem::path& path)
-        : m_deadline(std::chrono::steady_clock::now() + probeTimeLimit) {
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-            return;
-        m_ffmpeg = startedFFmpeg();
-        if (!m_ffmpeg)
-            return;
-        AVFormatContext* context = m_ffmpeg->formatAllocContext();
-        if (!context)
-            return;
-        context->interrupt_callback = {interruptAfterDeadline, &m_deadline};
-        AVDictionary* options = nullptr;
-        m_ffmpeg->dictSetInt(&options, "probesize", probeSizeBytes, 0);
-        m_ffmpeg->dictSetInt(&options, "analyzeduration", analyzeDurationMicroseconds, 0);
-        // A playlist or reference file must not make the probe open anything but local files.
-        m_ffmpeg->dictSet(&options, "protocol_whitelist", "file", 0);
-        // On failure avformat_open_input frees the context itself.
-        const int opened = m_ffmpeg->formatOpenInput(&context, path.c_str(), nullptr, &options);
-        m_ffmpeg->dictFree(&options);
-        if (opened < 0)
-            return;
-        m_context = FormatContextPointer(context, FormatContextRelease(m_ffmpeg));
-        // A still image (the image2 demuxer and its "_pipe" sniffers) is a picture, not a movie.
-        const std::string_view demuxer = context->iformat->name;
-        if (demuxer == "image2" || demuxer.ends_with("_pipe") ||
-            m_ffmpeg->formatFindStreamInfo(context, nullptr) < 0)
-            m_context.reset();
-    }
-
-    AVFormatContext* context() const { return m_context.get(); }
-    const FFmpegCalls& ffmpeg() const { return *m_ffmpeg; } // only once opened
-
-    std::optional<double> duration() const {
-        const int64_t value = m_context->duration;
-        if (value == AV_NOPTS_VALUE || value <= 0)
-            return std::nullopt;
-        const double seconds = static_cast<double>(value) / AV_TIME_BASE;
-        if (!std::isfinite(seconds))
-            return std::nullopt;
-        return seconds;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_deadline;
-    const FFmpegCalls* m_ffmpeg = nullptr;
-    FormatContextPointer m_context;
-};
 
 bool isVideoTrack(const AVStream* stream) {
     return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
