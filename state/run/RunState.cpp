@@ -86,6 +86,7 @@ void RunState::retryFailed() {
     for (const QUuid& id : failed) {
         m_fileStates.insert(id, RunFileState::waiting());
         Q_EMIT fileStatesChanged();
+        Q_EMIT fileRunStateChanged(id);
     }
     m_retryBase = m_phase.summary;
     start(*m_frozenPlan, m_lastToolExecutables, m_lastToolVersions, m_lastConcurrency, std::move(failed));
@@ -113,6 +114,7 @@ void RunState::apply(const ExecutionEvent& event) {
         Q_EMIT fileStatesChanged();
         if (event.state.kind != RunFileState::Kind::running && m_fileProgress.remove(event.fileID))
             Q_EMIT fileProgressChanged();
+        Q_EMIT fileRunStateChanged(event.fileID);
         if (event.state.kind == RunFileState::Kind::failed)
             recordFailure(event.state);
         return;
@@ -126,6 +128,7 @@ void RunState::apply(const ExecutionEvent& event) {
         else
             m_fileProgress.insert(event.fileID, {event.fraction, QDateTime::currentDateTimeUtc()});
         Q_EMIT fileProgressChanged();
+        Q_EMIT fileRunProgressChanged(event.fileID);
         return;
     }
     case ExecutionEvent::Kind::log:
@@ -221,6 +224,7 @@ void RunState::setFileStates(QHash<QUuid, RunFileState> states) {
         return;
     m_fileStates = std::move(states);
     Q_EMIT fileStatesChanged();
+    Q_EMIT fileRunsReplaced();
 }
 
 void RunState::setFileProgress(QHash<QUuid, FileProgress> progress) {
@@ -228,6 +232,7 @@ void RunState::setFileProgress(QHash<QUuid, FileProgress> progress) {
         return;
     m_fileProgress = std::move(progress);
     Q_EMIT fileProgressChanged();
+    Q_EMIT fileRunsReplaced();
 }
 
 void RunState::setLog(QStringList log) {

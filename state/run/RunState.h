@@ -96,6 +96,12 @@ Q_SIGNALS:
     void phaseChanged();
     void fileStatesChanged();
     void fileProgressChanged();
+    // Beside the two above, for views that redraw one file: that file's state changed (its progress
+    // entry may have gone with it), or only its progress entry did.
+    void fileRunStateChanged(const QUuid& fileID);
+    void fileRunProgressChanged(const QUuid& fileID);
+    // The states and progress entries were replaced as a whole (a start, a reset).
+    void fileRunsReplaced();
     void frozenPlanChanged();
     void logChanged();
     void elapsedChanged();

@@ -153,6 +153,36 @@ TEST(RunState, EventsUpdateStatesProgressTheLogAndTheDiagnostics) {
     EXPECT_EQ(logChanged.count(), 2001);
 }
 
+// A file list redraws one row per event, so each event names its file; a whole replacement says so.
+TEST(RunState, PerFileSignalsNameTheFileThatChanged) {
+    Fixture f;
+    RunState& run = *f.run;
+    QSignalSpy stateOf(&run, &RunState::fileRunStateChanged);
+    QSignalSpy progressOf(&run, &RunState::fileRunProgressChanged);
+    QSignalSpy replaced(&run, &RunState::fileRunsReplaced);
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+
+    run.apply(ExecutionEvent::fileStateChanged(a, RunFileState::running()));
+    run.apply(ExecutionEvent::fileProgress(a, 0.4));
+    run.apply(ExecutionEvent::fileProgress(b, 0.4)); // b is not running: no change, no signal
+    run.apply(ExecutionEvent::fileStateChanged(b, RunFileState::waiting()));
+    run.apply(ExecutionEvent::log("a line"));
+    ASSERT_EQ(stateOf.count(), 2);
+    EXPECT_EQ(stateOf.at(0).at(0).toUuid(), a);
+    EXPECT_EQ(stateOf.at(1).at(0).toUuid(), b);
+    ASSERT_EQ(progressOf.count(), 1);
+    EXPECT_EQ(progressOf.at(0).at(0).toUuid(), a);
+    EXPECT_EQ(replaced.count(), 0);
+
+    run.reset();
+    EXPECT_GE(replaced.count(), 1);
+    const int afterReset = replaced.count();
+    run.reset(); // nothing left to replace
+    EXPECT_EQ(replaced.count(), afterReset);
+    EXPECT_EQ(stateOf.count(), 2);
+}
+
 TEST(RunState, ARetrysSummaryMergesIntoTheOneItRetried) {
     RunSummary base;
     base.completed = 3;

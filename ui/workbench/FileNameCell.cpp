@@ -1,0 +1,36 @@
+#include "ui/workbench/FileNameCell.h"
+
+#include <QFile>
+
+namespace quorvelle::ui {
+
+FileNameCell fileNameCell(const PlannedFile& row, const RunFileState* runState) {
+    const bool completed = runState && runState->kind == RunFileState::Kind::completed;
+    const QString& input = row.input.displayName;
+    FileNameCell cell;
+    cell.thumbnailPath = completed
+                             ? std::filesystem::path(QFile::encodeName(runState->outputURL).toStdString())
+                             : row.input.sourceURL;
+    cell.inputName = input;
+    if (completed)
+        cell.dragPath = runState->outputURL;
+    if (!row.resolvedFileName) {
+        cell.inputTone = row.input.fileKind.is<FileKind::Unsupported>() ? Tone::tertiary : Tone::primary;
+        cell.toolTip = input;
+        cell.accessibleName = input;
+        return cell;
+    }
+    const QString& output = *row.resolvedFileName;
+    cell.toolTip = input + QStringLiteral(" → ") + output;
+    if (output == input) {
+        cell.inputTone = row.input.fileKind.is<FileKind::Unsupported>() ? Tone::tertiary : Tone::primary;
+        cell.accessibleName = input;
+        return cell;
+    }
+    cell.inputTone = completed ? Tone::secondary : Tone::primary;
+    cell.outputName = output;
+    cell.accessibleName = input + QStringLiteral(" becomes ") + output;
+    return cell;
+}
+
+} // namespace quorvelle::ui

@@ -1,0 +1,55 @@
+#include "ui/workbench/SizeAndSavingsCells.h"
+
+#include "core/text/ByteCountText.h"
+
+#include <cmath>
+
+namespace quorvelle::ui {
+namespace {
+
+const RunFileState* completedState(const RunFileState* state) {
+    return state && state->kind == RunFileState::Kind::completed ? state : nullptr;
+}
+
+} // namespace
+
+SizeCell sizeCell(const PlannedFile& row, const RunFileState* runState) {
+    SizeCell cell;
+    cell.tone = row.input.fileKind.is<FileKind::Unsupported>() ? Tone::tertiary : Tone::primary;
+    if (const RunFileState* completed = completedState(runState))
+        cell.text = byteCountText(completed->outputByteCount);
+    else if (row.input.byteCount)
+        cell.text = byteCountText(*row.input.byteCount);
+    else
+        cell.text = QStringLiteral("—");
+    return cell;
+}
+
+SavingsCell savingsCell(const PlannedFile& row, const RunFileState* runState) {
+    const RunFileState* completed = completedState(runState);
+    if (row.resolvedFileName && row.steps.empty() && *row.resolvedFileName == row.input.displayName) {
+        return {completed ? QStringLiteral("Copied") : QStringLiteral("Copy"),
+                completed ? Tone::secondary : Tone::tertiary, QFont::Normal,
+                QStringLiteral("No step changes this file. It's copied to the output folder as it is.")};
+    }
+    const std::int64_t before = row.input.byteCount.value_or(0);
+    if (completed && before > 0) {
+        const std::int64_t after = completed->outputByteCount;
+        if (after > before)
+            return {QStringLiteral("larger"), Tone::secondary, QFont::Normal, {}};
+        if (after == before)
+            return {QStringLiteral("0%"), Tone::secondary, QFont::Normal, {}};
+        const std::int64_t saved = before - after;
+        const double percent =
+            std::floor(static_cast<double>(saved) / static_cast<double>(before) * 1000) / 10;
+        if (percent < 0.1)
+            return {QStringLiteral("0%"), Tone::secondary, QFont::Normal,
+                    QStringLiteral("Saved %1, under 0.1%").arg(byteCountText(saved))};
+        return {QString::asprintf("%.1f%%", percent), Tone::completed, QFont::DemiBold, {}};
+    }
+    if (row.resolvedFileName)
+        return {QStringLiteral("—"), Tone::tertiary, QFont::Normal, {}};
+    return {};
+}
+
+} // namespace quorvelle::ui

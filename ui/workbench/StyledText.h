@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/kit/Style.h"
+
+#include <QFont>
+#include <QString>
+#include <vector>
+
+namespace quorvelle::ui {
+
+// One piece of a line drawn in one tone and weight; a cell's line is a few of these side by side.
+struct TextRun {
+    QString text;
+    Tone tone = Tone::primary;
+    QFont::Weight weight = QFont::Normal;
+
+    friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+
+using StyledText = std::vector<TextRun>;
+
+// The runs' texts joined, as a tooltip or a test reads the line.
+QString plainText(const StyledText& text);
+
+} // namespace quorvelle::ui
