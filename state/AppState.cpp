@@ -20,6 +20,7 @@
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
 #include "state/tools/ToolState.h"
+#include "state/update/UpdaterService.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -65,6 +66,8 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     m_diagnostics = std::make_unique<DiagnosticsLog>(defaults);
     m_diagnostics->load();
     m_onboarding = std::make_unique<OnboardingState>(defaults);
+    m_updater = std::make_unique<UpdaterService>(m_environment.bundle.value_or(mainBundleInformation()),
+                                                 m_environment.makeUpdateController);
     AppSignposts::launch().event("AppStateInit");
     m_recipeLibrary = std::make_unique<RecipeLibrary>(m_environment.recipeFolder);
     m_recipeState = std::make_unique<RecipeState>(*m_pipelineState, *m_recipeLibrary, defaults);
@@ -76,6 +79,11 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     // The tests read the run and install phases when asked, never a copy.
     m_pipelineState->setLockTest([this] { return isRunOrInstallUnderWay(); });
     m_fileQueue->setLockTest([this] { return isRunOrInstallUnderWay(); });
+    // An update's relaunch waits for runs, installs and tool operations.
+    m_updater->setWorkTest([this] { return isWorkUnderWay(); });
+    m_updater->watchWork(m_runState.get(), &RunState::phaseChanged);
+    m_updater->watchWork(m_installFlow.get(), &ToolInstallFlow::phaseChanged);
+    m_updater->watchWork(m_toolState.get(), &ToolState::isOperationActiveChanged);
     connect(m_runState.get(), &RunState::phaseChanged, m_pipelineState.get(),
             &PipelineState::updateUndoAvailability);
     connect(m_installFlow.get(), &ToolInstallFlow::phaseChanged, m_pipelineState.get(),

@@ -6,6 +6,8 @@
 #include "state/StateTimings.h"
 #include "state/jobs/BackgroundJobs.h"
 #include "state/recipes/RecipeImport.h"
+#include "state/update/BundleInformation.h"
+#include "state/update/UpdateFramework.h"
 
 #include <QObject>
 #include <QString>
@@ -33,6 +35,7 @@ class RunState;
 class StepFocusState;
 class ToolInstallFlow;
 class ToolState;
+class UpdaterService;
 class UserDefaults;
 
 // What an AppState is made over. The program passes standard(); a test passes its own store, Recipe
@@ -50,6 +53,10 @@ struct AppStateEnvironment {
     std::vector<QString> homebrewCandidates;
     // The runner of every tool and of brew; none: the real one.
     std::shared_ptr<ProcessRunning> runner;
+    // The build's version and update keys; none: this build's own.
+    std::optional<BundleInformation> bundle;
+    // Makes the update framework's controller when the bundle's update keys are usable.
+    UpdateControllerFactory makeUpdateController;
 
     // The user's own settings store, the standard places and the application's delays.
     static AppStateEnvironment standard();
@@ -78,6 +85,7 @@ public:
     StepFocusState& stepFocusState() const { return *m_stepFocusState; }
     DiagnosticsLog& diagnostics() const { return *m_diagnostics; }
     OnboardingState& onboarding() const { return *m_onboarding; }
+    UpdaterService& updater() const { return *m_updater; }
     // Never changed after creation.
     const OutputPolicy& outputPolicy() const { return m_outputPolicy; }
     UserDefaults& defaults() const { return *m_environment.defaults; }
@@ -175,6 +183,7 @@ private:
     std::unique_ptr<StepFocusState> m_stepFocusState;
     std::unique_ptr<DiagnosticsLog> m_diagnostics;
     std::unique_ptr<OnboardingState> m_onboarding;
+    std::unique_ptr<UpdaterService> m_updater;
     OutputPolicy m_outputPolicy;
     std::unique_ptr<RecipeLibrary> m_recipeLibrary;
     std::unique_ptr<RecipeState> m_recipeState;

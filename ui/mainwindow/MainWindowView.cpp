@@ -6,6 +6,7 @@
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
+#include "state/update/UpdaterService.h"
 #include "ui/kit/PresentationQueue.h"
 #include "ui/mainwindow/ConfirmationDialogs.h"
 #include "ui/mainwindow/MainWindowAlerts.h"
@@ -39,6 +40,17 @@ MainWindowView::MainWindowView(AppState& appState, UiServices services, WindowRe
     setCentralWidget(makeWorkbenchPlaceholder(this));
     mainWindows.add(this);
     addPresentations();
+
+    // In the bar exactly while an update is known; pressing it asks the update framework, which does
+    // nothing here when no update feed is configured.
+    UpdaterService& updater = appState.updater();
+    auto followUpdater = [this, &updater] { m_updateButton->setVersion(updater.availableVersion()); };
+    connect(&updater, &UpdaterService::availableVersionChanged, this, followUpdater);
+    followUpdater();
+    m_updateButton->setAction([&updater] {
+        if (UpdateController* controller = updater.controller())
+            controller->checkForUpdates();
+    });
 }
 
 MainWindowView::~MainWindowView() = default;
