@@ -250,31 +250,48 @@ HomebrewManager::Operation HomebrewManager::makeBrewOperationStream(QStringList 
         });
 }
 
+QStringList formulaOperationArguments(FormulaVerb verb, ToolID tool) {
+    QString word;
+    switch (verb) {
+    case FormulaVerb::install:
+        word = QStringLiteral("install");
+        break;
+    case FormulaVerb::upgrade:
+        word = QStringLiteral("upgrade");
+        break;
+    case FormulaVerb::uninstall:
+        word = QStringLiteral("uninstall");
+        break;
+    }
+    return {word, QStringLiteral("--formula"), definition(tool).formula};
+}
+
+QStringList installedDependentsArguments(ToolID tool) {
+    return {QStringLiteral("uses"), QStringLiteral("--installed"), definition(tool).formula};
+}
+
 HomebrewManager::Operation HomebrewManager::install(ToolID tool) {
-    return makeBrewOperationStream(
-        {QStringLiteral("install"), QStringLiteral("--formula"), definition(tool).formula});
+    return makeBrewOperationStream(formulaOperationArguments(FormulaVerb::install, tool));
 }
 
 HomebrewManager::Operation HomebrewManager::upgrade(ToolID tool) {
-    return makeBrewOperationStream(
-        {QStringLiteral("upgrade"), QStringLiteral("--formula"), definition(tool).formula});
+    return makeBrewOperationStream(formulaOperationArguments(FormulaVerb::upgrade, tool));
 }
 
 HomebrewManager::Operation HomebrewManager::uninstall(ToolID tool) {
-    return makeUninstallStream(definition(tool).formula);
+    return makeUninstallStream(tool);
 }
 
-HomebrewManager::Operation HomebrewManager::makeUninstallStream(QString formula) {
-    return std::make_unique<HomebrewEventStream>([self = shared_from_this(), formula = std::move(formula)](
-                                                     const HomebrewEventStream::Continuation& continuation,
-                                                     std::stop_token stop) {
+HomebrewManager::Operation HomebrewManager::makeUninstallStream(ToolID tool) {
+    return std::make_unique<HomebrewEventStream>([self = shared_from_this(),
+                                                  tool](const HomebrewEventStream::Continuation& continuation,
+                                                        std::stop_token stop) {
         const auto installation = self->beginOperation();
         if (!installation) {
             continuation.finish(std::unexpected(installation.error()));
             return;
         }
-        const auto uses = self->runBrew({QStringLiteral("uses"), QStringLiteral("--installed"), formula},
-                                        *installation, stop);
+        const auto uses = self->runBrew(installedDependentsArguments(tool), *installation, stop);
         if (!uses) {
             self->endOperation();
             continuation.finish(std::unexpected(uses.error()));
@@ -285,9 +302,8 @@ HomebrewManager::Operation HomebrewManager::makeUninstallStream(QString formula)
             continuation.finish(std::unexpected(HomebrewError::DependentsExist{dependents}));
             return;
         }
-        const auto outcome =
-            self->runBrewStreaming({QStringLiteral("uninstall"), QStringLiteral("--formula"), formula},
-                                   *installation, continuation, stop);
+        const auto outcome = self->runBrewStreaming(formulaOperationArguments(FormulaVerb::uninstall, tool),
+                                                    *installation, continuation, stop);
         self->endOperation();
         continuation.finish(outcome);
     });
@@ -298,8 +314,7 @@ std::expected<QStringList, HomebrewError> HomebrewManager::installedDependents(T
     const auto current = installation();
     if (!current)
         return std::unexpected(HomebrewError::HomebrewUnavailable{});
-    const auto result = runBrew(
-        {QStringLiteral("uses"), QStringLiteral("--installed"), definition(tool).formula}, *current, stop);
+    const auto result = runBrew(installedDependentsArguments(tool), *current, stop);
     if (!result)
         return std::unexpected(result.error());
     return whitespaceSeparated(result->stdoutText());

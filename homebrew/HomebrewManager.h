@@ -26,6 +26,15 @@ namespace quorvelle {
 // The exact environment of every brew process: PATH starts with the folder holding brew.
 std::map<QString, QString> brewEnvironment(const QString& brewExecutable);
 
+// What a formula operation asks brew to do with a tool's formula.
+enum class FormulaVerb { install, upgrade, uninstall };
+
+// brew's arguments for a formula operation: the verb, "--formula" and the tool's formula. The manager
+// runs exactly these, and the confirmations show them.
+QStringList formulaOperationArguments(FormulaVerb verb, ToolID tool);
+// brew's arguments for the installed formulae that use the tool's formula.
+QStringList installedDependentsArguments(ToolID tool);
+
 // The only place that runs brew. Its fields sit under a mutex that is never held while brew runs, so
 // status refreshes and dependents queries go on during a formula operation; formula operations exclude
 // each other through the operationActive flag. Every call blocks its caller and takes a stop token:
@@ -94,7 +103,7 @@ private:
                     std::vector<QString> standardCandidates, FileExists fileExists);
 
     Operation makeBrewOperationStream(QStringList arguments);
-    Operation makeUninstallStream(QString formula);
+    Operation makeUninstallStream(ToolID tool);
     // Checks and claims operationActive in one step; the installation to use, or why not.
     std::expected<HomebrewInstallation, HomebrewError> beginOperation();
     void endOperation();

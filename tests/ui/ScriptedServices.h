@@ -70,15 +70,22 @@ public:
     QDateTime time = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 };
 
-// All five, for a view under test.
+class RecordingWebLinks final : public ui::WebLinks {
+public:
+    void open(const QUrl& address) override { opened << address; }
+    QList<QUrl> opened;
+};
+
+// All six, for a view under test.
 struct ScriptedServices {
     ScriptedFileDialogs fileDialogs;
     RecordingFileManager fileManager;
     RecordingClipboard clipboard;
     CountingBeep beep;
     FixedClock clock;
+    RecordingWebLinks webLinks;
 
-    ui::UiServices services() { return {fileDialogs, fileManager, clipboard, beep, clock}; }
+    ui::UiServices services() { return {fileDialogs, fileManager, clipboard, beep, clock, webLinks}; }
 };
 
 } // namespace quorvelle::test

@@ -1,6 +1,7 @@
 #include "ui/kit/FileDialogs.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
 #include <QListView>
 #include <QTreeView>
@@ -13,6 +14,10 @@ QStringList SystemFileDialogs::open(QWidget* parent, const OpenPanelRequest& req
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
     if (!request.nameFilters.isEmpty())
         dialog.setNameFilters(request.nameFilters);
+    if (request.showsHiddenFiles)
+        dialog.setFilter(dialog.filter() | QDir::Hidden);
+    if (request.keepsLinks)
+        dialog.setOption(QFileDialog::DontResolveSymlinks);
     if (request.choosesFolders) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);

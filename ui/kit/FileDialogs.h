@@ -15,6 +15,10 @@ struct OpenPanelRequest {
     bool choosesFolders = false; // folders instead of files
     bool allowsMultiple = false;
     QStringList nameFilters; // empty: any file
+    bool showsHiddenFiles = false;
+    // The path as chosen, a link kept rather than resolved to its target (a program found through its
+    // link, as Homebrew's brew is).
+    bool keepsLinks = false;
     friend bool operator==(const OpenPanelRequest&, const OpenPanelRequest&) = default;
 };
 

@@ -55,6 +55,10 @@ QColor toneColour(Tone tone, const QPalette& palette) {
         return dark ? QColor(0xff, 0x45, 0x3a) : QColor(0xe0, 0x2f, 0x26);
     case Tone::warning:
         return dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0xf0, 0x8a, 0x00);
+    case Tone::accent:
+        return palette.color(QPalette::Highlight);
+    case Tone::informative:
+        return dark ? QColor(0x0a, 0x84, 0xff) : QColor(0x00, 0x6e, 0xe6);
     }
     return text;
 }
@@ -79,6 +83,20 @@ void applyTone(QWidget& widget, Tone tone) {
 void applyTextStyle(QWidget& widget, TextStyle style, Tone tone, QFont::Weight weight) {
     widget.setFont(textFont(style, weight));
     applyTone(widget, tone);
+}
+
+void applyControlSize(QWidget& control, ControlSize size) {
+    switch (size) {
+    case ControlSize::mini:
+        control.setFont(textFont(TextStyle::caption));
+        return;
+    case ControlSize::small:
+        control.setFont(textFont(TextStyle::callout));
+        return;
+    case ControlSize::regular:
+        break;
+    }
+    control.setFont(textFont(TextStyle::body));
 }
 
 } // namespace quorvelle::ui

@@ -9,8 +9,9 @@ class QWidget;
 namespace quorvelle::ui {
 
 // Foreground tones the views share: the label hierarchy (secondary, tertiary and quaternary are the
-// text colour at falling opacity) and the status colours.
-enum class Tone { primary, secondary, tertiary, quaternary, completed, failed, warning };
+// text colour at falling opacity), the status colours, the palette's accent (its highlight) and the
+// blue of news that needs no action (an update is available).
+enum class Tone { primary, secondary, tertiary, quaternary, completed, failed, warning, accent, informative };
 
 QColor toneColour(Tone tone, const QPalette& palette);
 
@@ -23,5 +24,11 @@ QFont textFont(TextStyle style, QFont::Weight weight = QFont::Normal);
 void applyTextStyle(QWidget& widget, TextStyle style, Tone tone = Tone::primary,
                     QFont::Weight weight = QFont::Normal);
 void applyTone(QWidget& widget, Tone tone);
+
+// The control sizes of the views: a small control is a button beside callout text, a mini one beside
+// a caption.
+enum class ControlSize { mini, small, regular };
+
+void applyControlSize(QWidget& control, ControlSize size);
 
 } // namespace quorvelle::ui

@@ -5,6 +5,7 @@
 #include "ui/kit/Clock.h"
 #include "ui/kit/FileDialogs.h"
 #include "ui/kit/FileManager.h"
+#include "ui/kit/WebLinks.h"
 
 namespace quorvelle::ui {
 
@@ -16,6 +17,7 @@ struct UiServices {
     Clipboard& clipboard;
     Beep& beep;
     Clock& clock;
+    WebLinks& webLinks;
 };
 
 // The real services, owned together.
@@ -25,7 +27,7 @@ public:
     SystemUiServices(const SystemUiServices&) = delete;
     SystemUiServices& operator=(const SystemUiServices&) = delete;
 
-    UiServices services() { return {m_fileDialogs, m_fileManager, m_clipboard, m_beep, m_clock}; }
+    UiServices services() { return {m_fileDialogs, m_fileManager, m_clipboard, m_beep, m_clock, m_webLinks}; }
 
 private:
     SystemFileDialogs m_fileDialogs;
@@ -33,6 +35,7 @@ private:
     SystemClipboard m_clipboard;
     SystemBeep m_beep;
     SystemClock m_clock;
+    SystemWebLinks m_webLinks;
 };
 
 } // namespace quorvelle::ui

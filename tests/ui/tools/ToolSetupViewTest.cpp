@@ -1,0 +1,581 @@
+#include "ui/tools/ToolSetupView.h"
+
+#include "ToolSetupTesting.h"
+#include "core/files/InputFile.h"
+#include "core/steps/AnyActionDefinition.h"
+#include "core/steps/ConvertImageStep.h"
+#include "core/steps/StripMetadataStep.h"
+#include "execution/process/ToolCatalog.h"
+#include "state/files/FileProbes.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/tools/StatusBadge.h"
+#include "ui/tools/ToolRow.h"
+#include "ui/tools/ToolRowContent.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace quorvelle {
+namespace {
+
+using namespace std::chrono_literals;
+using test::alertButton;
+using test::BrewSandbox;
+using test::shownAlert;
+using test::ToolSetupWorld;
+
+// The sheet under test, shown, over the world's state.
+struct Sheet {
+    explicit Sheet(ToolSetupWorld& world) : view(world.sources(), world.services.services()) { view.show(); }
+
+    template <typename T = QWidget> T* find(const QString& name) { return view.findChild<T*>(name); }
+    ui::ToolRow* row(ToolID tool) { return find<ui::ToolRow>(QStringLiteral("toolRow.") + toRaw(tool)); }
+    QString badge(ToolID tool) { return row(tool)->findChild<ui::StatusBadge*>()->word(); }
+    QPushButton* rowButton(ToolID tool, const char* name) {
+        return row(tool)->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    // The row's buttons that are shown, left to right.
+    QStringList shownButtons(ToolID tool) {
+        QStringList shown;
+        for (const char* name : {"whyBlocked", "install", "update", "remove"})
+            if (rowButton(tool, name)->isVisible())
+                shown << rowButton(tool, name)->text();
+        return shown;
+    }
+    // A detail row's value, or none while the row is left out.
+    std::optional<QString> detail(ToolID tool, const char* name) {
+        auto* value = row(tool)->findChild<QLabel*>(QString::fromLatin1(name));
+        auto* label = row(tool)->findChild<QLabel*>(QString::fromLatin1(name) + QStringLiteral("Label"));
+        EXPECT_EQ(value->isVisible(), label->isVisible()) << name;
+        return value->isVisible() ? std::optional(value->text()) : std::nullopt;
+    }
+    QPushButton* button(const char* name) { return find<QPushButton>(QString::fromLatin1(name)); }
+    bool shows(const char* name) { return find(QString::fromLatin1(name))->isVisible(); }
+    QString logText() { return find<QPlainTextEdit>(QStringLiteral("technicalLogText"))->toPlainText(); }
+    ui::SymbolLabel* seal() { return find<ui::SymbolLabel>(QStringLiteral("homebrewSeal")); }
+
+    ui::ToolSetupView view;
+};
+
+InputFile queued(const std::filesystem::path& path) {
+    InputFile file = InputFile::initFromURL(path);
+    return withProbeOutcome(file, probeFile({file.id, file.sourceURL, file.fileKind}));
+}
+
+ActionInstance stepOf(const char* kind) {
+    const AnyActionDefinition* entry = AnyActionDefinition::lookup(QString::fromLatin1(kind));
+    return {QUuid::createUuid(), entry->id, true, entry->parameterVersion, entry->defaultParameterData()};
+}
+
+// Publishes the plan of a JPEG that is stripped (ExifTool) and converted (ImageMagick), or of no file.
+bool planNeedingExifToolAndImageMagick(ToolSetupWorld& world, bool withFile = true) {
+    std::vector<InputFile> files;
+    if (withFile)
+        files.push_back(queued(test::makeImage(test::makeTempFolder() / "photo.jpg")));
+    QSignalSpy published(&world.preview, &PreviewState::published);
+    world.preview.requestRecompute(OutputPolicy{}, files,
+                                   Pipeline{{stepOf(StripMetadataStep::id), stepOf(ConvertImageStep::id)}});
+    return published.wait(30000);
+}
+
+QJsonObject respond(const QString& command, const QJsonObject& answer) {
+    return {{"respond", QJsonObject{{command, answer}}}};
+}
+
+int brewRuns(const BrewSandbox& sandbox, const QString& verb) {
+    int count = 0;
+    for (const QStringList& arguments : sandbox.argumentLists())
+        count += arguments.value(0) == verb;
+    return count;
+}
+
+TEST(ToolSetupView, WithoutHomebrewEveryToolWaitsForItAndTheSheetPointsToHomebrewsSite) {
+    ToolSetupWorld world(nullptr);
+    ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
+    Sheet sheet(world);
+
+    // Opened before Homebrew was ever looked for: it looks once.
+    EXPECT_TRUE(sheet.shows("checkingHomebrew"));
+    EXPECT_EQ(sheet.find<QLabel>("checkingHomebrew")->text(), QStringLiteral("Checking for Homebrew\u2026"));
+    EXPECT_EQ(sheet.seal()->symbolName(), QStringLiteral("xmark.seal"));
+    EXPECT_EQ(sheet.seal()->tone(), ui::Tone::warning);
+    ASSERT_SOON(world.tools.homebrewChecked());
+
+    EXPECT_FALSE(sheet.shows("checkingHomebrew"));
+    EXPECT_TRUE(sheet.shows("homebrewNotFound"));
+    EXPECT_EQ(
+        sheet.find<QLabel>("homebrewNotFound")->text(),
+        QStringLiteral("Homebrew wasn't found. Homebrew is the engine behind Quorvelle's tools. It installs "
+                       "and updates trusted command-line programs like ImageMagick. Quorvelle never installs "
+                       "Homebrew itself."));
+    EXPECT_EQ(sheet.seal()->symbolName(), QStringLiteral("xmark.seal"));
+    EXPECT_FALSE(sheet.shows("homebrewLocation"));
+    EXPECT_FALSE(sheet.shows("homebrewVersion"));
+    EXPECT_FALSE(sheet.shows("neededToolsBanner")) << "no banner without Homebrew, whatever the steps need";
+    EXPECT_FALSE(sheet.shows("updateAllOutdated"));
+    for (ToolID tool : allToolIDs) {
+        SCOPED_TRACE(toRaw(tool).toStdString());
+        EXPECT_EQ(sheet.badge(tool), QStringLiteral("Homebrew Missing"));
+        EXPECT_TRUE(sheet.shownButtons(tool).isEmpty());
+        EXPECT_EQ(sheet.detail(tool, "formula"), definition(tool).formula);
+        EXPECT_FALSE(sheet.detail(tool, "installedVersion"));
+        EXPECT_FALSE(sheet.detail(tool, "executable"));
+    }
+
+    ASSERT_TRUE(sheet.shows("openHomebrewWebsite"));
+    sheet.button("openHomebrewWebsite")->click();
+    EXPECT_EQ(world.services.webLinks.opened, QList<QUrl>{QUrl(QStringLiteral("https://brew.sh"))});
+    sheet.row(ToolID::ffmpeg)->findChild<QPushButton*>(QStringLiteral("upstreamProject"))->click();
+    EXPECT_EQ(world.services.webLinks.opened.value(1), QUrl(definition(ToolID::ffmpeg).upstreamURL));
+}
+
+TEST(ToolSetupView, ShowsEachToolsStateVersionsExecutableAndButtonsFromHomebrew) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    // ImageMagick brings JPEG XL along; MozJPEG is keg-only; qpdf has a newer version.
+    const BrewSandbox sandbox({"imagemagick", "qpdf", "mozjpeg"});
+    sandbox.setControl({{"stable", QJsonObject{{"qpdf", "12.0.0"}}}});
+    ToolSetupWorld world(&sandbox);
+    Sheet sheet(world);
+    ASSERT_SOON(world.tools.homebrewChecked() && !world.tools.statuses().empty());
+    ASSERT_SOON(world.tools.magickCapabilities());
+
+    EXPECT_EQ(sheet.seal()->symbolName(), QStringLiteral("checkmark.seal.fill"));
+    EXPECT_EQ(sheet.seal()->tone(), ui::Tone::completed);
+    EXPECT_EQ(sheet.find<QLabel>("homebrewVersion")->text(), QStringLiteral("4.4.15"));
+    EXPECT_EQ(sheet.find<QLabel>("homebrewExecutable")->text(), sandbox.brewPath());
+    EXPECT_EQ(sheet.find<QLabel>("homebrewPrefix")->text(), sandbox.prefix());
+    EXPECT_FALSE(sheet.shows("homebrewNotFound"));
+    EXPECT_FALSE(sheet.shows("openHomebrewWebsite"));
+    EXPECT_FALSE(sheet.shows("updateAllOutdated")) << "one outdated tool is updated from its own row";
+
+    const struct {
+        ToolID tool;
+        const char* badge;
+        QStringList buttons;
+        std::optional<QString> installed, available;
+        const char* executableEnd; // null: no executable row
+    } rows[] = {
+        {ToolID::imageMagick, "Ready", {"Remove\u2026"}, "7.1.1-43", "7.1.1-43", "/bin/magick"},
+        {ToolID::jpegXL, "Ready", {"Remove\u2026"}, "0.11.1", "0.11.1", "/bin/cjxl"},
+        {ToolID::qpdf, "Update Available", {"Update\u2026", "Remove\u2026"}, "11.9.1", "12.0.0", "/bin/qpdf"},
+        {ToolID::mozJPEG, "Ready", {"Remove\u2026"}, "4.1.5", "4.1.5", "/opt/mozjpeg/bin/cjpeg"},
+        {ToolID::ffmpeg, "Not Installed", {"Install\u2026"}, std::nullopt, "7.1", nullptr},
+        {ToolID::exifTool, "Not Installed", {"Install\u2026"}, std::nullopt, "13.10", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(toRaw(row.tool).toStdString());
+        EXPECT_EQ(sheet.badge(row.tool), QString::fromUtf8(row.badge));
+        EXPECT_EQ(sheet.shownButtons(row.tool), row.buttons);
+        EXPECT_EQ(sheet.detail(row.tool, "installedVersion"), row.installed);
+        EXPECT_EQ(sheet.detail(row.tool, "availableVersion"), row.available);
+        const auto executable = sheet.detail(row.tool, "executable");
+        if (row.executableEnd) {
+            ASSERT_TRUE(executable);
+            EXPECT_TRUE(executable->startsWith(sandbox.prefix()) && executable->endsWith(row.executableEnd))
+                << executable->toStdString();
+        } else {
+            EXPECT_FALSE(executable);
+        }
+        EXPECT_EQ(sheet.detail(row.tool, "unlocks"), ui::unlocksText(row.tool));
+        EXPECT_EQ(sheet.detail(row.tool, "license"), definition(row.tool).licenseSummary);
+        EXPECT_EQ(sheet.row(row.tool)->findChild<QLabel*>("canWrite") != nullptr,
+                  row.tool == ToolID::imageMagick);
+    }
+    // What this ImageMagick build writes, by name and sorted.
+    const auto canWrite = sheet.detail(ToolID::imageMagick, "canWrite");
+    ASSERT_TRUE(canWrite);
+    EXPECT_EQ(*canWrite,
+              ui::writableFormatNames(world.tools.magickCapabilities()->writableFormats).join(", "));
+    EXPECT_TRUE(canWrite->contains(QStringLiteral("JPEG, ")) && canWrite->contains(QStringLiteral("PNG")));
+    for (const auto* enabled :
+         {sheet.rowButton(ToolID::qpdf, "update"), sheet.rowButton(ToolID::ffmpeg, "install")})
+        EXPECT_TRUE(enabled->isEnabled());
+
+    // A second outdated tool brings the Update All button; Recheck reads Homebrew again, with its spinner.
+    sandbox.setControl({{"stable", QJsonObject{{"qpdf", "12.0.0"}, {"mozjpeg", "4.2.0"}}}});
+    EXPECT_FALSE(sheet.shows("recheckSpinner"));
+    sheet.button("recheck")->click();
+    EXPECT_TRUE(sheet.shows("recheckSpinner"));
+    EXPECT_TRUE(sheet.button("recheck")->isEnabled()) << "Recheck stays enabled while it runs";
+    ASSERT_SOON(!sheet.shows("recheckSpinner"));
+    EXPECT_EQ(sheet.badge(ToolID::mozJPEG), QStringLiteral("Update Available"));
+    EXPECT_TRUE(sheet.shows("updateAllOutdated"));
+}
+
+TEST(ToolSetupView, OpeningAgainAfterHomebrewWasLookedForReadsNothingAgain) {
+    const BrewSandbox sandbox;
+    ToolSetupWorld world(&sandbox);
+    ASSERT_TRUE(world.refreshed());
+    sandbox.clearRuns();
+    {
+        Sheet sheet(world);
+        EXPECT_TRUE(sheet.shows("homebrewLocation"));
+        QTest::qWait(300);
+    }
+    EXPECT_TRUE(sandbox.runs().isEmpty());
+}
+
+TEST(ToolSetupView, EverythingThatStartsAnOperationWaitsWhileOneOrARunIsUnderWay) {
+    const BrewSandbox sandbox({"qpdf", "oxipng"});
+    sandbox.setControl(
+        {{"stable", QJsonObject{{"qpdf", "12.0.0"}, {"oxipng", "10.0.0"}}}, {"hang", QJsonArray{"install"}}});
+    // A run whose one file works until it is stopped.
+    ToolSetupWorld world(&sandbox,
+                         [](const PlannedFile&, ExecutionEngine::FileStats&, const ExecutionEventHandler&,
+                            const ExecutionEngine&, std::stop_token stop) {
+                             while (!stop.stop_requested())
+                                 std::this_thread::sleep_for(1ms);
+                             return RunFileState::cancelled();
+                         });
+    ASSERT_TRUE(world.refreshed());
+    ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
+    Sheet sheet(world);
+    const auto startButtons = [&] {
+        std::vector<QPushButton*> buttons = {sheet.button("recheck"), sheet.button("selectHomebrew"),
+                                             sheet.button("updateAllOutdated"),
+                                             sheet.button("installNeeded")};
+        for (ToolID tool : allToolIDs)
+            for (const char* name : {"install", "update", "remove"})
+                if (sheet.rowButton(tool, name)->isVisible())
+                    buttons.push_back(sheet.rowButton(tool, name));
+        return buttons;
+    };
+    ASSERT_TRUE(sheet.shows("updateAllOutdated") && sheet.shows("neededToolsBanner"));
+    for (QPushButton* button : startButtons())
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+
+    // An install under way (brew waits for ever, until stopped).
+    ASSERT_TRUE(world.tools.install(ToolID::exifTool));
+    EXPECT_EQ(sheet.badge(ToolID::exifTool), QStringLiteral("Installing\u2026"));
+    EXPECT_TRUE(sheet.row(ToolID::exifTool)->findChild<ui::StatusBadge*>()->isSpinning());
+    EXPECT_FALSE(sheet.row(ToolID::qpdf)->findChild<ui::StatusBadge*>()->isSpinning());
+    for (QPushButton* button : startButtons())
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_TRUE(sheet.button("done")->isEnabled());
+    world.tools.stopOperation();
+    ASSERT_SOON(!world.tools.isOperationActive());
+    for (QPushButton* button : startButtons())
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+
+    // A run under way leaves the Homebrew buttons alone and waits the tools' buttons.
+    ExecutionPlan plan;
+    PlannedFile file;
+    file.input.id = QUuid::createUuid();
+    file.resolvedFileName = QStringLiteral("photo.webp");
+    file.destinationFolder = test::makeTempFolder();
+    plan.files.push_back(file);
+    world.run.start(plan, {}, {}, 1);
+    ASSERT_TRUE(world.run.phase().is(RunState::Phase::Kind::running));
+    for (ToolID tool : allToolIDs)
+        for (const char* name : {"install", "update", "remove"})
+            EXPECT_FALSE(sheet.rowButton(tool, name)->isEnabled())
+                << toRaw(tool).toStdString() << " " << name;
+    EXPECT_TRUE(sheet.button("recheck")->isEnabled());
+    world.run.cancel();
+    ASSERT_SOON(!world.run.phase().is(RunState::Phase::Kind::running));
+    EXPECT_TRUE(sheet.rowButton(ToolID::qpdf, "update")->isEnabled());
+}
+
+TEST(ToolSetupView, TheBannerNamesTheMissingToolsTheStepsNeedInRawValueOrder) {
+    const BrewSandbox sandbox;
+    ToolSetupWorld world(&sandbox);
+    ASSERT_TRUE(world.refreshed());
+    Sheet sheet(world);
+    EXPECT_FALSE(sheet.shows("neededToolsBanner")) << "no steps, nothing needed";
+
+    ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
+    ASSERT_TRUE(sheet.shows("neededToolsBanner"));
+    EXPECT_EQ(sheet.find<QLabel>("neededToolsText")->text(),
+              QStringLiteral("Your steps need: ExifTool, ImageMagick"));
+    EXPECT_EQ(sheet.button("installNeeded")->text(), QStringLiteral("Install All\u2026"));
+
+    bool installed = false;
+    world.tools.install(ToolID::exifTool, [&] { installed = true; });
+    ASSERT_SOON(installed);
+    EXPECT_EQ(sheet.find<QLabel>("neededToolsText")->text(), QStringLiteral("Your steps need: ImageMagick"));
+    EXPECT_EQ(sheet.button("installNeeded")->text(), QStringLiteral("Install\u2026"));
+
+    // The same steps with no file to produce need nothing.
+    ASSERT_TRUE(planNeedingExifToolAndImageMagick(world, false));
+    EXPECT_FALSE(sheet.shows("neededToolsBanner"));
+}
+
+TEST(ToolSetupView, InstallUpdateAndRemoveRunAfterTheirConfirmationAndTheLogFollows) {
+    const BrewSandbox sandbox({"qpdf", "oxipng"});
+    sandbox.setControl({{"stable", QJsonObject{{"qpdf", "12.0.0"}}}, {"lineDelay", 0.05}});
+    ToolSetupWorld world(&sandbox);
+    world.settings.setShowCommands(true);
+    ASSERT_TRUE(world.refreshed());
+    Sheet sheet(world);
+    auto* disclosure = sheet.find<QToolButton>("technicalLogDisclosure");
+    EXPECT_FALSE(sheet.shows("technicalLogText")) << "the log is closed at first";
+    disclosure->click();
+    ASSERT_TRUE(sheet.shows("technicalLogText"));
+    EXPECT_EQ(sheet.logText(), QStringLiteral("No operations yet."));
+    sheet.button("copyTechnicalLog")->click();
+    EXPECT_EQ(world.services.clipboard.texts, QStringList{QString()}) << "an empty log copies an empty text";
+
+    const struct {
+        ToolID tool;
+        const char* button;
+        const char* alert;
+        QString command, startLine, endLine;
+        const char* badgeAfter;
+    } rows[] = {
+        {ToolID::exifTool, "install", "installConfirmation", "brew install --formula exiftool",
+         "Install ExifTool:", "\u2713 Install finished", "Ready"},
+        {ToolID::qpdf, "update", "updateConfirmation", "brew upgrade --formula qpdf",
+         "Update qpdf:", "\u2713 Update finished", "Ready"},
+        {ToolID::oxiPng, "remove", "removeConfirmation", "brew uninstall --formula oxipng",
+         "Remove oxipng:", "\u2713 Remove finished", "Not Installed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.alert);
+        sheet.rowButton(row.tool, row.button)->click();
+        QMessageBox* alert = nullptr;
+        ASSERT_SOON(alert = shownAlert(sheet.view, row.alert));
+        EXPECT_TRUE(alert->informativeText().endsWith(QStringLiteral("\n\n") + row.command))
+            << alert->informativeText().toStdString();
+        const qsizetype linesBefore = world.tools.operationLog().size();
+        alertButton(*alert, "confirm")->click();
+        EXPECT_FALSE(shownAlert(sheet.view, row.alert));
+        ASSERT_TRUE(world.tools.isOperationActive());
+        EXPECT_TRUE(sheet.logText().endsWith(row.startLine)) << "the log shows the operation as it starts";
+        ASSERT_SOON(!world.tools.isOperationActive());
+        EXPECT_GT(world.tools.operationLog().size(), linesBefore + 2);
+        EXPECT_TRUE(sheet.logText().endsWith(row.endLine));
+        EXPECT_EQ(sheet.badge(row.tool), QString::fromUtf8(row.badgeAfter));
+        EXPECT_TRUE(sandbox.argumentLists().contains(row.command.split(' ').mid(1)));
+    }
+    sheet.button("copyTechnicalLog")->click();
+    EXPECT_EQ(world.services.clipboard.texts.constLast(), world.tools.operationLog().join('\n'));
+    EXPECT_EQ(sheet.logText(), world.tools.operationLog().join('\n'));
+}
+
+TEST(ToolSetupView, CancellingAConfirmationStartsNothingAndAsksAfreshNextTime) {
+    const BrewSandbox sandbox({"qpdf", "oxipng"});
+    sandbox.setControl({{"stable", QJsonObject{{"qpdf", "12.0.0"}, {"oxipng", "10.0.0"}}}});
+    ToolSetupWorld world(&sandbox);
+    ASSERT_TRUE(world.refreshed());
+    ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
+    Sheet sheet(world);
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        const char* alert;
+    } rows[] = {
+        {"install", [&] { sheet.rowButton(ToolID::ffmpeg, "install")->click(); }, "installConfirmation"},
+        {"update", [&] { sheet.rowButton(ToolID::qpdf, "update")->click(); }, "updateConfirmation"},
+        {"remove", [&] { sheet.rowButton(ToolID::qpdf, "remove")->click(); }, "removeConfirmation"},
+        {"install all", [&] { sheet.button("installNeeded")->click(); }, "installAllConfirmation"},
+        {"update all", [&] { sheet.button("updateAllOutdated")->click(); }, "updateAllConfirmation"},
+    };
+    sandbox.clearRuns();
+    for (const auto& row : rows) {
+        for (const bool escape : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (escape ? " by Escape" : " by Cancel"));
+            row.press();
+            QMessageBox* alert = nullptr;
+            ASSERT_SOON(alert = shownAlert(sheet.view, row.alert));
+            if (escape)
+                QTest::keyClick(alert, Qt::Key_Escape);
+            else
+                alertButton(*alert, "cancel")->click();
+            EXPECT_FALSE(shownAlert(sheet.view, row.alert));
+            QTest::qWait(50);
+            EXPECT_FALSE(shownAlert(sheet.view, row.alert)) << "the field was cleared";
+        }
+    }
+    EXPECT_FALSE(world.tools.isOperationActive());
+    for (const char* verb : {"install", "upgrade", "uninstall"})
+        EXPECT_EQ(brewRuns(sandbox, verb), 0) << verb;
+}
+
+TEST(ToolSetupView, RemoveAsksHomebrewFirstAndShowsWhoStillNeedsTheTool) {
+    const BrewSandbox sandbox({"gifski", "oxipng"}); // gifski needs FFmpeg
+    ToolSetupWorld world(&sandbox);
+    ASSERT_TRUE(world.refreshed());
+    Sheet sheet(world);
+
+    // FFmpeg is used by gifski, and (as this brew answers) by one more formula: blocked, both named.
+    sandbox.setControl(respond("uses --installed ffmpeg", {{"stdout", "gifski\nmpv\n"}}));
+    sheet.rowButton(ToolID::ffmpeg, "remove")->click();
+    QMessageBox* blocked = nullptr;
+    ASSERT_SOON(blocked = shownAlert(sheet.view, "removalBlockedAlert"));
+    EXPECT_TRUE(blocked->informativeText().startsWith(
+        QStringLiteral("These installed formulae depend on it: gifski, mpv.")));
+    EXPECT_FALSE(shownAlert(sheet.view, "removeConfirmation"));
+    EXPECT_FALSE(world.tools.isOperationActive()) << "the query is no tool operation";
+    alertButton(*blocked, "ok")->click();
+    EXPECT_EQ(brewRuns(sandbox, "uninstall"), 0);
+
+    // Nothing uses oxipng: its confirmation, then the removal.
+    sandbox.setControl({});
+    sheet.rowButton(ToolID::oxiPng, "remove")->click();
+    QMessageBox* confirm = nullptr;
+    ASSERT_SOON(confirm = shownAlert(sheet.view, "removeConfirmation"));
+    EXPECT_EQ(confirm->text(), QStringLiteral("Remove oxipng?"));
+    EXPECT_FALSE(confirm->informativeText().contains(QStringLiteral("brew uninstall")))
+        << "Show Commands is off";
+
+    // A dependent that appears after the check: the removal refuses, and the row says why.
+    sandbox.setControl(respond("uses --installed oxipng", {{"stdout", "pngquant\n"}}));
+    alertButton(*confirm, "confirm")->click();
+    ASSERT_SOON(!world.tools.isOperationActive());
+    EXPECT_EQ(sheet.badge(ToolID::oxiPng), QStringLiteral("Removal Blocked"));
+    EXPECT_EQ(sheet.shownButtons(ToolID::oxiPng), QStringList{"Why Blocked?"});
+    EXPECT_EQ(sheet.find<QLabel>("lastOperationError")->text(),
+              QStringLiteral("Removal is blocked: pngquant still depend(s) on it."));
+    EXPECT_EQ(brewRuns(sandbox, "uninstall"), 0);
+    sheet.rowButton(ToolID::oxiPng, "whyBlocked")->click();
+    ASSERT_SOON(blocked = shownAlert(sheet.view, "removalBlockedAlert"));
+    EXPECT_TRUE(blocked->informativeText().startsWith(
+        QStringLiteral("These installed formulae depend on it: pngquant.")));
+}
+
+TEST(ToolSetupView, ListsGoOnPastAFailureAndTheFailedRowWaitsForARecheck) {
+    const BrewSandbox sandbox({"qpdf", "oxipng", "jpegoptim"});
+    sandbox.setControl(
+        {{"stable", QJsonObject{{"qpdf", "12.0.0"}, {"oxipng", "10.0.0"}, {"jpegoptim", "1.6.0"}}},
+         {"respond",
+          QJsonObject{{"upgrade --formula oxipng",
+                       QJsonObject{{"stderr", "Error: oxipng: download failed\n"}, {"status", 1}}}}}});
+    ToolSetupWorld world(&sandbox);
+    world.settings.setShowCommands(true);
+    ASSERT_TRUE(world.refreshed());
+    Sheet sheet(world);
+
+    // Update All, in catalog order: jpegoptim, oxipng (fails), qpdf.
+    sheet.button("updateAllOutdated")->click();
+    QMessageBox* alert = nullptr;
+    ASSERT_SOON(alert = shownAlert(sheet.view, "updateAllConfirmation"));
+    EXPECT_TRUE(alert->informativeText().endsWith(
+        "\n\nbrew upgrade --formula jpegoptim\nbrew upgrade --formula oxipng\nbrew upgrade --formula qpdf"));
+    alertButton(*alert, "confirm")->click();
+    ASSERT_SOON(brewRuns(sandbox, "upgrade") == 3 && !world.tools.isOperationActive());
+    EXPECT_EQ(sheet.badge(ToolID::jpegOptim), QStringLiteral("Ready"));
+    EXPECT_EQ(sheet.badge(ToolID::oxiPng), QStringLiteral("Failed"));
+    EXPECT_TRUE(sheet.shownButtons(ToolID::oxiPng).isEmpty());
+    EXPECT_EQ(sheet.badge(ToolID::qpdf), QStringLiteral("Ready"));
+    EXPECT_FALSE(sheet.shows("lastOperationError")) << "the last operation of the list succeeded";
+    EXPECT_TRUE(sheet.logText().contains(QStringLiteral("\u2717 Update failed: ")));
+
+    // Recheck drops the mark and shows what Homebrew says.
+    sheet.button("recheck")->click();
+    ASSERT_SOON(!sheet.shows("recheckSpinner"));
+    EXPECT_EQ(sheet.badge(ToolID::oxiPng), QStringLiteral("Update Available"));
+}
+
+TEST(ToolSetupView, InstallAllInstallsTheNeededToolsInTurnPastAFailure) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const BrewSandbox sandbox;
+    sandbox.setControl(respond("install --formula exiftool",
+                               {{"stderr", "Error: exiftool: checksum mismatch\n"}, {"status", 1}}));
+    ToolSetupWorld world(&sandbox);
+    ASSERT_TRUE(world.refreshed());
+    ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
+    Sheet sheet(world);
+
+    sheet.button("installNeeded")->click();
+    QMessageBox* alert = nullptr;
+    ASSERT_SOON(alert = shownAlert(sheet.view, "installAllConfirmation"));
+    EXPECT_EQ(alert->text(), QStringLiteral("Install ExifTool, ImageMagick?"));
+    alertButton(*alert, "confirm")->click();
+    ASSERT_SOON(brewRuns(sandbox, "install") == 2 && !world.tools.isOperationActive());
+    EXPECT_EQ(sheet.badge(ToolID::exifTool), QStringLiteral("Failed"));
+    EXPECT_EQ(sheet.badge(ToolID::imageMagick), QStringLiteral("Ready"));
+    EXPECT_EQ(sheet.find<QLabel>("neededToolsText")->text(), QStringLiteral("Your steps need: ExifTool"));
+    EXPECT_EQ(sheet.button("installNeeded")->text(), QStringLiteral("Install\u2026"));
+}
+
+TEST(ToolSetupView, AFailedInstallShowsItsSentenceInTheFooter) {
+    const BrewSandbox sandbox;
+    sandbox.setControl(respond("install", {{"stderr", "Error: no bottle available\n"}, {"status", 1}}));
+    ToolSetupWorld world(&sandbox);
+    ASSERT_TRUE(world.refreshed());
+    Sheet sheet(world);
+    EXPECT_FALSE(sheet.shows("lastOperationError"));
+    sheet.rowButton(ToolID::gifski, "install")->click();
+    QMessageBox* alert = nullptr;
+    ASSERT_SOON(alert = shownAlert(sheet.view, "installConfirmation"));
+    alertButton(*alert, "confirm")->click();
+    ASSERT_SOON(!world.tools.isOperationActive());
+    ASSERT_TRUE(sheet.shows("lastOperationError"));
+    EXPECT_EQ(sheet.find<QLabel>("lastOperationError")->text(), *world.tools.lastOperationError());
+    EXPECT_TRUE(
+        sheet.find<QLabel>("lastOperationError")->text().contains(QStringLiteral("no bottle available")));
+    EXPECT_EQ(sheet.badge(ToolID::gifski), QStringLiteral("Failed"));
+}
+
+TEST(ToolSetupView, SelectHomebrewHandsTheChosenFileToTheToolState) {
+    const BrewSandbox sandbox;
+    ToolSetupWorld world(nullptr);
+    ASSERT_TRUE(world.refreshed());
+    Sheet sheet(world);
+
+    // Cancelled: nothing changes.
+    sheet.button("selectHomebrew")->click();
+    ASSERT_EQ(world.services.fileDialogs.openRequests.size(), 1u);
+    const ui::OpenPanelRequest& request = world.services.fileDialogs.openRequests[0];
+    EXPECT_EQ(request.message,
+              QStringLiteral("Choose the \u201Cbrew\u201D executable of an existing Homebrew installation."));
+    EXPECT_EQ(request.prompt, QStringLiteral("Validate"));
+    EXPECT_FALSE(request.choosesFolders);
+    EXPECT_FALSE(request.allowsMultiple);
+    EXPECT_TRUE(request.showsHiddenFiles);
+    EXPECT_TRUE(request.keepsLinks) << "brew is a link; its prefix is read from the path as chosen";
+    QTest::qWait(100);
+    EXPECT_FALSE(world.tools.hasHomebrew());
+    EXPECT_TRUE(sheet.shows("homebrewNotFound"));
+
+    // A file that is not brew: still not found, and no message of the sheet's own.
+    const auto notBrew = test::makeTempFolder() / "brew";
+    QFile file(test::toQString(notBrew));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a program\n");
+    file.close();
+    world.services.fileDialogs.answerOpen({test::toQString(notBrew)});
+    sheet.button("selectHomebrew")->click();
+    QTest::qWait(300);
+    EXPECT_FALSE(world.tools.hasHomebrew());
+    EXPECT_TRUE(sheet.shows("homebrewNotFound"));
+
+    // The sandbox's brew: found, with its rows.
+    world.services.fileDialogs.answerOpen({sandbox.brewPath()});
+    sheet.button("selectHomebrew")->click();
+    ASSERT_SOON(world.tools.hasHomebrew());
+    EXPECT_EQ(sheet.find<QLabel>("homebrewExecutable")->text(), sandbox.brewPath());
+    EXPECT_EQ(sheet.find<QLabel>("homebrewPrefix")->text(), sandbox.prefix());
+    EXPECT_FALSE(sheet.shows("openHomebrewWebsite"));
+    ASSERT_SOON(!world.tools.statuses().empty());
+    EXPECT_EQ(sheet.badge(ToolID::ffmpeg), QStringLiteral("Not Installed"));
+}
+
+TEST(ToolSetupView, DoneClosesTheSheetAndTheOperationGoesOn) {
+    const BrewSandbox sandbox;
+    sandbox.setControl({{"lineDelay", 0.1}});
+    ToolSetupWorld world(&sandbox);
+    ASSERT_TRUE(world.refreshed());
+    auto sheet = std::make_unique<Sheet>(world);
+    sheet->rowButton(ToolID::exifTool, "install")->click();
+    QMessageBox* alert = nullptr;
+    ASSERT_SOON(alert = shownAlert(sheet->view, "installConfirmation"));
+    alertButton(*alert, "confirm")->click();
+    ASSERT_TRUE(world.tools.isOperationActive());
+    QSignalSpy finished(&sheet->view, &QDialog::finished);
+    sheet->button("done")->click();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(sheet->view.isVisible());
+    sheet.reset();
+    ASSERT_SOON(!world.tools.isOperationActive());
+    EXPECT_TRUE(world.tools.isInstalled(ToolID::exifTool));
+}
+
+} // namespace
+} // namespace quorvelle

@@ -1,0 +1,159 @@
+#include "ui/tools/ToolRow.h"
+
+#include "execution/process/ToolCatalog.h"
+#include "state/run/RunState.h"
+#include "state/tools/ToolState.h"
+#include "ui/kit/AlignedForm.h"
+#include "ui/kit/LinkButton.h"
+#include "ui/kit/Style.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/WebLinks.h"
+#include "ui/tools/StatusBadge.h"
+#include "ui/tools/ToolRowContent.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quorvelle::ui {
+namespace {
+
+constexpr int detailLabelWidth = 84;
+
+QLabel* valueLabel(const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+ToolRow::ToolRow(ToolID tool, ToolState& tools, RunState& run, WebLinks& webLinks, QWidget* parent)
+    : QWidget(parent)
+    , m_tool(tool)
+    , m_tools(tools)
+    , m_run(run)
+    , m_badge(new StatusBadge(this))
+    , m_details(new AlignedForm(detailLabelWidth, this)) {
+    const ToolDefinition& entry = definition(tool);
+    setObjectName(QStringLiteral("toolRow.") + toRaw(tool));
+    setFont(textFont(TextStyle::callout));
+
+    auto* symbol = new SymbolLabel(16, this);
+    symbol->setSymbol(QStringLiteral("shippingbox"), Tone::accent);
+    auto* name = new QLabel(entry.displayName, this);
+    name->setObjectName(QStringLiteral("toolName"));
+    name->setTextFormat(Qt::PlainText);
+    applyTextStyle(*name, TextStyle::headline);
+
+    auto button = [this](const QString& text, const char* objectName) {
+        auto* made = new QPushButton(text, this);
+        made->setObjectName(QString::fromLatin1(objectName));
+        made->setAutoDefault(false);
+        applyControlSize(*made, ControlSize::small);
+        return made;
+    };
+    m_whyBlocked = button(QStringLiteral("Why Blocked?"), "whyBlocked");
+    m_install = button(QStringLiteral("Install\u2026"), "install");
+    m_update = button(QStringLiteral("Update\u2026"), "update");
+    m_remove = button(QStringLiteral("Remove\u2026"), "remove");
+    connect(m_whyBlocked, &QPushButton::clicked, this,
+            [this] { emit whyBlockedClicked(m_tools.displayState(m_tool).dependents); });
+    connect(m_install, &QPushButton::clicked, this, [this] { emit installClicked(m_tool); });
+    connect(m_update, &QPushButton::clicked, this, [this] { emit updateClicked(m_tool); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { emit removeClicked(m_tool); });
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(symbol);
+    header->addWidget(name);
+    header->addWidget(m_badge);
+    header->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    for (QPushButton* each : {m_whyBlocked, m_install, m_update, m_remove})
+        buttons->addWidget(each);
+    header->addLayout(buttons);
+
+    addDetail(QStringLiteral("Formula"), QStringLiteral("formula")).show(entry.formula);
+    m_installed = addDetail(QStringLiteral("Installed"), QStringLiteral("installedVersion"));
+    m_available = addDetail(QStringLiteral("Available"), QStringLiteral("availableVersion"));
+    m_executable = addDetail(QStringLiteral("Executable"), QStringLiteral("executable"));
+    if (tool == ToolID::imageMagick)
+        m_canWrite = addDetail(QStringLiteral("Can write"), QStringLiteral("canWrite"));
+    addDetail(QStringLiteral("Unlocks"), QStringLiteral("unlocks")).show(unlocksText(tool));
+    addDetail(QStringLiteral("License"), QStringLiteral("license")).show(entry.licenseSummary);
+
+    auto* upstream = new LinkButton(QStringLiteral("Upstream project"), this);
+    upstream->setObjectName(QStringLiteral("upstreamProject"));
+    upstream->setFont(textFont(TextStyle::caption));
+    upstream->setToolTip(entry.upstreamURL);
+    connect(upstream, &QPushButton::clicked, this,
+            [&webLinks, address = entry.upstreamURL] { webLinks.open(QUrl(address)); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addLayout(header);
+    layout->addWidget(m_details);
+    layout->addWidget(upstream, 0, Qt::AlignLeading);
+
+    for (auto signal :
+         {&ToolState::displayStatesChanged, &ToolState::statusesChanged, &ToolState::homebrewChanged,
+          &ToolState::isOperationActiveChanged, &ToolState::magickCapabilitiesChanged})
+        connect(&tools, signal, this, &ToolRow::refresh);
+    connect(&run, &RunState::phaseChanged, this, &ToolRow::refresh);
+    refresh();
+}
+
+ToolRow::Detail ToolRow::addDetail(const QString& label, const QString& objectName) {
+    Detail detail;
+    detail.value = valueLabel(objectName, m_details);
+    detail.label = m_details->addRow(label, detail.value);
+    detail.label->setObjectName(objectName + QStringLiteral("Label"));
+    return detail;
+}
+
+void ToolRow::Detail::show(const std::optional<QString>& text) const {
+    if (!value)
+        return;
+    value->setText(text.value_or(QString()));
+    value->setVisible(text.has_value());
+    label->setVisible(text.has_value());
+}
+
+void ToolRow::refresh() {
+    const ToolDisplayState state = m_tools.displayState(m_tool);
+    m_badge->setState(state.kind);
+
+    const std::vector<ToolRowButton> shown = toolRowButtons(state.kind);
+    const auto has = [&shown](ToolRowButton button) {
+        return std::find(shown.begin(), shown.end(), button) != shown.end();
+    };
+    m_whyBlocked->setVisible(has(ToolRowButton::whyBlocked));
+    m_install->setVisible(has(ToolRowButton::install));
+    m_update->setVisible(has(ToolRowButton::update));
+    m_remove->setVisible(has(ToolRowButton::remove));
+    const bool enabled = !m_tools.isOperationActive() && m_tools.hasHomebrew() &&
+                         !m_run.phase().is(RunState::Phase::Kind::running);
+    for (QPushButton* each : {m_whyBlocked, m_install, m_update, m_remove})
+        each->setEnabled(enabled);
+
+    const auto status = m_tools.statuses().find(m_tool);
+    const ManagedToolStatus* known = status == m_tools.statuses().end() ? nullptr : &status->second;
+    m_installed.show(known ? known->installedVersion : std::nullopt);
+    m_available.show(known ? known->availableVersion : std::nullopt);
+    m_executable.show(known ? known->executableURL : std::nullopt);
+    const auto& capabilities = m_tools.magickCapabilities();
+    m_canWrite.show(
+        capabilities
+            ? std::optional(writableFormatNames(capabilities->writableFormats).join(QStringLiteral(", ")))
+            : std::nullopt);
+}
+
+} // namespace quorvelle::ui

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/steps/ToolID.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace quorvelle {
+class RunState;
+class ToolState;
+} // namespace quorvelle
+
+namespace quorvelle::ui {
+
+class StatusBadge;
+class WebLinks;
+
+// One managed tool in the tool setup: its name, state badge and buttons, then its formula, versions,
+// executable, what ImageMagick can write, the steps it unlocks, its licence and its project link.
+// Drawn from the tool state alone; the buttons only ask the sheet to confirm.
+class ToolRow final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ToolRow)
+
+public:
+    ToolRow(ToolID tool, ToolState& tools, RunState& run, WebLinks& webLinks, QWidget* parent = nullptr);
+
+    ToolID tool() const { return m_tool; }
+
+signals:
+    void installClicked(ToolID tool);
+    void updateClicked(ToolID tool);
+    void removeClicked(ToolID tool);
+    void whyBlockedClicked(const QStringList& dependents);
+
+private:
+    // A labeled row that is left out, label and all, while it has nothing to say.
+    struct Detail {
+        QLabel* label = nullptr;
+        QLabel* value = nullptr;
+        void show(const std::optional<QString>& text) const;
+    };
+
+    void refresh();
+    Detail addDetail(const QString& label, const QString& objectName);
+
+    const ToolID m_tool;
+    ToolState& m_tools;
+    RunState& m_run;
+
+    StatusBadge* m_badge;
+    QPushButton* m_whyBlocked;
+    QPushButton* m_install;
+    QPushButton* m_update;
+    QPushButton* m_remove;
+    class AlignedForm* m_details;
+    Detail m_installed;
+    Detail m_available;
+    Detail m_executable;
+    Detail m_canWrite; // ImageMagick only
+};
+
+} // namespace quorvelle::ui

@@ -1,0 +1,485 @@
+#include "ui/tools/ToolSetupView.h"
+
+#include "execution/process/ToolCatalog.h"
+#include "state/preview/PreviewState.h"
+#include "state/run/RunState.h"
+#include "state/settings/AppSettings.h"
+#include "state/tools/ToolState.h"
+#include "ui/kit/AlignedForm.h"
+#include "ui/kit/PresentationQueue.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/Style.h"
+#include "ui/kit/SymbolLabel.h"
+#include "ui/kit/TintedPanel.h"
+#include "ui/tools/ToolConfirmations.h"
+#include "ui/tools/ToolLists.h"
+#include "ui/tools/ToolRow.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quorvelle::ui {
+namespace {
+
+constexpr int labelWidth = 84;
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QPushButton* smallButton(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    applyControlSize(*button, ControlSize::small);
+    return button;
+}
+
+QLabel* plainLabel(const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString joinedNames(const std::vector<ToolID>& tools) {
+    QStringList names;
+    for (ToolID tool : tools)
+        names.append(definition(tool).displayName);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+ToolSetupView::ToolSetupView(ToolSetupSources sources, UiServices services, QWidget* parent)
+    : QDialog(parent), m_sources(sources), m_services(services), m_alerts(new PresentationQueue(*this)) {
+    setObjectName(QStringLiteral("toolSetup"));
+    setWindowTitle(QStringLiteral("Tool Setup"));
+    setFixedSize(fixedSize);
+
+    auto* content = new QWidget;
+    auto* sections = new QVBoxLayout(content);
+    sections->setContentsMargins(16, 16, 16, 16);
+    sections->setSpacing(14);
+    sections->addWidget(makeHomebrewSection());
+    sections->addWidget(makeBanner());
+    sections->addWidget(divider(content));
+    for (ToolID tool : allToolIDs) {
+        auto* row = new ToolRow(tool, m_sources.tools, m_sources.run, m_services.webLinks, content);
+        connect(row, &ToolRow::installClicked, this, [this](ToolID chosen) {
+            m_confirmingInstall = chosen;
+            m_alerts->sync();
+        });
+        connect(row, &ToolRow::updateClicked, this, [this](ToolID chosen) {
+            m_confirmingUpdate = chosen;
+            m_alerts->sync();
+        });
+        connect(row, &ToolRow::removeClicked, this, &ToolSetupView::checkRemoval);
+        connect(row, &ToolRow::whyBlockedClicked, this, [this](const QStringList& dependents) {
+            m_blockedDependents = dependents;
+            m_showingBlockedAlert = true;
+            m_alerts->sync();
+        });
+        sections->addWidget(row);
+        sections->addWidget(divider(content));
+    }
+    sections->addWidget(makeTechnicalLog());
+    sections->addStretch(1);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("toolSetupScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setWidget(content);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(divider(this));
+    layout->addWidget(makeFooter());
+
+    addAlerts();
+
+    ToolState& tools = m_sources.tools;
+    for (auto signal : {&ToolState::homebrewChanged, &ToolState::homebrewCheckedChanged,
+                        &ToolState::statusesChanged, &ToolState::isOperationActiveChanged})
+        connect(&tools, signal, this, &ToolSetupView::refreshHomebrew);
+    for (auto signal :
+         {&ToolState::homebrewChanged, &ToolState::statusesChanged, &ToolState::isOperationActiveChanged})
+        connect(&tools, signal, this, &ToolSetupView::refreshBanner);
+    connect(&m_sources.preview, &PreviewState::planChanged, this, &ToolSetupView::refreshBanner);
+    connect(&tools, &ToolState::operationLogChanged, this, &ToolSetupView::refreshLog);
+    connect(&tools, &ToolState::lastOperationErrorChanged, this, &ToolSetupView::refreshFooter);
+    refreshHomebrew();
+    refreshBanner();
+    refreshLog();
+    refreshFooter();
+}
+
+ToolSetupView::~ToolSetupView() = default;
+
+void ToolSetupView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Homebrew is looked for once (at launch or at an earlier opening); after that only Recheck looks.
+    if (!m_sources.tools.homebrewChecked())
+        m_sources.tools.refresh();
+    m_alerts->sync();
+}
+
+// MARK: sections
+
+QWidget* ToolSetupView::makeHomebrewSection() {
+    auto* section = new QWidget;
+    section->setObjectName(QStringLiteral("homebrewSection"));
+    section->setFont(textFont(TextStyle::callout));
+
+    m_seal = new SymbolLabel(16, section);
+    m_seal->setObjectName(QStringLiteral("homebrewSeal"));
+    auto* title = new QLabel(QStringLiteral("Homebrew"), section);
+    applyTextStyle(*title, TextStyle::headline);
+    m_version = plainLabel(QStringLiteral("homebrewVersion"), section);
+    applyTone(*m_version, Tone::secondary);
+    m_recheckSpinner = new Spinner(Spinner::Size::small, section);
+    m_recheckSpinner->setObjectName(QStringLiteral("recheckSpinner"));
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(m_seal);
+    header->addWidget(title);
+    header->addWidget(m_version);
+    header->addStretch(1);
+    header->addWidget(m_recheckSpinner);
+
+    m_location = new AlignedForm(labelWidth, section);
+    m_location->setObjectName(QStringLiteral("homebrewLocation"));
+    m_executable = plainLabel(QStringLiteral("homebrewExecutable"), m_location);
+    m_executable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_executable->setWordWrap(true);
+    m_prefix = plainLabel(QStringLiteral("homebrewPrefix"), m_location);
+    m_prefix->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_prefix->setWordWrap(true);
+    m_location->addRow(QStringLiteral("Executable"), m_executable);
+    m_location->addRow(QStringLiteral("Prefix"), m_prefix);
+
+    m_notFound = plainLabel(QStringLiteral("homebrewNotFound"), section);
+    m_notFound->setText(QStringLiteral(
+        "Homebrew wasn't found. Homebrew is the engine behind Quorvelle's tools. It installs and updates "
+        "trusted command-line programs like ImageMagick. Quorvelle never installs Homebrew itself."));
+    m_notFound->setWordWrap(true);
+    applyTone(*m_notFound, Tone::secondary);
+    m_checking = plainLabel(QStringLiteral("checkingHomebrew"), section);
+    m_checking->setText(QStringLiteral("Checking for Homebrew\u2026"));
+    applyTone(*m_checking, Tone::secondary);
+
+    m_recheck = smallButton(QStringLiteral("Recheck"), QStringLiteral("recheck"), section);
+    m_selectHomebrew =
+        smallButton(QStringLiteral("Select Homebrew\u2026"), QStringLiteral("selectHomebrew"), section);
+    m_openWebsite =
+        smallButton(QStringLiteral("Open Homebrew Website"), QStringLiteral("openHomebrewWebsite"), section);
+    m_updateAll = smallButton(QStringLiteral("Update All Outdated\u2026"),
+                              QStringLiteral("updateAllOutdated"), section);
+    connect(m_recheck, &QPushButton::clicked, this, &ToolSetupView::recheck);
+    connect(m_selectHomebrew, &QPushButton::clicked, this, &ToolSetupView::chooseHomebrew);
+    connect(m_openWebsite, &QPushButton::clicked, this,
+            [this] { m_services.webLinks.open(QUrl(homebrewWebsite)); });
+    connect(m_updateAll, &QPushButton::clicked, this, [this] {
+        m_confirmingUpdateAll = outdatedTools(m_sources.tools);
+        m_alerts->sync();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    for (QPushButton* button : {m_recheck, m_selectHomebrew, m_openWebsite, m_updateAll})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addLayout(header);
+    layout->addWidget(m_location);
+    layout->addWidget(m_notFound);
+    layout->addWidget(m_checking);
+    layout->addLayout(buttons);
+    return section;
+}
+
+QWidget* ToolSetupView::makeBanner() {
+    m_banner = new TintedPanel(Tone::warning, 0.08, TintedPanel::Shape::rounded, 6);
+    m_banner->setObjectName(QStringLiteral("neededToolsBanner"));
+    auto* symbol = new SymbolLabel(16, m_banner);
+    symbol->setSymbol(QStringLiteral("exclamationmark.triangle.fill"), Tone::warning);
+    m_bannerText = plainLabel(QStringLiteral("neededToolsText"), m_banner);
+    m_bannerText->setWordWrap(true);
+    m_bannerText->setFont(textFont(TextStyle::callout));
+    m_bannerButton = smallButton(QString(), QStringLiteral("installNeeded"), m_banner);
+    connect(m_bannerButton, &QPushButton::clicked, this, [this] {
+        m_confirmingInstallAll = m_neededTools;
+        m_alerts->sync();
+    });
+    auto* layout = new QHBoxLayout(m_banner);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    layout->addWidget(symbol);
+    layout->addWidget(m_bannerText, 1);
+    layout->addWidget(m_bannerButton);
+    return m_banner;
+}
+
+QWidget* ToolSetupView::makeTechnicalLog() {
+    auto* group = new QWidget;
+    group->setObjectName(QStringLiteral("technicalLog"));
+    m_logDisclosure = new QToolButton(group);
+    m_logDisclosure->setObjectName(QStringLiteral("technicalLogDisclosure"));
+    m_logDisclosure->setText(QStringLiteral("Technical Log"));
+    m_logDisclosure->setCheckable(true);
+    m_logDisclosure->setChecked(false);
+    m_logDisclosure->setAutoRaise(true);
+    m_logDisclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_logDisclosure->setArrowType(Qt::RightArrow);
+    m_logDisclosure->setFont(textFont(TextStyle::callout));
+
+    m_logContent = new QWidget(group);
+    m_log = new QPlainTextEdit(m_logContent);
+    m_log->setObjectName(QStringLiteral("technicalLogText"));
+    m_log->setReadOnly(true);
+    m_log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_log->setFixedHeight(120);
+    QFont monospaced = textFont(TextStyle::caption);
+    monospaced.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    monospaced.setStyleHint(QFont::Monospace);
+    m_log->setFont(monospaced);
+    applyTone(*m_log, Tone::secondary);
+    auto* copy =
+        smallButton(QStringLiteral("Copy Technical Log"), QStringLiteral("copyTechnicalLog"), m_logContent);
+    connect(copy, &QPushButton::clicked, this,
+            [this] { m_services.clipboard.setText(m_sources.tools.operationLog().join(u'\n')); });
+    auto* contentLayout = new QVBoxLayout(m_logContent);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(6);
+    contentLayout->addWidget(m_log);
+    contentLayout->addWidget(copy, 0, Qt::AlignLeading);
+    m_logContent->setVisible(false);
+    connect(m_logDisclosure, &QToolButton::toggled, this, [this](bool expanded) {
+        m_logDisclosure->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+        m_logContent->setVisible(expanded);
+    });
+
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(m_logDisclosure, 0, Qt::AlignLeading);
+    layout->addWidget(m_logContent);
+    return group;
+}
+
+QWidget* ToolSetupView::makeFooter() {
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("toolSetupFooter"));
+    m_error = plainLabel(QStringLiteral("lastOperationError"), footer);
+    m_error->setWordWrap(true);
+    applyTextStyle(*m_error, TextStyle::caption, Tone::failed);
+    // At most two lines; the whole account is in the Technical Log.
+    m_error->setMaximumHeight(2 * m_error->fontMetrics().lineSpacing());
+    m_error->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    auto* done = new QPushButton(QStringLiteral("Done"), footer);
+    done->setObjectName(QStringLiteral("done"));
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QHBoxLayout(footer);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(m_error, 1);
+    layout->addStretch();
+    layout->addWidget(done);
+    return footer;
+}
+
+// MARK: confirmations
+
+void ToolSetupView::addAlerts() {
+    ToolState& tools = m_sources.tools;
+    AppSettings& settings = m_sources.settings;
+    const auto toolIdentity = [](const std::optional<ToolID>& tool) {
+        return tool ? QVariant(toRaw(*tool)) : QVariant();
+    };
+
+    m_alerts->add({QStringLiteral("installConfirmation"), [this] { return m_confirmingInstall.has_value(); },
+                   [this, &tools, &settings](QWidget* parent) -> QDialog* {
+                       const ToolID tool = *m_confirmingInstall;
+                       return makeInstallConfirmation(
+                           tool, settings.showCommands(),
+                           [&tools, tool] { runToolOperations(tools, ToolOperation::install, {tool}); },
+                           parent);
+                   },
+                   [this] { m_confirmingInstall.reset(); },
+                   [this, toolIdentity] { return toolIdentity(m_confirmingInstall); }});
+    m_alerts->add({QStringLiteral("updateConfirmation"), [this] { return m_confirmingUpdate.has_value(); },
+                   [this, &tools, &settings](QWidget* parent) -> QDialog* {
+                       const ToolID tool = *m_confirmingUpdate;
+                       return makeUpdateConfirmation(
+                           tool, settings.showCommands(),
+                           [&tools, tool] { runToolOperations(tools, ToolOperation::update, {tool}); },
+                           parent);
+                   },
+                   [this] { m_confirmingUpdate.reset(); },
+                   [this, toolIdentity] { return toolIdentity(m_confirmingUpdate); }});
+    m_alerts->add({QStringLiteral("removeConfirmation"), [this] { return m_confirmingRemove.has_value(); },
+                   [this, &tools, &settings](QWidget* parent) -> QDialog* {
+                       const ToolID tool = *m_confirmingRemove;
+                       return makeRemoveConfirmation(
+                           tool, settings.showCommands(),
+                           [&tools, tool] { runToolOperations(tools, ToolOperation::remove, {tool}); },
+                           parent);
+                   },
+                   [this] { m_confirmingRemove.reset(); },
+                   [this, toolIdentity] { return toolIdentity(m_confirmingRemove); }});
+    // Install All belongs to the banner: it shows only while the banner does.
+    m_alerts->add({QStringLiteral("installAllConfirmation"),
+                   [this] { return !m_confirmingInstallAll.empty() && !m_banner->isHidden(); },
+                   [this, &tools, &settings](QWidget* parent) -> QDialog* {
+                       return makeInstallAllConfirmation(
+                           m_confirmingInstallAll, settings.showCommands(),
+                           [this, &tools] {
+                               runToolOperations(tools, ToolOperation::install,
+                                                 std::exchange(m_confirmingInstallAll, {}));
+                           },
+                           parent);
+                   },
+                   [this] { m_confirmingInstallAll.clear(); },
+                   {}});
+    m_alerts->add({QStringLiteral("updateAllConfirmation"),
+                   [this] { return !m_confirmingUpdateAll.empty(); },
+                   [this, &tools, &settings](QWidget* parent) -> QDialog* {
+                       return makeUpdateAllConfirmation(
+                           m_confirmingUpdateAll, settings.showCommands(),
+                           [this, &tools] {
+                               runToolOperations(tools, ToolOperation::update,
+                                                 std::exchange(m_confirmingUpdateAll, {}));
+                           },
+                           parent);
+                   },
+                   [this] { m_confirmingUpdateAll.clear(); },
+                   {}});
+    m_alerts->add(
+        {QStringLiteral("removalBlockedAlert"), [this] { return m_showingBlockedAlert; },
+         [this](QWidget* parent) -> QDialog* { return makeRemovalBlockedAlert(m_blockedDependents, parent); },
+         [this] { m_showingBlockedAlert = false; }, [this] { return QVariant(m_blockedDependents); }});
+}
+
+void ToolSetupView::checkRemoval(ToolID tool) {
+    using Answer = std::expected<QStringList, HomebrewError>;
+    m_jobs.run([manager = m_sources.tools.manager(),
+                tool](std::stop_token stop) { return manager->installedDependents(tool, stop); },
+               [this, tool](Answer&& answer) {
+                   // A failed query counts as no dependents: the removal itself checks again before it
+                   // removes.
+                   const QStringList dependents = answer ? *answer : QStringList();
+                   if (dependents.isEmpty()) {
+                       m_confirmingRemove = tool;
+                   } else {
+                       m_blockedDependents = dependents;
+                       m_showingBlockedAlert = true;
+                   }
+                   m_alerts->sync();
+               });
+}
+
+// MARK: actions
+
+void ToolSetupView::recheck() {
+    setRechecking(true);
+    m_sources.tools.refresh([view = QPointer<ToolSetupView>(this)] {
+        if (view)
+            view->setRechecking(false);
+    });
+}
+
+void ToolSetupView::setRechecking(bool rechecking) {
+    m_isRechecking = rechecking;
+    m_recheckSpinner->setVisible(rechecking);
+}
+
+void ToolSetupView::chooseHomebrew() {
+    OpenPanelRequest request;
+    request.message =
+        QStringLiteral("Choose the \u201Cbrew\u201D executable of an existing Homebrew installation.");
+    request.prompt = QStringLiteral("Validate");
+    request.showsHiddenFiles = true;
+    request.keepsLinks = true;
+    const QStringList chosen = m_services.fileDialogs.open(this, request);
+    if (!chosen.isEmpty())
+        m_sources.tools.selectHomebrew(chosen.constFirst());
+}
+
+// MARK: redrawing
+
+void ToolSetupView::refreshHomebrew() {
+    const ToolState& tools = m_sources.tools;
+    const auto& homebrew = tools.homebrew();
+    if (homebrew)
+        m_seal->setSymbol(QStringLiteral("checkmark.seal.fill"), Tone::completed);
+    else
+        m_seal->setSymbol(QStringLiteral("xmark.seal"), Tone::warning);
+    m_version->setText(homebrew ? homebrew->version : QString());
+    m_version->setVisible(homebrew.has_value());
+    m_executable->setText(homebrew ? homebrew->executableURL : QString());
+    m_prefix->setText(homebrew ? homebrew->prefix : QString());
+    m_location->setVisible(homebrew.has_value());
+    m_notFound->setVisible(!homebrew && tools.homebrewChecked());
+    m_checking->setVisible(!homebrew && !tools.homebrewChecked());
+    m_recheckSpinner->setVisible(m_isRechecking);
+
+    const bool idle = !tools.isOperationActive();
+    m_openWebsite->setVisible(!homebrew);
+    m_updateAll->setVisible(outdatedTools(tools).size() >= 2);
+    for (QPushButton* button : {m_recheck, m_selectHomebrew, m_openWebsite, m_updateAll})
+        button->setEnabled(idle);
+}
+
+void ToolSetupView::refreshBanner() {
+    const ToolState& tools = m_sources.tools;
+    m_neededTools = neededTools(m_sources.preview.plan(), tools);
+    const bool shown = tools.hasHomebrew() && !m_neededTools.empty();
+    m_banner->setVisible(shown);
+    m_bannerText->setText(QStringLiteral("Your steps need: ") + joinedNames(m_neededTools));
+    m_bannerButton->setText(m_neededTools.size() == 1 ? QStringLiteral("Install\u2026")
+                                                      : QStringLiteral("Install All\u2026"));
+    m_bannerButton->setEnabled(!tools.isOperationActive());
+    // The Install All confirmation goes with the banner, and its list with it.
+    if (!shown && !m_confirmingInstallAll.empty()) {
+        m_confirmingInstallAll.clear();
+        m_alerts->sync();
+    }
+}
+
+void ToolSetupView::refreshLog() {
+    const QString text = m_sources.tools.operationLog().join(u'\n');
+    QScrollBar* bar = m_log->verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
+    m_log->setPlainText(text.isEmpty() ? QStringLiteral("No operations yet.") : text);
+    if (following)
+        bar->setValue(bar->maximum());
+}
+
+void ToolSetupView::refreshFooter() {
+    const auto& error = m_sources.tools.lastOperationError();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+} // namespace quorvelle::ui
