@@ -1,5 +1,6 @@
 #include "ui/kit/Spinner.h"
 
+#include "ui/kit/Motion.h"
 #include "ui/kit/Style.h"
 
 #include <QPainter>
@@ -64,7 +65,9 @@ void Spinner::paintEvent(QPaintEvent*) {
 
 void Spinner::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_timer.start();
+    // With reduced motion the ticks stand still.
+    if (!Motion::isReduced())
+        m_timer.start();
 }
 
 void Spinner::hideEvent(QHideEvent* event) {

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/MainWindowAlerts.h"
 
+#include "ui/kit/Alerts.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -7,16 +9,13 @@
 namespace quorvelle::ui {
 namespace {
 
-QMessageBox* makeAlert(const QString& objectName, const QString& title, const QString& message,
-                       QMessageBox::Icon icon, QWidget* parent) {
-    auto* box = new QMessageBox(parent);
-    box->setObjectName(objectName);
+// An alert whose one button only closes it.
+QMessageBox* makeNotice(const QString& objectName, const QString& title, const QString& message,
+                        QMessageBox::Icon icon, QWidget* parent) {
+    QMessageBox* box = makeAlert(objectName, title, message, parent);
     box->setIcon(icon);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(title);
-    box->setInformativeText(message);
-    QPushButton* ok =
-        box->addButton(QCoreApplication::translate("MainWindowAlerts", "OK"), QMessageBox::AcceptRole);
+    QPushButton* ok = addAlertButton(*box, QCoreApplication::translate("MainWindowAlerts", "OK"),
+                                     QMessageBox::AcceptRole, QStringLiteral("ok"));
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     return box;
@@ -25,7 +24,7 @@ QMessageBox* makeAlert(const QString& objectName, const QString& title, const QS
 } // namespace
 
 QMessageBox* makeInterruptedRunNotice(QWidget* parent) {
-    return makeAlert(
+    return makeNotice(
         QStringLiteral("interruptedRunNotice"),
         QCoreApplication::translate("MainWindowAlerts", "The last session ended during a run"),
         QCoreApplication::translate(
@@ -38,9 +37,9 @@ QMessageBox* makeInterruptedRunNotice(QWidget* parent) {
 }
 
 QMessageBox* makeRecipeErrorAlert(const QString& message, QWidget* parent) {
-    return makeAlert(QStringLiteral("recipeErrorAlert"),
-                     QCoreApplication::translate("MainWindowAlerts", "The Recipe operation didn't finish"),
-                     message, QMessageBox::Warning, parent);
+    return makeNotice(QStringLiteral("recipeErrorAlert"),
+                      QCoreApplication::translate("MainWindowAlerts", "The Recipe operation didn't finish"),
+                      message, QMessageBox::Warning, parent);
 }
 
 } // namespace quorvelle::ui

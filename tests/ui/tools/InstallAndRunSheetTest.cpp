@@ -1,5 +1,6 @@
 #include "ui/tools/InstallAndRunSheet.h"
 
+#include "UiTesting.h"
 #include "core/services/UserDefaults.h"
 #include "state/settings/AppSettings.h"
 #include "state/tools/ToolInstallFlow.h"
@@ -19,8 +20,7 @@ namespace quorvelle {
 namespace {
 
 struct Fixture {
-    std::shared_ptr<UserDefaults> defaults =
-        std::make_shared<UserDefaults>(test::toQString(test::makeTempFolder() / "defaults.json"));
+    std::shared_ptr<UserDefaults> defaults = test::freshDefaults();
     AppSettings settings{defaults};
     std::vector<ToolInstallRequest> installed; // what Install and Run handed on
     int toolSetupRaised = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptedServices.h"
+#include "UiTesting.h"
 #include "core/services/UserDefaults.h"
 #include "execution/process/ProcessRunner.h"
 #include "homebrew/HomebrewManager.h"
@@ -27,7 +28,7 @@ namespace quorvelle::test {
 class ToolSetupWorld {
 public:
     explicit ToolSetupWorld(const BrewSandbox* sandbox, ExecutionEngine::FileProcessor processFile = {})
-        : defaults(std::make_shared<UserDefaults>(toQString(makeTempFolder() / "defaults.json")))
+        : defaults(freshDefaults())
         , tools(HomebrewManager::create(
               std::make_shared<ProcessRunner>(), defaults,
               {sandbox ? sandbox->brewPath() : toQString(makeTempFolder() / "bin" / "brew")}))
@@ -61,10 +62,7 @@ private:
 
 // The shown alert of that object name among the parent's children, or null.
 inline QMessageBox* shownAlert(QWidget& parent, const QString& name) {
-    for (QMessageBox* alert : parent.findChildren<QMessageBox*>(name))
-        if (alert->isVisible())
-            return alert;
-    return nullptr;
+    return qobject_cast<QMessageBox*>(shownDialog(parent, name));
 }
 
 inline QPushButton* alertButton(QMessageBox& alert, const char* name) {
