@@ -15,6 +15,7 @@
 #include "ui/mainwindow/RecipeSwitchTexts.h"
 #include "ui/mainwindow/UpdateTitlebarButton.h"
 #include "ui/mainwindow/WindowRegistry.h"
+#include "ui/tools/ToolSetupView.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -72,10 +73,8 @@ void MainWindowView::addPresentations() {
 
     queue.add({QStringLiteral("toolSetup"),
                [&state] { return state.isToolSetupPresented(); },
-               [](QWidget* parent) {
-                   return makePlaceholderSheet(QStringLiteral("toolSetup"),
-                                               QCoreApplication::translate("MainWindowView", "Tool Setup"),
-                                               parent);
+               [this, &state](QWidget* parent) {
+                   return new ToolSetupView(ToolSetupSources::of(state), m_services, parent);
                },
                [&state] { state.setToolSetupPresented(false); },
                {}});

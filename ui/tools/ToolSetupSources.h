@@ -2,6 +2,7 @@
 
 namespace quorvelle {
 class AppSettings;
+class AppState;
 class PreviewState;
 class RunState;
 class ToolState;
@@ -15,6 +16,8 @@ struct ToolSetupSources {
     PreviewState& preview; // the plan whose missing tools the banner names
     RunState& run;         // the tools' buttons wait while a run is under way
     AppSettings& settings; // whether confirmations list brew's command lines
+
+    static ToolSetupSources of(AppState& appState);
 };
 
 } // namespace quorvelle::ui

@@ -60,6 +60,18 @@ private:
     }
 };
 
+// A real AppState whose Homebrew is the sandbox's brew, or none at all.
+inline std::unique_ptr<AppState> makeAppStateOver(const BrewSandbox* sandbox) {
+    AppStateEnvironment environment;
+    environment.defaults = freshDefaults();
+    environment.timings.previewPause = std::chrono::milliseconds(10);
+    environment.temporaryFolder = makeTempFolder();
+    environment.recipeFolder = makeTempFolder();
+    environment.homebrewCandidates = {sandbox ? sandbox->brewPath()
+                                              : toQString(makeTempFolder() / "bin" / "brew")};
+    return std::make_unique<AppState>(std::move(environment));
+}
+
 // The shown alert of that object name among the parent's children, or null.
 inline QMessageBox* shownAlert(QWidget& parent, const QString& name) {
     return qobject_cast<QMessageBox*>(shownDialog(parent, name));
