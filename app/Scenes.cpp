@@ -13,10 +13,7 @@
 namespace quorvelle {
 
 void declareScenes(ui::WindowRegistry& windows, AppState& appState, ui::UiServices services) {
-    // The version the program was built as; no build number is known yet.
-    ui::AppVersion version;
-    if (const QString built = QCoreApplication::applicationVersion(); !built.isEmpty())
-        version.shortVersion = built;
+    const ui::AppVersion version = ui::AppVersion::of(mainBundleInformation());
     // Without a content of its own a window shows a placeholder with its title. No size: sized to
     // its content and not resizable.
     auto declare = [&windows](const QString& id, const char* title, std::optional<QSize> size,

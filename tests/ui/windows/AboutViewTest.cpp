@@ -1,5 +1,6 @@
 #include "ui/windows/AboutView.h"
 
+#include "support/QtPrinters.h"
 #include "ui/mainwindow/WindowRegistry.h"
 
 #include <QLabel>
@@ -10,6 +11,22 @@
 
 namespace quorvelle {
 namespace {
+
+TEST(AppVersion, TheBundlesTextsOrAQuestionMark) {
+    const std::vector<std::tuple<BundleInformation, QString, QString>> cases = {
+        {{{BundleKeys::shortVersion, "1.4"}, {BundleKeys::version, "212"}}, "1.4", "212"},
+        {{{BundleKeys::shortVersion, "1.4"}}, "1.4", "?"},
+        {{{BundleKeys::shortVersion, 14}, {BundleKeys::version, QVariant()}}, "?", "?"},
+        {{}, "?", "?"},
+    };
+    for (const auto& [bundle, shortVersion, build] : cases) {
+        SCOPED_TRACE((shortVersion + " " + build).toStdString());
+        EXPECT_EQ(ui::AppVersion::of(bundle), (ui::AppVersion{shortVersion, build}));
+    }
+    const ui::AppVersion built = ui::AppVersion::of(mainBundleInformation());
+    EXPECT_NE(built.shortVersion, "?");
+    EXPECT_NE(built.build, "?");
+}
 
 class AboutViewTest : public ::testing::Test {
 protected:
