@@ -1,0 +1,214 @@
+#include "ui/windows/SettingsView.h"
+
+#include "core/text/PathNames.h"
+#include "recipes/RecipeLibrary.h"
+#include "state/AppState.h"
+#include "state/diagnostics/DiagnosticsLog.h"
+#include "state/recipes/RecipeState.h"
+#include "state/settings/AppSettings.h"
+#include "state/settings/OnboardingState.h"
+#include "state/update/BundleInformation.h"
+#include "state/update/UpdaterService.h"
+#include "ui/kit/AlignedForm.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Style.h"
+#include "ui/mainwindow/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace quorvelle::ui {
+namespace {
+
+constexpr int formLabelWidth = 90;
+
+QString text(const char* source) {
+    return QCoreApplication::translate("SettingsView", source);
+}
+
+QLabel* makeNote(const QString& content, const QString& objectName, TextStyle style, Tone tone) {
+    auto* label = new QLabel(content);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    applyTextStyle(*label, style, tone);
+    return label;
+}
+
+// A tab's form: its rows from the top, 8 points of space below the last.
+QVBoxLayout* makeForm(QWidget* tab) {
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(20, 20, 20, 8 + 12);
+    layout->setSpacing(10);
+    return layout;
+}
+
+QPushButton* addButton(QVBoxLayout* form, const QString& objectName, const QString& title) {
+    auto* button = new QPushButton(title);
+    button->setObjectName(objectName);
+    form->addWidget(button, 0, Qt::AlignLeading);
+    return button;
+}
+
+// A toggle that shows the setting as it is now, also when it changes elsewhere, and writes each
+// click straight to it.
+template <typename Object>
+QCheckBox* addToggle(QVBoxLayout* form, const QString& objectName, const QString& title, Object* object,
+                     bool (Object::*read)() const, void (Object::*write)(bool), void (Object::*changed)()) {
+    auto* toggle = new QCheckBox(title);
+    toggle->setObjectName(objectName);
+    toggle->setChecked((object->*read)());
+    QObject::connect(toggle, &QCheckBox::toggled, object, [object, write](bool on) { (object->*write)(on); });
+    QObject::connect(object, changed, toggle, [toggle, object, read] {
+        const QSignalBlocker quiet(toggle);
+        toggle->setChecked((object->*read)());
+    });
+    form->addWidget(toggle);
+    return toggle;
+}
+
+} // namespace
+
+SettingsView::SettingsView(AppState& appState, UpdaterService& updater, BundleInformation bundle,
+                           WindowRegistry& windows, UiServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_updater(updater)
+    , m_bundle(std::move(bundle))
+    , m_windows(windows)
+    , m_services(services)
+    , m_tabs(new QTabWidget(this)) {
+    setObjectName(QStringLiteral("settingsView"));
+    setFixedWidth(contentWidth);
+    m_tabs->setObjectName(QStringLiteral("settingsTabs"));
+    m_tabs->addTab(makeGeneralTab(), symbolIcon(QStringLiteral("gearshape")), text("General"));
+    m_tabs->addTab(makeUpdatesTab(), symbolIcon(QStringLiteral("arrow.triangle.2.circlepath")),
+                   text("Updates"));
+    m_tabs->addTab(makeAdvancedTab(), symbolIcon(QStringLiteral("wrench.and.screwdriver")), text("Advanced"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == updates)
+            readAutomaticChecks();
+    });
+}
+
+QWidget* SettingsView::makeGeneralTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("generalTab"));
+    QVBoxLayout* form = makeForm(tab);
+    OnboardingState* onboarding = &m_appState.onboarding();
+    connect(addButton(form, QStringLiteral("showWelcome"), text("Show Welcome…")), &QPushButton::clicked,
+            onboarding, [onboarding] { onboarding->setPresented(true); });
+    AppSettings* settings = &m_appState.settings();
+    addToggle(form, QStringLiteral("confirmRunsWithWarnings"), text("Confirm runs that contain warnings"),
+              settings, &AppSettings::confirmRunsWithWarnings, &AppSettings::setConfirmRunsWithWarnings,
+              &AppSettings::confirmRunsWithWarningsChanged);
+    addToggle(form, QStringLiteral("reduceEnergyUse"), text("Reduce energy use"), settings,
+              &AppSettings::reduceEnergyUse, &AppSettings::setReduceEnergyUse,
+              &AppSettings::reduceEnergyUseChanged);
+    form->addWidget(
+        makeNote(text("Runs one transformation at a time and probes files more slowly. Results are "
+                      "identical; runs take longer and laptops stay cooler."),
+                 QStringLiteral("energyNote"), TextStyle::caption, Tone::secondary));
+    auto* output = new QVBoxLayout;
+    output->setSpacing(3);
+    output->addWidget(
+        makeNote(text("Output"), QStringLiteral("outputTitle"), TextStyle::body, Tone::primary));
+    output->addWidget(
+        makeNote(text("Originals are kept. Results go to a “Quorvelle Output” folder next to your "
+                      "files. Name conflicts get a number added."),
+                 QStringLiteral("outputNote"), TextStyle::caption, Tone::secondary));
+    form->addLayout(output);
+    form->addStretch();
+    return tab;
+}
+
+QWidget* SettingsView::makeUpdatesTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("updatesTab"));
+    QVBoxLayout* form = makeForm(tab);
+    const UpdaterService& updater = m_updater;
+    const BundleInformation& bundle = m_bundle;
+    auto* rows = new AlignedForm(formLabelWidth);
+    if (updater.isConfigured()) {
+        m_automaticChecks = new QCheckBox(text("Check for updates automatically"));
+        m_automaticChecks->setObjectName(QStringLiteral("automaticChecks"));
+        form->addWidget(m_automaticChecks);
+        connect(m_automaticChecks, &QCheckBox::toggled, this, [this](bool on) {
+            if (UpdateController* controller = m_updater.controller())
+                controller->setAutomaticallyChecksForUpdates(on);
+        });
+        connect(addButton(form, QStringLiteral("checkForUpdates"), text("Check for Updates Now")),
+                &QPushButton::clicked, this, [this] {
+                    if (UpdateController* controller = m_updater.controller())
+                        controller->checkForUpdates();
+                });
+        QLabel* channel = makeNote(UpdaterService::updateChannel(bundle), QStringLiteral("updateChannel"),
+                                   TextStyle::body, Tone::primary);
+        rows->addRow(text("Channel"), channel);
+    } else {
+        form->addWidget(makeNote(text("Updates are not configured in this build."),
+                                 QStringLiteral("updatesNotConfigured"), TextStyle::body, Tone::secondary));
+        form->addWidget(makeNote(updater.configurationNote(), QStringLiteral("updateConfigurationNote"),
+                                 TextStyle::caption, Tone::tertiary));
+    }
+    QLabel* version = makeNote(UpdaterService::versionText(bundle), QStringLiteral("updateVersion"),
+                               TextStyle::body, Tone::primary);
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    rows->addRow(text("Version"), version);
+    form->addWidget(rows);
+    form->addStretch();
+    return tab;
+}
+
+QWidget* SettingsView::makeAdvancedTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("advancedTab"));
+    QVBoxLayout* form = makeForm(tab);
+    connect(addButton(form, QStringLiteral("openDiagnostics"), text("Open Diagnostics")),
+            &QPushButton::clicked, this, [this] { m_windows.openWindow(QStringLiteral("diagnostics")); });
+    // The folder is shown as it is named, also before anything created it.
+    connect(
+        addButton(form, QStringLiteral("revealRecipeLibrary"), text("Reveal Recipe Library in File Manager")),
+        &QPushButton::clicked, this,
+        [this] { m_services.fileManager.reveal({keyText(m_appState.recipeState().library().directory())}); });
+    DiagnosticsLog* diagnostics = &m_appState.diagnostics();
+    QPushButton* clear =
+        addButton(form, QStringLiteral("clearDiagnosticHistory"), text("Clear Diagnostic History"));
+    connect(clear, &QPushButton::clicked, diagnostics, &DiagnosticsLog::clear);
+    auto followHistory = [clear, diagnostics] { clear->setEnabled(!diagnostics->events().isEmpty()); };
+    connect(diagnostics, &DiagnosticsLog::eventsChanged, clear, followHistory);
+    followHistory();
+    OnboardingState* onboarding = &m_appState.onboarding();
+    connect(addButton(form, QStringLiteral("resetOnboarding"), text("Reset Onboarding")),
+            &QPushButton::clicked, onboarding, &OnboardingState::reset);
+    form->addWidget(
+        makeNote(text("Resetting onboarding shows the welcome screen on the next launch. It never "
+                      "touches your files, Recipes, or steps."),
+                 QStringLiteral("resetNote"), TextStyle::caption, Tone::secondary));
+    form->addStretch();
+    return tab;
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window opened again on the Updates tab brings that tab into view too.
+    if (m_tabs->currentIndex() == updates)
+        readAutomaticChecks();
+}
+
+void SettingsView::readAutomaticChecks() {
+    if (!m_automaticChecks)
+        return;
+    UpdateController* controller = m_updater.controller();
+    const QSignalBlocker quiet(m_automaticChecks);
+    m_automaticChecks->setChecked(controller && controller->automaticallyChecksForUpdates());
+}
+
+} // namespace quorvelle::ui
