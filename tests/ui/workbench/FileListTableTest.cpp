@@ -1,0 +1,314 @@
+#include "ui/workbench/FileListTable.h"
+
+#include "ScriptedServices.h"
+#include "UiTesting.h"
+#include "state/AppState.h"
+#include "state/files/FileQueueState.h"
+#include "state/focus/StepFocusState.h"
+#include "state/preview/PreviewState.h"
+#include "state/run/RunState.h"
+#include "state/settings/AppSettings.h"
+#include "state/steps/PipelineState.h"
+#include "ui/kit/Motion.h"
+#include "ui/mainwindow/WindowRegistry.h"
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quorvelle {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::FileListModel;
+using ui::FileListTable;
+
+QStringList actionTexts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    return texts;
+}
+
+QAction* actionNamed(const QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// A real AppState with a folder of small images queued and previewed, and the file list over it in
+// a window of its own; the comparison window is declared as the application declares it.
+class FileListTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::Motion::setReduced(true);
+        windows.declare(
+            {FileListTable::previewWindowID, "Preview", QSize(200, 100), [] { return new QWidget; }});
+        table = std::make_unique<FileListTable>(
+            FileListTable::Sources{{app->fileQueue(), app->previewState(), app->runState(),
+                                    app->pipelineState(), app->stepFocusState(), services.clock},
+                                   app->settings(),
+                                   [this] { return locked || app->isRunOrInstallUnderWay(); },
+                                   [this] { return app->isPreviewOpen(); }},
+            services.services(), windows);
+        table->resize(800, 400);
+        table->show();
+    }
+    void TearDown() override {
+        table.reset();
+        ui::Motion::setReduced(false);
+    }
+
+    void queue(const QStringList& names) {
+        folder = test::makeTempFolder() / "batch";
+        fs::create_directories(folder);
+        QStringList paths;
+        for (const QString& name : names)
+            paths << test::toQString(test::makeImage(folder / name.toStdString(), 32, 24));
+        app->addFiles(paths);
+        settle();
+    }
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const FileQueueState& queue = app->fileQueue();
+                return queue.activeIngestCount() == 0 && !app->previewState().isComputing() &&
+                       !app->previewState().isStale(app->pipelineState().pipeline(), queue.files()) &&
+                       model().rowCount() == static_cast<int>(queue.files().size());
+            },
+            10000));
+    }
+    FileListModel& model() const { return table->fileListModel(); }
+    QUuid id(int row) const { return model().fileID(row); }
+    QSet<QUuid> selectedInTable() const {
+        QSet<QUuid> ids;
+        for (const QModelIndex& index : table->selectionModel()->selectedRows())
+            ids.insert(id(index.row()));
+        return ids;
+    }
+    void complete(int row, std::int64_t bytes = 10) {
+        const QString result = test::toQString(folder / QString("result-%1.png").arg(row).toStdString());
+        app->runState().apply(
+            ExecutionEvent::fileStateChanged(id(row), RunFileState::completed(bytes, result)));
+    }
+    QPoint centreOf(int row, int column) const {
+        return table->visualRect(model().index(row, column)).center();
+    }
+
+    std::unique_ptr<AppState> app = test::makeAppState();
+    test::ScriptedServices services;
+    ui::WindowRegistry windows;
+    std::unique_ptr<FileListTable> table;
+    fs::path folder;
+    bool locked = false;
+};
+
+TEST_F(FileListTableTest, TheSelectionIsTheQueuesByFileIdAcrossNewPlansAndRemovals) {
+    queue({"a.png", "b.png", "c.png", "d.png"});
+    table->selectionModel()->select(QItemSelection(model().index(1, 0), model().index(2, 5)),
+                                    QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(app->fileQueue().selection(), (QSet<QUuid>{id(1), id(2)}));
+
+    // The queue's selection shows in the table.
+    app->fileQueue().setSelection({id(0), id(3)});
+    EXPECT_EQ(selectedInTable(), (QSet<QUuid>{id(0), id(3)}));
+
+    // A new plan redraws the rows and keeps the selection; so does removing another file.
+    const QUuid first = id(0);
+    const QUuid last = id(3);
+    app->pipelineState().addStep("com.harvik.quorvelle.action.convert-image");
+    settle();
+    EXPECT_EQ(selectedInTable(), (QSet<QUuid>{first, last}));
+    app->fileQueue().removeFiles({id(1)});
+    EXPECT_EQ(selectedInTable(), (QSet<QUuid>{first, last}));
+    EXPECT_EQ(app->fileQueue().selection(), (QSet<QUuid>{first, last}));
+}
+
+TEST_F(FileListTableTest, TheStepsColumnFollowsTheSettingAndWidthsKeepTheirBounds) {
+    QHeaderView& header = *table->horizontalHeader();
+    EXPECT_TRUE(table->isColumnHidden(FileListModel::stepsColumn));
+    EXPECT_EQ(header.sectionSize(FileListModel::statusColumn), 18);
+    EXPECT_EQ(header.sectionSize(FileListModel::detailsColumn), 120);
+    EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn), 64);
+    EXPECT_EQ(header.sectionSize(FileListModel::savingsColumn), 60);
+    EXPECT_FALSE(header.sectionsMovable());
+
+    // Dragged widths stay within the column's bounds.
+    header.resizeSection(FileListModel::detailsColumn, 400);
+    EXPECT_EQ(header.sectionSize(FileListModel::detailsColumn), 170);
+    header.resizeSection(FileListModel::sizeColumn, 10);
+    EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn), 60);
+
+    // The header's menu shows the Steps column, persists it, and the widths go back to their ideals.
+    Q_EMIT header.customContextMenuRequested(QPoint(5, 5));
+    QMenu* menu = table->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(actionTexts(*menu), QStringList{"Steps"});
+    actionNamed(*menu, "Steps")->trigger();
+    EXPECT_TRUE(app->settings().showsStepsColumn());
+    EXPECT_EQ(app->defaults().boolValue(AppSettings::showsStepsColumnKey), true);
+    EXPECT_FALSE(table->isColumnHidden(FileListModel::stepsColumn));
+    EXPECT_EQ(header.sectionSize(FileListModel::stepsColumn), 84);
+    EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn), 64);
+    app->settings().setShowsStepsColumn(false);
+    EXPECT_TRUE(table->isColumnHidden(FileListModel::stepsColumn));
+}
+
+TEST_F(FileListTableTest, TheContextMenuOffersWhatTheRowsAllow) {
+    queue({"a.png", "b.png", "c.png"});
+    EXPECT_EQ(table->makeContextMenu({}), nullptr);
+    EXPECT_TRUE(table->contextRows(QPoint(5, table->viewport()->height() - 2)).isEmpty());
+
+    // Nothing finished: the originals and removal, no divider.
+    std::unique_ptr<QMenu> plain(table->makeContextMenu({id(0)}));
+    EXPECT_EQ(actionTexts(*plain), (QStringList{"Show Original in File Manager", "Remove from List"}));
+
+    // A finished row adds its result, and the originals are revealed in queue order.
+    complete(2);
+    std::unique_ptr<QMenu> menu(table->makeContextMenu({id(2), id(0)}));
+    EXPECT_EQ(actionTexts(*menu), (QStringList{"Show Result in File Manager", "Open Result", "—",
+                                               "Show Original in File Manager", "Remove from List"}));
+    actionNamed(*menu, "Show Original in File Manager")->trigger();
+    ASSERT_EQ(services.fileManager.revealed.size(), 1u);
+    EXPECT_EQ(services.fileManager.revealed[0],
+              (QStringList{test::toQString(folder / "a.png"), test::toQString(folder / "c.png")}));
+    actionNamed(*menu, "Show Result in File Manager")->trigger();
+    EXPECT_EQ(services.fileManager.revealed.back(), QStringList{test::toQString(folder / "result-2.png")});
+
+    // Removal is refused while locked, and removes the rows' files otherwise.
+    locked = true;
+    std::unique_ptr<QMenu> whileLocked(table->makeContextMenu({id(1)}));
+    EXPECT_FALSE(actionNamed(*whileLocked, "Remove from List")->isEnabled());
+    locked = false;
+    std::unique_ptr<QMenu> unlocked(table->makeContextMenu({id(1)}));
+    const QUuid removed = id(1);
+    actionNamed(*unlocked, "Remove from List")->trigger();
+    EXPECT_EQ(app->fileQueue().file(removed), nullptr);
+
+    // The clicked row alone, or the whole selection when the click lands inside it.
+    table->selectionModel()->select(QItemSelection(model().index(0, 0), model().index(1, 5)),
+                                    QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(table->contextRows(centreOf(1, FileListModel::detailsColumn)), (QSet<QUuid>{id(0), id(1)}));
+    table->selectionModel()->select(QItemSelection(model().index(0, 0), model().index(0, 5)),
+                                    QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(table->contextRows(centreOf(1, FileListModel::detailsColumn)), QSet<QUuid>{id(1)});
+}
+
+TEST_F(FileListTableTest, OpenResultOpensAtMostTen) {
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names << QString("f%1.png").arg(i, 2, 10, QChar('0'));
+    queue(names);
+    QSet<QUuid> all;
+    for (int row = 0; row < 12; ++row) {
+        complete(row);
+        all.insert(id(row));
+    }
+    std::unique_ptr<QMenu> menu(table->makeContextMenu(all));
+    actionNamed(*menu, "Open Result")->trigger();
+    EXPECT_EQ(services.fileManager.opened.size(), 10);
+    actionNamed(*menu, "Show Result in File Manager")->trigger();
+    EXPECT_EQ(services.fileManager.revealed.back().size(), 12);
+}
+
+TEST_F(FileListTableTest, DoubleClickSpaceAndDelete) {
+    queue({"a.png", "b.png", "c.png"});
+    // (A first click, as a user's pointer has made one before; QTest's very first double-click is lost.)
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centreOf(1, FileListModel::detailsColumn));
+    app->fileQueue().setSelection({id(0), id(1), id(2)});
+
+    // A double-click on one row of a selection selects only that row and opens the comparison.
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centreOf(1, FileListModel::detailsColumn));
+    EXPECT_EQ(app->fileQueue().selection(), QSet<QUuid>{id(1)});
+    ASSERT_NE(windows.window(FileListTable::previewWindowID), nullptr);
+    EXPECT_TRUE(windows.window(FileListTable::previewWindowID)->isVisible());
+
+    // Space closes it while it is open, even with nothing selected, and opens it for a selection.
+    app->setPreviewOpen(true);
+    app->fileQueue().setSelection({});
+    table->setFocus();
+    QTest::keyClick(table.get(), Qt::Key_Space);
+    EXPECT_FALSE(windows.window(FileListTable::previewWindowID)->isVisible());
+    app->setPreviewOpen(false);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QCoreApplication::sendEvent(table.get(), &space);
+    EXPECT_FALSE(space.isAccepted()); // nothing selected, nothing open: passed on
+    app->fileQueue().setSelection({id(2)});
+    QTest::keyClick(table.get(), Qt::Key_Space);
+    EXPECT_TRUE(windows.window(FileListTable::previewWindowID)->isVisible());
+
+    // Delete removes the selected files, except while locked.
+    locked = true;
+    QTest::keyClick(table.get(), Qt::Key_Delete);
+    EXPECT_EQ(app->fileQueue().files().size(), 3u);
+    locked = false;
+    QTest::keyClick(table.get(), Qt::Key_Delete);
+    EXPECT_EQ(app->fileQueue().files().size(), 2u);
+    EXPECT_EQ(model().rowCount(), 2);
+}
+
+TEST_F(FileListTableTest, HoveringARowFocusesItsFileAndAHoveredStepFadesTheRowsItSkips) {
+    queue({"a.png", "b.png"});
+    {
+        QFile notes(test::toQString(folder / "notes.txt"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("hi");
+    }
+    app->addFiles({test::toQString(folder / "notes.txt")});
+    app->pipelineState().addStep("com.harvik.quorvelle.action.resize-image");
+    settle();
+    StepFocusState& focus = app->stepFocusState();
+
+    QTest::mouseMove(table->viewport(), centreOf(1, FileListModel::detailsColumn));
+    EXPECT_EQ(focus.hovered(), StepFocus::file(id(1)));
+    QTest::mouseMove(table->viewport(), centreOf(0, FileListModel::sizeColumn));
+    EXPECT_EQ(focus.hovered(), StepFocus::file(id(0)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(table.get(), &leave);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !focus.hovered().has_value(); }, 5000));
+
+    const int notesRow = *model().rowOf(app->fileQueue().files().back().id);
+    focus.hoverStep(app->pipelineState().pipeline().actions.at(0).id);
+    EXPECT_DOUBLE_EQ(table->rowOpacity(notesRow), 0.3);
+    EXPECT_DOUBLE_EQ(table->rowOpacity(0), 1.0);
+    focus.hoverStep(std::nullopt);
+    EXPECT_DOUBLE_EQ(table->rowOpacity(notesRow), 1.0);
+}
+
+TEST_F(FileListTableTest, TheUntitledStatusHeaderIsReadAsStatus) {
+    queue({"a.png"});
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(table.get());
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleInterface* statusHeader = nullptr;
+    for (int i = 0; i < accessible->childCount() && !statusHeader; ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        if (child && child->role() == QAccessible::ColumnHeader)
+            statusHeader = child;
+    }
+    ASSERT_NE(statusHeader, nullptr);
+    EXPECT_EQ(statusHeader->text(QAccessible::Name), "Status");
+    EXPECT_EQ(model().headerData(FileListModel::statusColumn, Qt::Horizontal).toString(), "");
+}
+
+TEST_F(FileListTableTest, EveryKindOfRowPaints) {
+    queue({"a.png", "b.png", "c.png", "d.png", "e.png"});
+    app->settings().setShowsStepsColumn(true);
+    app->pipelineState().addStep("com.harvik.quorvelle.action.convert-image");
+    settle();
+    RunState& run = app->runState();
+    run.apply(ExecutionEvent::fileStateChanged(id(0), RunFileState::running()));
+    run.apply(ExecutionEvent::fileProgress(id(0), 0.5));
+    run.apply(ExecutionEvent::fileStateChanged(id(1), RunFileState::preparing()));
+    run.apply(ExecutionEvent::fileStateChanged(id(2), RunFileState::failed("It broke.", "")));
+    complete(3, 5);
+    const QImage shot = table->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QStringLiteral("file-list.png")); // beside the tests in the build folder, for review
+}
+
+} // namespace
+} // namespace quorvelle

@@ -1,0 +1,105 @@
+#include "ui/workbench/FileThumbnails.h"
+
+#include "support/Fixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+
+namespace quorvelle {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::FileThumbnails;
+
+TEST(FileThumbnails, ARealPictureArrivesAtTheRequestedSizeAndIsKept) {
+    const fs::path folder = test::makeTempFolder();
+    const fs::path image = test::makeImage(folder / "a.png", 64, 48);
+    FileThumbnails thumbnails;
+    QSignalSpy ready(&thumbnails, &FileThumbnails::pictureReady);
+    const QUuid row = QUuid::createUuid();
+    EXPECT_TRUE(thumbnails.picture(row, image, 22).image.isNull()); // the placeholder while it loads
+    ASSERT_TRUE(ready.wait(10000));
+    EXPECT_EQ(ready.at(0).at(0).toUuid(), row);
+    const FileThumbnails::Picture picture = thumbnails.picture(row, image, 22);
+    EXPECT_EQ(picture.image.size(), QSize(22, 22));
+    EXPECT_FALSE(picture.isIcon);
+    EXPECT_FALSE(thumbnails.isLoading());
+    // Another row drawing the same file at the same size gets it at once.
+    EXPECT_FALSE(thumbnails.picture(QUuid::createUuid(), image, 22).image.isNull());
+    // A file with no picture of its content falls back to its type's icon, or the placeholder where
+    // the desktop has no icon theme.
+    const fs::path text = folder / "notes.txt";
+    QFile(test::toQString(text)).open(QIODevice::WriteOnly);
+    thumbnails.picture(row, text, 22);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !thumbnails.isLoading(); }, 10000));
+    const FileThumbnails::Picture none = thumbnails.picture(row, text, 22);
+    EXPECT_EQ(none.isIcon, !none.image.isNull());
+}
+
+// A decoder that finishes only when the test lets it, to order the results.
+class HeldDecoder {
+public:
+    FileThumbnails::Decode decode() {
+        return [this](const fs::path& path, int side, std::stop_token) -> std::optional<ThumbnailPixels> {
+            std::unique_lock lock(m_mutex);
+            m_started.insert(path.string());
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_released.contains(path.string()); });
+            return ThumbnailPixels{side, side,
+                                   std::vector<std::uint8_t>(static_cast<std::size_t>(side * side * 4), 255)};
+        };
+    }
+    void release(const std::string& path) {
+        const std::lock_guard lock(m_mutex);
+        m_released.insert(path);
+        m_changed.notify_all();
+    }
+    bool started(const std::string& path) {
+        const std::lock_guard lock(m_mutex);
+        return m_started.contains(path);
+    }
+    ~HeldDecoder() {
+        const std::lock_guard lock(m_mutex);
+        m_released.insert(m_started.begin(), m_started.end());
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::set<std::string> m_started;
+    std::set<std::string> m_released;
+};
+
+TEST(FileThumbnails, ARowKeepsItsPictureUntilTheNewOneArrivesAndAStaleOneIsDropped) {
+    HeldDecoder decoder;
+    auto thumbnails = std::make_unique<FileThumbnails>(decoder.decode());
+    QSignalSpy ready(thumbnails.get(), &FileThumbnails::pictureReady);
+    const QUuid row = QUuid::createUuid();
+
+    thumbnails->picture(row, "/source.png", 22);
+    decoder.release("/source.png");
+    ASSERT_TRUE(ready.wait(5000));
+    ASSERT_FALSE(thumbnails->picture(row, "/source.png", 22).image.isNull());
+
+    // The row's file changes (its result is written): the source's picture stands in meanwhile.
+    EXPECT_FALSE(thumbnails->picture(row, "/result.png", 22).image.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return decoder.started("/result.png"); }, 5000));
+    // It changes again before that picture is ready: the result's load is nobody's any more.
+    thumbnails->picture(row, "/again.png", 22);
+    decoder.release("/result.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return decoder.started("/again.png"); }, 5000));
+    decoder.release("/again.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thumbnails->isLoading(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready.count(), 2); // the source and the last file; the stale result said nothing
+    EXPECT_FALSE(thumbnails->picture(row, "/again.png", 22).image.isNull());
+}
+
+} // namespace
+} // namespace quorvelle

@@ -1,0 +1,128 @@
+#include "ui/workbench/RunResultsRow.h"
+
+#include "ScriptedServices.h"
+#include "UiTesting.h"
+#include "state/files/FileQueueState.h"
+#include "state/run/RunState.h"
+#include "ui/workbench/StyledTextLabel.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace quorvelle {
+namespace {
+
+using ui::RunResultsRow;
+using ui::SummaryWording;
+
+RunSummary savedWithFailures() {
+    RunSummary summary;
+    summary.completed = 5;
+    summary.failed = 2;
+    summary.originalBytes = 4'000'000;
+    summary.outputBytes = 1'000'000;
+    return summary;
+}
+
+struct ResultsFixture {
+    ResultsFixture() {
+        auto* layout = new QVBoxLayout(&window);
+        row = new RunResultsRow(*app, services.services(), &window);
+        field = new QLineEdit(&window);
+        layout->addWidget(row);
+        layout->addWidget(field);
+        window.resize(1000, 80);
+        window.show();
+    }
+    QString shownText() const {
+        return row->findChild<ui::StyledTextLabel*>("runResultsSummary")->plainText();
+    }
+
+    std::unique_ptr<AppState> app = test::makeAppState();
+    test::ScriptedServices services;
+    QWidget window;
+    RunResultsRow* row;
+    QLineEdit* field;
+};
+
+TEST(RunResultsRow, TheLineStepsDownAsTheRowNarrowsAndItsTooltipIsTheFullLine) {
+    ResultsFixture f;
+    f.row->setSummary(savedWithFailures());
+    const QString full = "Saved 3 MB out of 4 MB · 75% smaller · 2 failed · originals kept";
+    EXPECT_EQ(f.row->wording(), SummaryWording::full);
+    EXPECT_EQ(f.shownText(), full);
+    SummaryWording last = SummaryWording::full;
+    for (int width = 1000; width >= 200; width -= 20) {
+        f.window.resize(width, 80);
+        QCoreApplication::processEvents();
+        EXPECT_GE(static_cast<int>(f.row->wording()), static_cast<int>(last)) << width;
+        last = f.row->wording();
+        EXPECT_EQ(f.row->findChild<ui::StyledTextLabel*>("runResultsSummary")->toolTip(), full);
+    }
+    EXPECT_EQ(last, SummaryWording::minimal);
+    EXPECT_EQ(f.shownText(), "Saved 3 MB · 2 failed");
+}
+
+TEST(RunResultsRow, ButtonsFollowTheCountsAndClearEmptiesTheList) {
+    ResultsFixture f;
+    auto* retry = f.row->findChild<QPushButton*>("tryFailedAgain");
+    auto* reveal = f.row->findChild<QPushButton*>("showResults");
+    f.row->setSummary(savedWithFailures());
+    EXPECT_TRUE(retry->isVisible());
+    EXPECT_TRUE(reveal->isEnabled());
+    RunSummary clean = savedWithFailures();
+    clean.failed = 0;
+    f.row->setSummary(clean);
+    EXPECT_FALSE(retry->isVisible());
+    RunSummary allFailed;
+    allFailed.failed = 3;
+    f.row->setSummary(allFailed);
+    EXPECT_TRUE(retry->isVisible());
+    EXPECT_FALSE(reveal->isEnabled());
+    EXPECT_EQ(f.row->clearButton().toolTip(), "Clear the list for the next batch");
+
+    // Show in File Manager reveals every completed result.
+    RunState& run = f.app->runState();
+    const QUuid done = QUuid::createUuid();
+    run.apply(ExecutionEvent::fileStateChanged(done, RunFileState::completed(5, "/out/a.webp")));
+    run.apply(ExecutionEvent::fileStateChanged(QUuid::createUuid(), RunFileState::failed("No.", "")));
+    f.row->setSummary(savedWithFailures());
+    reveal->click();
+    ASSERT_EQ(f.services.fileManager.revealed.size(), 1u);
+    EXPECT_EQ(f.services.fileManager.revealed[0], QStringList{"/out/a.webp"});
+
+    // Clear: the results go, the run state is forgotten and the queue is emptied.
+    const auto folder = test::makeTempFolder();
+    f.app->addFiles({test::toQString(test::makeImage(folder / "a.png"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.app->fileQueue().activeIngestCount() == 0; }, 10000));
+    run.finish(savedWithFailures());
+    ASSERT_TRUE(run.phase().is(RunState::Phase::Kind::finished));
+    f.row->clearButton().click();
+    EXPECT_TRUE(run.phase().is(RunState::Phase::Kind::idle));
+    EXPECT_TRUE(run.fileStates().isEmpty());
+    EXPECT_TRUE(f.app->fileQueue().files().empty());
+}
+
+TEST(RunResultsRow, ReturnClearsUnlessATextFieldHasFocus) {
+    ResultsFixture f;
+    RunState& run = f.app->runState();
+    f.row->setSummary(savedWithFailures());
+    run.finish(savedWithFailures());
+
+    f.field->setFocus();
+    QTest::keyClick(f.field, Qt::Key_Return);
+    EXPECT_TRUE(run.phase().is(RunState::Phase::Kind::finished));
+
+    f.row->clearButton().setFocus();
+    QTest::keyClick(&f.window, Qt::Key_Return);
+    EXPECT_TRUE(run.phase().is(RunState::Phase::Kind::idle));
+
+    EXPECT_TRUE(RunResultsRow::returnClears(nullptr));
+    EXPECT_FALSE(RunResultsRow::returnClears(f.field));
+}
+
+} // namespace
+} // namespace quorvelle

@@ -1,0 +1,240 @@
+#include "ui/workbench/FileListDelegate.h"
+
+#include "ui/kit/Icons.h"
+#include "ui/kit/Style.h"
+#include "ui/steps/StepNumberBadge.h"
+#include "ui/workbench/FileListModel.h"
+#include "ui/workbench/FileListTable.h"
+#include "ui/workbench/FileThumbnails.h"
+#include "ui/workbench/StyledTextLabel.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <numbers>
+
+namespace quorvelle::ui {
+namespace {
+
+constexpr int statusSymbolSide = 14;
+constexpr int nameSpacing = 8;
+constexpr int arrowSide = 9;
+
+// The cell's palette: on a selected row the texts take the selection's text colour, so their tones
+// fade from that instead.
+QPalette cellPalette(const QStyleOptionViewItem& option) {
+    QPalette palette = option.palette;
+    if (option.state & QStyle::State_Selected)
+        palette.setColor(QPalette::WindowText, option.palette.color(QPalette::HighlightedText));
+    return palette;
+}
+
+void drawSymbol(QPainter& painter, const QString& name, Tone tone, const QRect& rect,
+                const QPalette& palette) {
+    symbolIcon(name, toneColour(tone, palette)).paint(&painter, rect);
+}
+
+void drawProgressRing(QPainter& painter, const QRectF& rect, double fraction, const QPalette& palette) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = rect.adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setPen(QPen(toneColour(Tone::quaternary, palette), 2));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(palette.color(QPalette::Highlight), 2, Qt::SolidLine, Qt::FlatCap));
+    painter.drawArc(ring, 90 * 16, -static_cast<int>(std::lround(fraction * 360 * 16)));
+    painter.restore();
+}
+
+void drawSpinner(QPainter& painter, const QRectF& rect, double phase, const QPalette& palette) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(toneColour(Tone::secondary, palette), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(rect.adjusted(1.5, 1.5, -1.5, -1.5), static_cast<int>(-phase * 360 * 16), 270 * 16);
+    painter.restore();
+}
+
+// The thumbnail: a picture cut to a rounded square with a hairline border, a type icon fitted
+// without either, or a neutral rounded placeholder.
+void drawThumbnail(QPainter& painter, const QRect& frame, const FileThumbnails::Picture& picture,
+                   const QPalette& palette) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (picture.isIcon && !picture.image.isNull()) {
+        const QSizeF size = QSizeF(picture.image.size() / ratio).scaled(frame.size(), Qt::KeepAspectRatio);
+        const QRectF target(frame.center().x() - size.width() / 2 + 0.5,
+                            frame.center().y() - size.height() / 2 + 0.5, size.width(), size.height());
+        painter.drawImage(target, picture.image);
+        painter.restore();
+        return;
+    }
+    const qreal radius = frame.width() > 30 ? 6 : 4;
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(frame), radius, radius);
+    painter.setClipPath(clip);
+    if (!picture.image.isNull()) {
+        const QSizeF size = QSizeF(picture.image.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(frame.center().x() - size.width() / 2 + 0.5,
+                            frame.center().y() - size.height() / 2 + 0.5, size.width(), size.height());
+        painter.drawImage(target, picture.image);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(toneColour(Tone::quaternary, palette));
+        painter.drawRoundedRect(QRectF(frame), 6, 6);
+    }
+    painter.setClipping(false);
+    painter.setPen(QPen(toneColour(Tone::quaternary, palette), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.restore();
+}
+
+void drawFileName(QPainter& painter, const FileNameCell& cell, const QRect& rect, const QPalette& palette) {
+    const QFont primaryFont = textFont(TextStyle::body);
+    const QFontMetrics primary(primaryFont);
+    const auto drawName = [&](const QString& name, const QFont& font, Tone tone, const QRect& room) {
+        painter.setFont(font);
+        painter.setPen(toneColour(tone, palette));
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(font).elidedText(name, Qt::ElideMiddle, room.width()));
+    };
+    if (!cell.outputName) {
+        drawName(cell.inputName, primaryFont, cell.inputTone, rect);
+        return;
+    }
+    const QFont outputFont = textFont(TextStyle::body, QFont::Medium);
+    const int arrowRoom = arrowSide + 2 * nameSpacing;
+    const int inputWidth = primary.horizontalAdvance(cell.inputName);
+    const int outputWidth = QFontMetrics(outputFont).horizontalAdvance(*cell.outputName);
+    const int room = std::max(0, rect.width() - arrowRoom);
+    // Two names cut in their middles share the room; a short one keeps its whole width.
+    int inputRoom = inputWidth;
+    if (inputWidth + outputWidth > room) {
+        const int half = room / 2;
+        inputRoom = inputWidth < half ? inputWidth : outputWidth < half ? room - outputWidth : half;
+    }
+    const QRect inputRect(rect.left(), rect.top(), inputRoom, rect.height());
+    drawName(cell.inputName, primaryFont, cell.inputTone, inputRect);
+    const QRect arrow(inputRect.right() + 1 + nameSpacing, rect.center().y() - arrowSide / 2, arrowSide,
+                      arrowSide);
+    drawSymbol(painter, QStringLiteral("arrow.right"), Tone::tertiary, arrow, palette);
+    const int outputLeft = arrow.right() + 1 + nameSpacing;
+    drawName(*cell.outputName, outputFont, Tone::primary,
+             QRect(outputLeft, rect.top(), std::max(0, rect.right() + 1 - outputLeft), rect.height()));
+}
+
+StepNumberBadge::Style badgeStyle(StepMark mark) {
+    switch (mark) {
+    case StepMark::runs:
+        return StepNumberBadge::Style::runs;
+    case StepMark::cannot:
+        return StepNumberBadge::Style::cannot;
+    case StepMark::skips:
+    case StepMark::off: // a turned-off step is drawn as skipped, so the numbers stay continuous
+        return StepNumberBadge::Style::skips;
+    }
+    return StepNumberBadge::Style::skips;
+}
+
+} // namespace
+
+FileListDelegate::FileListDelegate(FileListTable& table, FileThumbnails& thumbnails)
+    : QStyledItemDelegate(&table), m_table(table), m_thumbnails(thumbnails) {}
+
+QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight};
+}
+
+void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const auto* model = qobject_cast<const FileListModel*>(index.model());
+    if (!model)
+        return QStyledItemDelegate::paint(painter, option, index);
+    const int row = index.row();
+
+    // The row's background and selection, as the style draws them.
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = {};
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+
+    painter->save();
+    painter->setOpacity(m_table.rowOpacity(row));
+    const QPalette palette = cellPalette(option);
+    const QRect cell = option.rect.adjusted(padding, 0, -padding, 0);
+    switch (index.column()) {
+    case FileListModel::statusColumn: {
+        const StatusMark mark = model->statusMark(row);
+        const QRect symbol(option.rect.center().x() - statusSymbolSide / 2 + 1,
+                           option.rect.center().y() - statusSymbolSide / 2 + 1, statusSymbolSide,
+                           statusSymbolSide);
+        if (mark.indicator == StatusMark::Indicator::symbol)
+            drawSymbol(*painter, mark.symbolName, mark.tone, symbol, palette);
+        else if (mark.indicator == StatusMark::Indicator::progressRing)
+            drawProgressRing(*painter, symbol, mark.fraction, palette);
+        else
+            drawSpinner(*painter, symbol, m_table.spinnerPhase(), palette);
+        break;
+    }
+    case FileListModel::fileColumn: {
+        const FileNameCell name = model->fileName(row);
+        const QRect frame(cell.left(), cell.center().y() - thumbnailSide / 2 + 1, thumbnailSide,
+                          thumbnailSide);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const auto picture = m_thumbnails.picture(model->fileID(row), name.thumbnailPath,
+                                                  static_cast<int>(std::ceil(thumbnailSide * ratio)));
+        drawThumbnail(*painter, frame, picture, palette);
+        drawFileName(*painter, name, cell.adjusted(thumbnailSide + nameSpacing, 0, 0, 0), palette);
+        break;
+    }
+    case FileListModel::stepsColumn: {
+        const auto marks = model->stepMarks(row);
+        if (!marks)
+            break;
+        painter->setClipRect(option.rect);
+        int x = cell.left();
+        for (std::size_t i = 0; i < marks->size(); ++i) {
+            const QRectF badge(x, cell.center().y() - StepNumberBadge::side / 2.0 + 0.5,
+                               StepNumberBadge::side, StepNumberBadge::side);
+            StepNumberBadge::paint(*painter, badge, static_cast<int>(i) + 1, badgeStyle((*marks)[i]),
+                                   palette);
+            x += StepNumberBadge::side + 3;
+            if (x > option.rect.right())
+                break;
+        }
+        break;
+    }
+    case FileListModel::detailsColumn: {
+        const DetailsCell details = model->details(row);
+        const StyledText* shown = &details.variants.back();
+        for (const StyledText& variant : details.variants)
+            if (styledTextWidth(variant) <= cell.width()) {
+                shown = &variant;
+                break;
+            }
+        drawStyledText(*painter, *shown, cell, palette);
+        break;
+    }
+    case FileListModel::sizeColumn: {
+        const SizeCell size = model->size(row);
+        drawStyledText(*painter, {{size.text, size.tone}}, cell, palette, Qt::AlignRight);
+        break;
+    }
+    case FileListModel::savingsColumn: {
+        const SavingsCell savings = model->savings(row);
+        drawStyledText(*painter, {{savings.text, savings.tone, savings.weight}}, cell, palette,
+                       Qt::AlignRight);
+        break;
+    }
+    default:
+        break;
+    }
+    painter->restore();
+}
+
+} // namespace quorvelle::ui

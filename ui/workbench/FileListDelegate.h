@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace quorvelle::ui {
+
+class FileListTable;
+class FileThumbnails;
+
+// Draws the file list's cells from the model's cell contents: the status mark, the thumbnail and the
+// names, the step badges, the details in the widest wording that fits, the size and the savings. A
+// row faded by the hovered step is drawn at its current opacity.
+class FileListDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FileListDelegate)
+
+public:
+    static constexpr int rowHeight = 28;
+    static constexpr int thumbnailSide = 22;
+    static constexpr int padding = 4;
+
+    FileListDelegate(FileListTable& table, FileThumbnails& thumbnails);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    FileListTable& m_table;
+    FileThumbnails& m_thumbnails;
+};
+
+} // namespace quorvelle::ui

@@ -1,0 +1,361 @@
+#include "ui/workbench/FileListTable.h"
+
+#include "state/files/FileQueueState.h"
+#include "state/focus/StepFocusState.h"
+#include "state/run/RunState.h"
+#include "state/settings/AppSettings.h"
+#include "ui/kit/Motion.h"
+#include "ui/mainwindow/WindowRegistry.h"
+#include "ui/workbench/FileListDelegate.h"
+#include "ui/workbench/FileThumbnails.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <algorithm>
+
+namespace quorvelle::ui {
+namespace {
+
+constexpr double fadedOpacity = 0.3;
+constexpr int spinnerTurnMs = 1000;
+constexpr int frameMs = 16;
+
+QString pathText(const std::filesystem::path& path) {
+    return QFile::decodeName(path.c_str());
+}
+
+} // namespace
+
+FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistry& windows, QWidget* parent)
+    : QTableView(parent)
+    , m_sources(std::move(sources))
+    , m_services(services)
+    , m_windows(windows)
+    , m_thumbnails(new FileThumbnails(decodeThumbnail, this))
+    , m_model(new FileListModel(m_sources.model, this))
+    , m_delegate(new FileListDelegate(*this, *m_thumbnails)) {
+    setObjectName(QStringLiteral("fileListTable"));
+    setAccessibleName(QStringLiteral("Files"));
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setAlternatingRowColors(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    setMouseTracking(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(FileListDelegate::rowHeight);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(columnWidths[0].minimum);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    header->setSectionResizeMode(FileListModel::statusColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(FileListModel::fileColumn, QHeaderView::Stretch);
+    for (int column : {FileListModel::stepsColumn, FileListModel::detailsColumn, FileListModel::sizeColumn,
+                       FileListModel::savingsColumn})
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        const int bounded = boundedWidth(column, width);
+        if (bounded != width && !isColumnHidden(column))
+            horizontalHeader()->resizeSection(column, bounded);
+    });
+    connect(header, &QWidget::customContextMenuRequested, this, &FileListTable::showHeaderMenu);
+    applySettingsColumns();
+    connect(&m_sources.settings, &AppSettings::showsStepsColumnChanged, this,
+            &FileListTable::applySettingsColumns);
+
+    // The selection is the queue's, by file id, whatever the rows do.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListTable::selectionToQueue);
+    connect(&m_sources.model.queue, &FileQueueState::selectionChanged, this,
+            &FileListTable::selectionFromQueue);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_syncingSelection = true; });
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_syncingSelection = true; });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_syncingSelection = false; });
+    connect(m_model, &FileListModel::rowsRefreshed, this, [this] {
+        m_syncingSelection = false;
+        selectionFromQueue();
+    });
+    selectionFromQueue();
+
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            openComparison({m_model->fileID(index.row())});
+    });
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QMenu* menu = makeContextMenu(contextRows(position));
+        if (!menu)
+            return;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(viewport()->mapToGlobal(position));
+    });
+
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &FileListTable::fadedRowsChanged);
+    m_fadeTimer.setInterval(frameMs);
+    connect(&m_fadeTimer, &QTimer::timeout, this, [this] {
+        for (auto fade = m_fades.begin(); fade != m_fades.end();)
+            fade = fade->started.elapsed() >= Motion::hoverDurationMs ? m_fades.erase(fade) : std::next(fade);
+        if (m_fades.isEmpty())
+            m_fadeTimer.stop();
+        viewport()->update();
+    });
+    m_spinTimer.setInterval(frameMs * 3);
+    m_spinTimer.setSingleShot(true);
+    connect(&m_spinTimer, &QTimer::timeout, this, &FileListTable::updateStatusColumn);
+    m_clock.start();
+
+    connect(m_thumbnails, &FileThumbnails::pictureReady, this, [this](const QUuid& id) {
+        if (const auto row = m_model->rowOf(id))
+            viewport()->update(visualRect(m_model->index(*row, FileListModel::fileColumn)));
+    });
+}
+
+FileListTable::~FileListTable() {
+    hoverRow(std::nullopt);
+}
+
+int FileListTable::boundedWidth(int column, int width) {
+    if (column < 0 || column >= FileListModel::columnTotal)
+        return width;
+    const ColumnWidth& bounds = columnWidths[static_cast<std::size_t>(column)];
+    return std::clamp(width, bounds.minimum, bounds.maximum);
+}
+
+void FileListTable::applySettingsColumns() {
+    // A change of the setting makes the columns anew: every width goes back to its ideal.
+    setColumnHidden(FileListModel::stepsColumn, !m_sources.settings.showsStepsColumn());
+    for (int column = 0; column < FileListModel::columnTotal; ++column)
+        if (column != FileListModel::fileColumn)
+            horizontalHeader()->resizeSection(column, columnWidths[static_cast<std::size_t>(column)].ideal);
+}
+
+void FileListTable::showHeaderMenu(const QPoint& position) {
+    // Only the Steps column can be shown or hidden; the others always stay.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* steps = menu->addAction(QStringLiteral("Steps"));
+    steps->setCheckable(true);
+    steps->setChecked(m_sources.settings.showsStepsColumn());
+    connect(steps, &QAction::toggled, this, [this](bool shown) {
+        FileListColumns columns;
+        columns.steps = shown ? FileListColumns::Visibility::visible : FileListColumns::Visibility::hidden;
+        m_sources.settings.setFileListColumns(columns);
+    });
+    menu->popup(horizontalHeader()->mapToGlobal(position));
+}
+
+void FileListTable::selectionToQueue() {
+    if (m_syncingSelection)
+        return;
+    QSet<QUuid> ids;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        ids.insert(m_model->fileID(index.row()));
+    m_sources.model.queue.setSelection(std::move(ids));
+}
+
+void FileListTable::selectionFromQueue() {
+    if (m_syncingSelection)
+        return;
+    const QSet<QUuid>& ids = m_sources.model.queue.selection();
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(ids.size()));
+    for (const QUuid& id : ids)
+        if (const auto row = m_model->rowOf(id))
+            rows.push_back(*row);
+    std::ranges::sort(rows);
+    QItemSelection selection;
+    const int lastColumn = FileListModel::columnTotal - 1;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t end = i;
+        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1)
+            ++end;
+        selection.select(m_model->index(rows[i], 0), m_model->index(rows[end], lastColumn));
+        i = end + 1;
+    }
+    m_syncingSelection = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_syncingSelection = false;
+}
+
+QSet<QUuid> FileListTable::contextRows(const QPoint& position) const {
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return {};
+    const QUuid clicked = m_model->fileID(index.row());
+    if (!selectionModel()->isRowSelected(index.row(), {}))
+        return {clicked};
+    QSet<QUuid> rows;
+    for (const QModelIndex& selected : selectionModel()->selectedRows())
+        rows.insert(m_model->fileID(selected.row()));
+    return rows;
+}
+
+QMenu* FileListTable::makeContextMenu(const QSet<QUuid>& rows) {
+    if (rows.isEmpty())
+        return nullptr;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("fileListContextMenu"));
+    QStringList results;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (!rows.contains(m_model->fileID(row)))
+            continue;
+        const RunFileState* state = m_model->runState(row);
+        if (state && state->kind == RunFileState::Kind::completed)
+            results << state->outputURL;
+    }
+    if (!results.isEmpty()) {
+        connect(menu->addAction(QStringLiteral("Show Result in File Manager")), &QAction::triggered, this,
+                [this, results] { m_services.fileManager.reveal(results); });
+        connect(menu->addAction(QStringLiteral("Open Result")), &QAction::triggered, this, [this, results] {
+            for (const QString& result : results.mid(0, openedResultsLimit))
+                m_services.fileManager.open(result);
+        });
+        menu->addSeparator();
+    }
+    QStringList sources;
+    for (const InputFile& file : m_sources.model.queue.files())
+        if (rows.contains(file.id))
+            sources << pathText(file.sourceURL);
+    connect(menu->addAction(QStringLiteral("Show Original in File Manager")), &QAction::triggered, this,
+            [this, sources] { m_services.fileManager.reveal(sources); });
+    QAction* remove = menu->addAction(QStringLiteral("Remove from List"));
+    remove->setEnabled(!m_sources.isLocked());
+    connect(remove, &QAction::triggered, this, [this, rows] { m_sources.model.queue.removeFiles(rows); });
+    return menu;
+}
+
+void FileListTable::removeSelection() {
+    if (m_sources.isLocked())
+        return;
+    m_sources.model.queue.removeFiles(m_sources.model.queue.selection());
+}
+
+void FileListTable::openComparison(const QSet<QUuid>& rows) {
+    if (rows.isEmpty())
+        return;
+    m_sources.model.queue.setSelection(rows);
+    m_windows.openWindow(previewWindowID);
+}
+
+void FileListTable::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (m_sources.isPreviewOpen()) {
+            m_windows.dismissWindow(previewWindowID);
+            return event->accept();
+        }
+        if (!m_sources.model.queue.selection().isEmpty()) {
+            m_windows.openWindow(previewWindowID);
+            return event->accept();
+        }
+        return event->ignore();
+    }
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+        event->modifiers() == Qt::NoModifier) {
+        removeSelection();
+        return event->accept();
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void FileListTable::hoverRow(std::optional<QUuid> row) {
+    if (row == m_hovered)
+        return;
+    if (m_hovered)
+        m_sources.model.focus.setHover(StepFocus::file(*m_hovered), false);
+    m_hovered = row;
+    if (m_hovered)
+        m_sources.model.focus.setHover(StepFocus::file(*m_hovered), true);
+}
+
+void FileListTable::mouseMoveEvent(QMouseEvent* event) {
+    const int row = rowAt(event->position().toPoint().y());
+    hoverRow(row >= 0 ? std::optional<QUuid>(m_model->fileID(row)) : std::nullopt);
+    QTableView::mouseMoveEvent(event);
+}
+
+void FileListTable::mousePressEvent(QMouseEvent* event) {
+    m_pressedColumn = columnAt(event->position().toPoint().x());
+    QTableView::mousePressEvent(event);
+}
+
+void FileListTable::leaveEvent(QEvent* event) {
+    hoverRow(std::nullopt);
+    QTableView::leaveEvent(event);
+}
+
+void FileListTable::startDrag(Qt::DropActions supportedActions) {
+    // Results leave by their name cell only.
+    if (m_pressedColumn == FileListModel::fileColumn)
+        QTableView::startDrag(supportedActions);
+}
+
+void FileListTable::fadedRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                     const QList<int>& roles) {
+    if (!roles.contains(FileListModel::fadedRole))
+        return;
+    if (Motion::isReduced()) {
+        m_fades.clear();
+        return;
+    }
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QUuid id = m_model->fileID(row);
+        const double target = m_model->isFaded(row) ? fadedOpacity : 1.0;
+        // From where the row is drawn now: the other end, or partway through an earlier fade.
+        const auto running = m_fades.constFind(id);
+        Fade fade;
+        fade.from =
+            running != m_fades.constEnd() ? opacityOf(*running) : (target == 1.0 ? fadedOpacity : 1.0);
+        fade.to = target;
+        fade.started.start();
+        m_fades.insert(id, fade);
+    }
+    m_fadeTimer.start();
+}
+
+double FileListTable::opacityOf(const Fade& fade) {
+    const double progress =
+        std::min(1.0, static_cast<double>(fade.started.elapsed()) / Motion::hoverDurationMs);
+    return fade.from + (fade.to - fade.from) * Motion::hoverCurve().valueForProgress(progress);
+}
+
+double FileListTable::rowOpacity(int row) const {
+    const auto fade = m_fades.constFind(m_model->fileID(row));
+    if (fade != m_fades.constEnd())
+        return opacityOf(*fade);
+    return m_model->isFaded(row) ? fadedOpacity : 1.0;
+}
+
+double FileListTable::spinnerPhase() const {
+    m_spinnerDrawn = true;
+    if (Motion::isReduced())
+        return 0;
+    return static_cast<double>(m_clock.elapsed() % spinnerTurnMs) / spinnerTurnMs;
+}
+
+void FileListTable::paintEvent(QPaintEvent* event) {
+    m_spinnerDrawn = false;
+    QTableView::paintEvent(event);
+    if (m_spinnerDrawn && !Motion::isReduced() && !m_spinTimer.isActive())
+        m_spinTimer.start();
+}
+
+void FileListTable::updateStatusColumn() {
+    const int x = columnViewportPosition(FileListModel::statusColumn);
+    viewport()->update(QRect(x, 0, columnWidth(FileListModel::statusColumn), viewport()->height()));
+}
+
+} // namespace quorvelle::ui

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ui/kit/UiServices.h"
+#include "ui/workbench/FileListModel.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+#include <QTableView>
+#include <QTimer>
+#include <QUuid>
+#include <array>
+#include <functional>
+#include <limits>
+#include <optional>
+
+class QMenu;
+
+namespace quorvelle {
+class AppSettings;
+}
+
+namespace quorvelle::ui {
+
+class FileListDelegate;
+class FileThumbnails;
+class WindowRegistry;
+
+// A column's width bounds and its width when the table is made, in device-independent pixels.
+struct ColumnWidth {
+    int minimum;
+    int ideal;
+    int maximum; // std::numeric_limits<int>::max(): none
+};
+
+// The file list: one row per file of the displayed plan, the selection bound to the queue's by file
+// id, the Steps column shown by the setting, the context menu, the comparison window on a double-click
+// or Space, Delete to remove, hovering a row focusing its file, and finished results dragged out.
+class FileListTable final : public QTableView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FileListTable)
+
+public:
+    static constexpr int none = std::numeric_limits<int>::max();
+    static constexpr std::array<ColumnWidth, FileListModel::columnTotal> columnWidths = {{
+        {18, 18, 18},     // status
+        {180, 200, none}, // file
+        {44, 84, none},   // steps
+        {100, 120, 170},  // details
+        {60, 64, 72},     // size
+        {56, 60, 64},     // savings
+    }};
+    static constexpr int openedResultsLimit = 10;
+    static inline const QString previewWindowID = QStringLiteral("preview");
+
+    struct Sources {
+        FileListModel::Sources model;
+        AppSettings& settings;
+        std::function<bool()> isLocked;      // a run or a tool install under way
+        std::function<bool()> isPreviewOpen; // the comparison window is shown
+    };
+
+    FileListTable(Sources sources, UiServices services, WindowRegistry& windows, QWidget* parent = nullptr);
+    ~FileListTable() override;
+
+    FileListModel& fileListModel() const { return *m_model; }
+    FileThumbnails& thumbnails() const { return *m_thumbnails; }
+
+    // The rows a context menu opened at a point of the viewport acts on: the clicked row, or the
+    // selection when the clicked row is part of it; none off the rows.
+    QSet<QUuid> contextRows(const QPoint& position) const;
+    // The menu for those rows, or null for none; the caller owns it.
+    QMenu* makeContextMenu(const QSet<QUuid>& rows);
+    // The delete command: removes the selected files unless a run or an install is under way.
+    void removeSelection();
+    // The primary action on rows: selects exactly them and opens the comparison window.
+    void openComparison(const QSet<QUuid>& rows);
+
+    // For the delegate: a row's opacity now (faded rows ease to 0.3), and the spinners' turn (0…1);
+    // asking for the turn keeps the spinners turning while any is drawn.
+    double rowOpacity(int row) const;
+    double spinnerPhase() const;
+
+    // A width within the column's bounds.
+    static int boundedWidth(int column, int width);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    void applySettingsColumns();
+    void showHeaderMenu(const QPoint& position);
+    void selectionFromQueue();
+    void selectionToQueue();
+    void hoverRow(std::optional<QUuid> row);
+    void fadedRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                          const QList<int>& roles);
+    void updateStatusColumn();
+
+    struct Fade {
+        double from = 1;
+        double to = 1;
+        QElapsedTimer started;
+    };
+    static double opacityOf(const Fade& fade);
+
+    Sources m_sources;
+    UiServices m_services;
+    WindowRegistry& m_windows;
+    FileThumbnails* m_thumbnails;
+    FileListModel* m_model;
+    FileListDelegate* m_delegate;
+    bool m_syncingSelection = false;
+    std::optional<QUuid> m_hovered;
+    QHash<QUuid, Fade> m_fades;
+    QTimer m_fadeTimer;
+    QTimer m_spinTimer;
+    QElapsedTimer m_clock;
+    mutable bool m_spinnerDrawn = false;
+    int m_pressedColumn = -1;
+};
+
+} // namespace quorvelle::ui

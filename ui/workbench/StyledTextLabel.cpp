@@ -1,0 +1,67 @@
+#include "ui/workbench/StyledTextLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace quorvelle::ui {
+namespace {
+
+QFont fontFor(const TextRun& run) {
+    return textFont(TextStyle::body, run.weight);
+}
+
+} // namespace
+
+int styledTextWidth(const StyledText& text) {
+    int width = 0;
+    for (const TextRun& run : text)
+        width += QFontMetrics(fontFor(run)).horizontalAdvance(run.text);
+    return width;
+}
+
+void drawStyledText(QPainter& painter, const StyledText& text, const QRect& rect, const QPalette& palette,
+                    Qt::Alignment alignment) {
+    int x = rect.left();
+    if (alignment & Qt::AlignRight)
+        x = rect.right() + 1 - std::min(styledTextWidth(text), rect.width());
+    for (const TextRun& run : text) {
+        const QFont font = fontFor(run);
+        const QFontMetrics metrics(font);
+        const int room = rect.right() + 1 - x;
+        if (room <= 0)
+            break;
+        const QString shown = metrics.elidedText(run.text, Qt::ElideRight, room);
+        painter.setFont(font);
+        painter.setPen(toneColour(run.tone, palette));
+        painter.drawText(QRect(x, rect.top(), room, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        x += metrics.horizontalAdvance(shown);
+    }
+}
+
+StyledTextLabel::StyledTextLabel(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void StyledTextLabel::setText(StyledText text) {
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    setAccessibleName(plainText());
+    updateGeometry();
+    update();
+}
+
+QSize StyledTextLabel::sizeHint() const {
+    return {styledTextWidth(m_text), QFontMetrics(textFont(TextStyle::body)).height()};
+}
+
+QSize StyledTextLabel::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void StyledTextLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawStyledText(painter, m_text, rect(), palette());
+}
+
+} // namespace quorvelle::ui

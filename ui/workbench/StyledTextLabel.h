@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/workbench/StyledText.h"
+
+#include <QWidget>
+
+class QPainter;
+
+namespace quorvelle::ui {
+
+// Draws a line of styled runs side by side, each in its tone and weight, on one line; the run that
+// reaches the edge is cut short with an ellipsis. Tones follow the palette it is drawn with.
+void drawStyledText(QPainter& painter, const StyledText& text, const QRect& rect, const QPalette& palette,
+                    Qt::Alignment alignment = Qt::AlignLeft);
+// The width the runs take in full.
+int styledTextWidth(const StyledText& text);
+
+// One line of styled runs as a widget; assistive technology reads its plain text.
+class StyledTextLabel final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StyledTextLabel)
+
+public:
+    explicit StyledTextLabel(QWidget* parent = nullptr);
+
+    const StyledText& text() const { return m_text; }
+    QString plainText() const { return ui::plainText(m_text); }
+    void setText(StyledText text);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StyledText m_text;
+};
+
+} // namespace quorvelle::ui
