@@ -290,3 +290,28 @@ TEST_F(StepPanelTest, MoveUpAndDownGoThroughTheStepList) {
 
 } // namespace
 } // namespace quorvelle
+
+namespace quorvelle {
+namespace {
+
+// With motion allowed, the blocks that make room slide there; reduced, they jump (the other tests).
+TEST_F(StepPanelTest, BlocksSlideAsideUnlessMotionIsReduced) {
+    const auto actions = setSteps({test::makeStep("resize-image"), test::makeStep("convert-image")});
+    showPanel();
+    ui::Motion::setReduced(false);
+    const QRectF a = list().stepFrames().value(actions[0].id);
+    const QRectF b = list().stepFrames().value(actions[1].id);
+    ui::StepBlock& second = block(actions[1].id);
+    list().dragChanged(actions[0].id, b.center().y() + 1, b.center().y() + 1 - a.center().y());
+    const QPoint target(0, int(b.top() - a.height()));
+    EXPECT_NE(second.pos(), target) << "still on its way";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.pos() == target; }, 2000));
+    list().dragEnded();
+    const QPoint below(0, int(b.height()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return block(actions[0].id).pos() == below; }, 2000))
+        << "the dropped block glides into its new place";
+    ui::Motion::setReduced(true);
+}
+
+} // namespace
+} // namespace quorvelle
