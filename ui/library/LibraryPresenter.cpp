@@ -23,10 +23,19 @@ QWidget* makeLibraryView(Qt::WindowFlags flags, QWidget* parent) {
 
 } // namespace
 
-LibraryPresenter::LibraryPresenter(AppState& appState, QObject* parent)
-    : QObject(parent), m_appState(appState) {}
+LibraryPresenter& LibraryPresenter::of(AppState& appState) {
+    if (auto* presenter = appState.findChild<LibraryPresenter*>(QString(), Qt::FindDirectChildrenOnly))
+        return *presenter;
+    return *new LibraryPresenter(appState);
+}
+
+LibraryPresenter::LibraryPresenter(AppState& appState)
+    : QObject(&appState)
+    , m_appState(&appState) {}
 
 LibraryPresenter::~LibraryPresenter() {
+    // Closing the views now writes nothing back: the state is going.
+    m_appState.clear();
     delete m_popover;
     delete m_window;
 }
@@ -36,15 +45,18 @@ void LibraryPresenter::setAnchor(QWidget* anchor) {
 }
 
 void LibraryPresenter::syncWithLibraryTab() {
-    if (!m_appState.libraryTab()) {
+    if (!m_appState)
+        return;
+    AppState& state = *m_appState;
+    if (!state.libraryTab()) {
         if (m_popover)
             m_popover->hide();
         return;
     }
-    if (m_appState.settings().libraryOpensAsWindow()) {
-        const LibraryTab tab = *m_appState.libraryTab();
-        m_appState.setLibraryTab(std::nullopt);
-        m_appState.setLibraryWindowTab(tab);
+    if (state.settings().libraryOpensAsWindow()) {
+        const LibraryTab tab = *state.libraryTab();
+        state.setLibraryTab(std::nullopt);
+        state.setLibraryWindowTab(tab);
         showWindow();
         return;
     }
@@ -53,12 +65,14 @@ void LibraryPresenter::syncWithLibraryTab() {
 }
 
 void LibraryPresenter::toggleWindow() {
+    if (!m_appState)
+        return;
     if (m_window && m_window->isVisible()) {
         m_window->close();
         return;
     }
-    if (m_appState.libraryTab())
-        m_appState.setLibraryTab(std::nullopt);
+    if (m_appState->libraryTab())
+        m_appState->setLibraryTab(std::nullopt);
     showWindow();
 }
 
@@ -85,11 +99,13 @@ void LibraryPresenter::showWindow() {
 }
 
 bool LibraryPresenter::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_appState)
+        return QObject::eventFilter(watched, event);
     if (watched == m_popover && event->type() == QEvent::Hide) {
         // The popover closing, whichever way, lets go of the tab that asked for it.
-        m_appState.setLibraryTab(std::nullopt);
+        m_appState->setLibraryTab(std::nullopt);
     } else if (watched == m_window && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-        m_appState.setLibraryWindowOpen(event->type() == QEvent::Show);
+        m_appState->setLibraryWindowOpen(event->type() == QEvent::Show);
     }
     return QObject::eventFilter(watched, event);
 }

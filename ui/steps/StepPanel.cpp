@@ -23,10 +23,10 @@
 
 namespace quorvelle::ui {
 
-StepPanel::StepPanel(AppState& appState, UiServices services, LibraryPresenter& library, QWidget* parent)
+StepPanel::StepPanel(AppState& appState, UiServices services, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
-    , m_library(library)
+    , m_library(LibraryPresenter::of(appState))
     , m_recipeMenu(new QToolButton(this))
     , m_addButton(new QToolButton(this))
     , m_emptyAddStepButton(new QPushButton(addStepTitle()))

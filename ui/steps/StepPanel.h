@@ -26,7 +26,7 @@ class StepPanel final : public QWidget {
     Q_DISABLE_COPY_MOVE(StepPanel)
 
 public:
-    StepPanel(AppState& appState, UiServices services, LibraryPresenter& library, QWidget* parent = nullptr);
+    StepPanel(AppState& appState, UiServices services, QWidget* parent = nullptr);
     ~StepPanel() override;
 
     // The title of every control that opens the Library on its Steps tab.

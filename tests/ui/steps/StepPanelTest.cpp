@@ -315,3 +315,24 @@ TEST_F(StepPanelTest, BlocksSlideAsideUnlessMotionIsReduced) {
 
 } // namespace
 } // namespace quorvelle
+
+namespace quorvelle {
+namespace {
+
+TEST_F(StepPanelTest, TheLibraryBelongsToTheStateNotToThePanel) {
+    EXPECT_EQ(&ui::LibraryPresenter::of(*state), library) << "one presenter per state";
+    state->settings().setLibraryOpensAsWindow(true);
+    showPanel();
+    panel->openStepLibrary();
+    QPointer<QWidget> window = library->window();
+    ASSERT_TRUE(window);
+    panel.reset();
+    EXPECT_TRUE(window->isVisible()) << "closing the panel's window keeps the Library";
+    EXPECT_TRUE(state->isLibraryWindowOpen());
+    // The state going takes the Library with it, writing nothing back into the state on the way.
+    state.reset();
+    EXPECT_FALSE(window);
+}
+
+} // namespace
+} // namespace quorvelle

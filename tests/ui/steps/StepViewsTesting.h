@@ -33,10 +33,7 @@ protected:
         state->onboarding().setPresented(false);
         state->pipelineState().setUndoStack(&undoStack);
     }
-    ~StepViewsTest() override {
-        panel.reset();
-        library.reset();
-    }
+    ~StepViewsTest() override { panel.reset(); }
 
     PipelineState& steps() { return state->pipelineState(); }
 
@@ -53,7 +50,7 @@ protected:
     }
 
     ui::StepPanel& showPanel(QSize size = {280, 600}) {
-        panel = std::make_unique<ui::StepPanel>(*state, services.services(), *library);
+        panel = std::make_unique<ui::StepPanel>(*state, services.services());
         panel->resize(size);
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
@@ -99,7 +96,7 @@ protected:
     std::unique_ptr<AppState> state = makeAppState();
     ScriptedServices services;
     QUndoStack undoStack;
-    std::unique_ptr<ui::LibraryPresenter> library = std::make_unique<ui::LibraryPresenter>(*state);
+    ui::LibraryPresenter* library = &ui::LibraryPresenter::of(*state);
     std::unique_ptr<ui::StepPanel> panel;
 };
 
