@@ -11,8 +11,10 @@
 #include "state/diagnostics/DiagnosticsLog.h"
 #include "state/files/FileQueueState.h"
 #include "state/focus/StepFocusState.h"
+#include "state/metadata/MetadataProbeState.h"
 #include "state/preview/PreviewState.h"
 #include "state/recipes/RecipeState.h"
+#include "state/run/RunConcurrency.h"
 #include "state/run/RunState.h"
 #include "state/settings/AppSettings.h"
 #include "state/settings/DefaultsReading.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 
 namespace quorvelle {
 namespace {
@@ -49,6 +52,10 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
         m_environment.beep = [] {};
     if (!m_environment.runner)
         m_environment.runner = std::make_shared<ProcessRunner>();
+    if (!m_environment.processorCount)
+        m_environment.processorCount = activeProcessorCount;
+    const std::filesystem::path temporary =
+        m_environment.temporaryFolder.value_or(pathFromKeyText(QDir::tempPath()));
     const std::shared_ptr<UserDefaults>& defaults = m_environment.defaults;
     const StateTimings& timings = m_environment.timings;
 
@@ -61,6 +68,7 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     m_toolState = std::make_unique<ToolState>(m_homebrewManager, m_environment.runner);
     m_installFlow = std::make_unique<ToolInstallFlow>();
     m_runState = std::make_unique<RunState>(defaults, m_environment.runner, timings);
+    m_metadataProbe = std::make_unique<MetadataProbeState>(m_environment.runner);
     m_settings = std::make_unique<AppSettings>(defaults);
     m_stepFocusState = std::make_unique<StepFocusState>(timings);
     m_diagnostics = std::make_unique<DiagnosticsLog>(defaults);
@@ -68,6 +76,7 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     m_onboarding = std::make_unique<OnboardingState>(defaults);
     m_updater = std::make_unique<UpdaterService>(m_environment.bundle.value_or(mainBundleInformation()),
                                                  m_environment.makeUpdateController);
+    m_comparePreview = std::make_unique<ComparePreview>(timings, temporary);
     AppSignposts::launch().event("AppStateInit");
     m_recipeLibrary = std::make_unique<RecipeLibrary>(m_environment.recipeFolder);
     m_recipeState = std::make_unique<RecipeState>(*m_pipelineState, *m_recipeLibrary, defaults);
@@ -75,6 +84,12 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     m_runState->setDiagnostics(m_diagnostics.get());
     m_toolState->setDiagnostics(m_diagnostics.get());
     m_recipeState->setDiagnostics(m_diagnostics.get());
+    // An import that could not be committed as chosen comes back for another review.
+    connect(m_recipeState.get(), &RecipeState::importReviewRequested, this,
+            [this](const RecipeImportEvaluation& evaluation) {
+                if (!m_pendingImport)
+                    setPendingImport(evaluation);
+            });
 
     // The tests read the run and install phases when asked, never a copy.
     m_pipelineState->setLockTest([this] { return isRunOrInstallUnderWay(); });
@@ -90,8 +105,11 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
             &PipelineState::updateUndoAvailability);
 
     applyEnergySettings();
-    connect(m_settings.get(), &AppSettings::reduceEnergyUseChanged, this, &AppState::applyEnergySettings);
-    // Edits of the files or the steps: one reaction per turn of the event loop, which forgets the
+    m_energySetting = std::make_unique<ChangeTracker>([this] { applyEnergySettings(); });
+    m_energySetting->watch(
+        m_settings.get(),
+        &AppSettings::reduceEnergyUseChanged); // Edits of the files or the steps: one reaction per turn of
+                                               // the event loop, which forgets the
     // results of a finished run and asks for a new plan.
     m_previewInputs = std::make_unique<ChangeTracker>([this] {
         if (!m_runState->phase().is(RunState::Phase::Kind::running))
@@ -103,7 +121,7 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
 
     refreshPreview();
     checkInterruptedRun();
-    startLaunchJobs();
+    startLaunchJobs(temporary);
 }
 
 AppState::~AppState() = default;
@@ -118,11 +136,32 @@ bool AppState::isWorkUnderWay() const {
 }
 
 void AppState::applyEnergySettings() {
-    m_fileQueue->setMaxConcurrentProbes(m_settings->reduceEnergyUse() ? 2 : 6);
+    const bool reduce = m_settings->reduceEnergyUse();
+    m_fileQueue->setMaxConcurrentProbes(reduce ? 2 : 6);
+    m_metadataProbe->setMaxConcurrentProbes(reduce ? 1 : 3);
 }
 
 void AppState::refreshPreview() {
     m_previewState->requestRecompute(m_outputPolicy, m_fileQueue->files(), m_pipelineState->pipeline());
+    updateMetadataProbes();
+}
+
+void AppState::updateMetadataProbes() {
+    static const QString stripMetadata = QStringLiteral("com.harvik.quorvelle.action.strip-metadata");
+    const std::vector<ActionInstance> enabled = m_pipelineState->pipeline().enabledActions();
+    const bool strips = std::any_of(enabled.begin(), enabled.end(), [](const ActionInstance& step) {
+        return step.definitionID == stripMetadata;
+    });
+    // ExifTool reads only images a strip step will touch.
+    if (strips)
+        m_metadataProbe->probe(m_fileQueue->files(), m_toolState->executableURL(ToolID::exifTool));
+    else
+        m_metadataProbe->cancel();
+}
+
+void AppState::later(std::function<void()> work) {
+    // A task of its own on the GUI thread: the caller returns first.
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 void AppState::checkInterruptedRun() {
@@ -134,10 +173,8 @@ void AppState::checkInterruptedRun() {
         setShowInterruptedRunNotice(true);
 }
 
-void AppState::startLaunchJobs() {
+void AppState::startLaunchJobs(const std::filesystem::path& temporary) {
     // Work folders of runs that never finished, off the GUI thread; its outcome is not needed.
-    const std::filesystem::path temporary =
-        m_environment.temporaryFolder.value_or(pathFromKeyText(QDir::tempPath()));
     m_jobs.run(
         [temporary](std::stop_token) { StagingJanitor{temporary}.clean(QDateTime::currentDateTimeUtc()); },
         [] {});
@@ -192,15 +229,6 @@ void AppState::drainExternalOpenQueue() {
     const QString next = m_externalOpenQueue.takeFirst();
     Q_EMIT externalOpenQueueChanged();
     requestRecipeImport(next);
-}
-
-void AppState::performRecipeSwitch(const RecipeSwitchDestination& destination) {
-    if (isRunOrInstallUnderWay())
-        return;
-    if (const auto* untitled = std::get_if<RecipeSwitchDestination::Untitled>(&destination.value))
-        m_recipeState->unloadRecipe(untitled->clearPipeline);
-    else
-        m_recipeState->loadRecipe(std::get<RecipeSwitchDestination::ToRecipe>(destination.value).id);
 }
 
 void AppState::addFiles(const QStringList& paths) {

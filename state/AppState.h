@@ -1,11 +1,16 @@
 #pragma once
 
 #include "core/plan/Pipeline.h"
+#include "core/plan/PlannedFile.h"
+#include "execution/engine/ExecutionEngine.h"
 #include "state/LibraryTab.h"
 #include "state/RecipeSwitchDestination.h"
 #include "state/StateTimings.h"
+#include "state/compare/ComparePreview.h"
 #include "state/jobs/BackgroundJobs.h"
 #include "state/recipes/RecipeImport.h"
+#include "state/run/RunReadiness.h"
+#include "state/tools/ToolInstallRequest.h"
 #include "state/update/BundleInformation.h"
 #include "state/update/UpdateFramework.h"
 
@@ -25,6 +30,7 @@ class ChangeTracker;
 class DiagnosticsLog;
 class FileQueueState;
 class HomebrewManager;
+class MetadataProbeState;
 class OnboardingState;
 class PipelineState;
 class PreviewState;
@@ -53,6 +59,8 @@ struct AppStateEnvironment {
     std::vector<QString> homebrewCandidates;
     // The runner of every tool and of brew; none: the real one.
     std::shared_ptr<ProcessRunning> runner;
+    // The processors a run's concurrency is derived from; none: those this process may run on.
+    std::function<int()> processorCount;
     // The build's version and update keys; none: this build's own.
     std::optional<BundleInformation> bundle;
     // Makes the update framework's controller when the bundle's update keys are usable.
@@ -81,6 +89,7 @@ public:
     ToolInstallFlow& installFlow() const { return *m_installFlow; }
     RunState& runState() const { return *m_runState; }
     RecipeState& recipeState() const { return *m_recipeState; }
+    MetadataProbeState& metadataProbe() const { return *m_metadataProbe; }
     AppSettings& settings() const { return *m_settings; }
     StepFocusState& stepFocusState() const { return *m_stepFocusState; }
     DiagnosticsLog& diagnostics() const { return *m_diagnostics; }
@@ -88,6 +97,7 @@ public:
     UpdaterService& updater() const { return *m_updater; }
     // Never changed after creation.
     const OutputPolicy& outputPolicy() const { return m_outputPolicy; }
+    ComparePreview& comparePreview() const { return *m_comparePreview; }
     UserDefaults& defaults() const { return *m_environment.defaults; }
     const StateTimings& timings() const { return m_environment.timings; }
 
@@ -95,10 +105,31 @@ public:
     bool isRunOrInstallUnderWay() const;
     // That, or a tool operation: an update's relaunch waits.
     bool isWorkUnderWay() const;
-    // The probe limits from "Reduce energy use": 2 file probes at once instead of 6.
+    // The probe limits from "Reduce energy use": 2 file probes at once instead of 6, 1 metadata probe
+    // instead of 3.
     void applyEnergySettings();
-    // Asks for a new plan of the queued files and the working steps.
+    // Asks for a new plan of the queued files and the working steps, then for their metadata.
     void refreshPreview();
+    // While an enabled step strips metadata, what metadata the queued images hold is read.
+    void updateMetadataProbes();
+
+    // --- Running
+
+    // Why a run cannot start now; none when it can.
+    std::optional<RunBlocker> runBlocker() const;
+    // The Run button: offers to install missing tools, asks about warnings, or starts the run.
+    void requestRun();
+    // Starts the preview plan's run with the tools' executables and versions and the concurrency,
+    // unless something blocks it by now.
+    void startRun();
+    // The install-and-run sheet's confirmation: installs the tools, then starts the run unless the
+    // install was stopped, failed or something else blocks it by then.
+    void installMissingToolsAndRun(const ToolInstallRequest& request);
+    ToolExecutables toolExecutables(const std::set<ToolID>& tools) const;
+    std::vector<ToolID> missingTools(const std::set<ToolID>& tools) const;
+    QStringList stepNamesNeedingTools(const std::vector<ToolID>& tools) const;
+    // Files at once in a run: 1 with "Reduce energy use", else from the processor count.
+    int runConcurrency() const;
 
     // Paths here are key texts (core/text/PathNames.h), so names that are not UTF-8 arrive intact.
     // Files opened from outside (a file manager, the command line, the Services entry) or dropped:
@@ -110,9 +141,42 @@ public:
     void requestRecipeImport(const QString& path);
     // Once a review has closed (pendingImport cleared): the next queued Recipe file is evaluated.
     void drainExternalOpenQueue();
+    // --- Recipe switching and saving
+
+    // Every command that replaces the working steps: switches at once, or, when steps would be lost,
+    // waits in pendingSwitchDestination for the user's answer. Nothing during a run.
+    void requestRecipeSwitch(const RecipeSwitchDestination& destination);
     // Switches without asking: untitled unloads the Recipe (and empties the steps when asked), a
     // Recipe is loaded. Nothing while a run or an install is under way.
     void performRecipeSwitch(const RecipeSwitchDestination& destination);
+    // Save Recipe: into the loaded user Recipe, or through the save sheet for a new one.
+    void saveRecipe();
+    // The answers to a pending switch. Saving switches only once the save has succeeded; a failed
+    // save keeps the steps and its sentence is in the Recipe state's lastError.
+    enum class SwitchAnswer { saveAndContinue, saveAsRecipe, discardChanges, cancel };
+    void answerPendingSwitch(SwitchAnswer answer);
+    // The save sheet's Save: a new Recipe, then the switch that waited for it, if any.
+    void saveFromSaveSheet(QString name, std::optional<QString> description);
+    // The save sheet's Cancel: the switch that waited for it is dropped.
+    void cancelSaveSheet();
+
+    // --- The comparison window
+
+    // The position in the queue of the first selected file.
+    std::optional<int> selectedFileIndex() const;
+    // That file's planned row in the displayed plan.
+    std::optional<PlannedFile> selectedPlannedFile() const;
+    // What holds the comparison back: a run, else a tool install or operation.
+    std::optional<ComparePreview::Hold> comparePreviewHold() const;
+    bool canMoveSelection(int offset) const;
+    // Previous (-1) and next (+1); with nothing selected, the first file.
+    void moveSelection(int offset);
+    // The one-file engine of a trial run: the tools the file's steps need, one file at a time.
+    ExecutionEngine makeTrialEngine(const PlannedFile& file) const;
+    // The tools installed now, with or without an update waiting.
+    std::set<ToolID> readyTools() const;
+    // Hands the comparison the selected file, the ready tools, the hold and the trial engine.
+    void showSelectionInComparison();
     // Files and folders for the queue; ignored while a run or an install is under way. After a
     // finished run the new files start a new list.
     void addFiles(const QStringList& paths);
@@ -169,7 +233,8 @@ Q_SIGNALS:
 private:
     template <typename T> void assign(T& field, T value, void (AppState::*changed)());
     void checkInterruptedRun();
-    void startLaunchJobs();
+    void startLaunchJobs(const std::filesystem::path& temporary);
+    void later(std::function<void()> work);
 
     AppStateEnvironment m_environment;
     std::unique_ptr<FileQueueState> m_fileQueue;
@@ -179,14 +244,17 @@ private:
     std::unique_ptr<ToolState> m_toolState;
     std::unique_ptr<ToolInstallFlow> m_installFlow;
     std::unique_ptr<RunState> m_runState;
+    std::unique_ptr<MetadataProbeState> m_metadataProbe;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<StepFocusState> m_stepFocusState;
     std::unique_ptr<DiagnosticsLog> m_diagnostics;
     std::unique_ptr<OnboardingState> m_onboarding;
     std::unique_ptr<UpdaterService> m_updater;
     OutputPolicy m_outputPolicy;
+    std::unique_ptr<ComparePreview> m_comparePreview;
     std::unique_ptr<RecipeLibrary> m_recipeLibrary;
     std::unique_ptr<RecipeState> m_recipeState;
+    std::unique_ptr<ChangeTracker> m_energySetting;
     std::unique_ptr<ChangeTracker> m_previewInputs;
 
     bool m_isPreviewOpen = false;

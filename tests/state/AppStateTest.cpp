@@ -3,6 +3,7 @@
 #include "StateTesting.h"
 #include "core/services/UserDefaults.h"
 #include "state/files/FileQueueState.h"
+#include "state/metadata/MetadataProbeState.h"
 #include "state/preview/PreviewState.h"
 #include "state/recipes/RecipeState.h"
 #include "state/run/RunState.h"
@@ -45,10 +46,14 @@ TEST(AppState, TheWorkingStepsComeBackAndTheEnergySettingSetsTheProbeLimit) {
     auto state = makeState(test::reopened(*defaults));
     ASSERT_EQ(state->pipelineState().pipeline().actions.size(), 1u);
     EXPECT_EQ(state->fileQueue().maxConcurrentProbes(), 2);
+    EXPECT_EQ(state->metadataProbe().maxConcurrentProbes(), 1);
+    // The setting's tracker reacts on the next turn of the event loop, once per turn.
     state->settings().setReduceEnergyUse(false);
-    EXPECT_EQ(state->fileQueue().maxConcurrentProbes(), 6);
+    EXPECT_EVENTUALLY(state->fileQueue().maxConcurrentProbes() == 6);
+    EXPECT_EQ(state->metadataProbe().maxConcurrentProbes(), 3);
     state->settings().setReduceEnergyUse(true);
-    EXPECT_EQ(state->fileQueue().maxConcurrentProbes(), 2);
+    EXPECT_EVENTUALLY(state->fileQueue().maxConcurrentProbes() == 2);
+    EXPECT_EQ(state->metadataProbe().maxConcurrentProbes(), 1);
 }
 
 TEST(AppState, PresentationFieldsTellOnlyOfRealChanges) {

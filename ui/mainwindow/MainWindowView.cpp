@@ -2,7 +2,6 @@
 
 #include "state/AppState.h"
 #include "state/recipes/RecipeState.h"
-#include "state/run/RunState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
@@ -107,8 +106,7 @@ void MainWindowView::addPresentations() {
                        QCoreApplication::translate("MainWindowView", "Save Recipe"), parent);
                    // Nothing is saved here, so the switch waiting on the save is dropped as a cancel drops
                    // it.
-                   connect(sheet, &QDialog::rejected, &state,
-                           [&state] { state.setSaveSheetFollowUp(std::nullopt); });
+                   connect(sheet, &QDialog::rejected, &state, [&state] { state.cancelSaveSheet(); });
                    return sheet;
                },
                [&state] { state.setRecipeSaveSheetPresented(false); },
@@ -186,41 +184,15 @@ void MainWindowView::addPresentations() {
 
 QDialog* MainWindowView::makeSwitchDialog(QWidget* parent) {
     AppState& state = m_appState;
-    RecipeState& recipes = state.recipeState();
-    const RecipeSwitchTexts texts = recipeSwitchTexts(recipes.loadedRecipe());
-    auto isRunning = [&state] { return state.runState().phase().is(RunState::Phase::Kind::running); };
+    const RecipeSwitchTexts texts = recipeSwitchTexts(state.recipeState().loadedRecipe());
+    // The answers are the state's: a save switches only once it has succeeded.
     RecipeSwitchAnswers answers;
-    if (texts.firstButtonSavesLoadedRecipe) {
-        answers.first = [&state, &recipes, isRunning] {
-            const std::optional<RecipeSwitchDestination> destination = state.pendingSwitchDestination();
-            if (!destination)
-                return;
-            state.setPendingSwitchDestination(std::nullopt);
-            recipes.saveLoadedRecipe(std::nullopt, std::nullopt, [&state, &recipes, isRunning, destination] {
-                // Only a save that succeeded leads on: a failed one leaves its error (a successful save
-                // clears it) and keeps the steps, so the unsaved work is not replaced.
-                if (recipes.lastError() || isRunning())
-                    return;
-                state.performRecipeSwitch(*destination);
-            });
-        };
-    } else {
-        answers.first = [&state] {
-            state.setSaveSheetFollowUp(state.pendingSwitchDestination());
-            state.setPendingSwitchDestination(std::nullopt);
-            state.setRecipeSaveSheetPresented(true);
-        };
-    }
-    answers.discard = [&state, isRunning] {
-        const std::optional<RecipeSwitchDestination> destination = state.pendingSwitchDestination();
-        if (!destination)
-            return;
-        state.setPendingSwitchDestination(std::nullopt);
-        if (isRunning())
-            return;
-        QTimer::singleShot(0, &state, [&state, destination] { state.performRecipeSwitch(*destination); });
+    answers.first = [&state, saves = texts.firstButtonSavesLoadedRecipe] {
+        state.answerPendingSwitch(saves ? AppState::SwitchAnswer::saveAndContinue
+                                        : AppState::SwitchAnswer::saveAsRecipe);
     };
-    answers.cancel = [&state] { state.setPendingSwitchDestination(std::nullopt); };
+    answers.discard = [&state] { state.answerPendingSwitch(AppState::SwitchAnswer::discardChanges); };
+    answers.cancel = [&state] { state.answerPendingSwitch(AppState::SwitchAnswer::cancel); };
     return makeRecipeSwitchDialog(texts, std::move(answers), parent);
 }
 

@@ -1,0 +1,86 @@
+// AppState: Recipe switching and saving.
+#include "recipes/BuiltInRecipes.h"
+#include "state/AppState.h"
+#include "state/recipes/RecipeState.h"
+#include "state/run/RunState.h"
+
+#include <QPointer>
+
+namespace quorvelle {
+
+void AppState::requestRecipeSwitch(const RecipeSwitchDestination& destination) {
+    if (m_runState->phase().is(RunState::Phase::Kind::running))
+        return; // no switch during a run, and nothing is remembered
+    if (m_recipeState->hasUnsavedChanges() || m_recipeState->hasUnsavedUntitledSteps()) {
+        setPendingSwitchDestination(destination); // the main window asks what to do
+        return;
+    }
+    later([this, destination] { performRecipeSwitch(destination); });
+}
+
+void AppState::performRecipeSwitch(const RecipeSwitchDestination& destination) {
+    if (isRunOrInstallUnderWay())
+        return;
+    if (const auto* untitled = std::get_if<RecipeSwitchDestination::Untitled>(&destination.value))
+        m_recipeState->unloadRecipe(untitled->clearPipeline);
+    else
+        m_recipeState->loadRecipe(std::get<RecipeSwitchDestination::ToRecipe>(destination.value).id);
+}
+
+void AppState::saveRecipe() {
+    const std::optional<Recipe>& loaded = m_recipeState->loadedRecipe();
+    // A built-in Recipe is never written: its steps are saved as a new Recipe.
+    if (!loaded || BuiltInRecipes::isBuiltIn(loaded->id)) {
+        setRecipeSaveSheetPresented(true);
+        return;
+    }
+    m_recipeState->saveLoadedRecipe();
+}
+
+void AppState::answerPendingSwitch(SwitchAnswer answer) {
+    const std::optional<RecipeSwitchDestination> destination = m_pendingSwitchDestination;
+    setPendingSwitchDestination(std::nullopt);
+    if (!destination)
+        return;
+    QPointer<AppState> self(this);
+    switch (answer) {
+    case SwitchAnswer::saveAndContinue:
+        m_recipeState->saveLoadedRecipe(std::nullopt, std::nullopt, [self, destination] {
+            // Only a save that left nothing unsaved lets the switch go ahead; a failed one keeps the
+            // steps, and its sentence is the Recipe state's last error.
+            if (self && !self->m_runState->phase().is(RunState::Phase::Kind::running) &&
+                !self->m_recipeState->hasUnsavedChanges())
+                self->performRecipeSwitch(*destination);
+        });
+        return;
+    case SwitchAnswer::saveAsRecipe:
+        setSaveSheetFollowUp(destination);
+        setRecipeSaveSheetPresented(true);
+        return;
+    case SwitchAnswer::discardChanges:
+        if (!m_runState->phase().is(RunState::Phase::Kind::running))
+            later([this, destination] { performRecipeSwitch(*destination); });
+        return;
+    case SwitchAnswer::cancel:
+        return;
+    }
+}
+
+void AppState::saveFromSaveSheet(QString name, std::optional<QString> description) {
+    const std::optional<RecipeSwitchDestination> followUp = m_saveSheetFollowUp;
+    setSaveSheetFollowUp(std::nullopt);
+    QPointer<AppState> self(this);
+    m_recipeState->saveAsNewRecipe(std::move(name), std::move(description), [self, followUp] {
+        if (!self || !followUp || self->m_runState->phase().is(RunState::Phase::Kind::running))
+            return;
+        // The new Recipe is loaded and holds the steps only when the save succeeded.
+        if (self->m_recipeState->loadedRecipe() && !self->m_recipeState->hasUnsavedChanges())
+            self->performRecipeSwitch(*followUp);
+    });
+}
+
+void AppState::cancelSaveSheet() {
+    setSaveSheetFollowUp(std::nullopt);
+}
+
+} // namespace quorvelle

@@ -1,0 +1,86 @@
+// AppState: run readiness and run start.
+#include "state/AppState.h"
+#include "state/files/FileQueueState.h"
+#include "state/preview/PreviewState.h"
+#include "state/recipes/RecipeState.h"
+#include "state/run/RunConcurrency.h"
+#include "state/run/RunState.h"
+#include "state/settings/AppSettings.h"
+#include "state/steps/PipelineState.h"
+#include "state/tools/ToolInstallFlow.h"
+#include "state/tools/ToolState.h"
+
+#include <QPointer>
+
+namespace quorvelle {
+
+std::optional<RunBlocker> AppState::runBlocker() const {
+    return RunReadiness{*m_runState,    *m_installFlow,  *m_toolState,    *m_fileQueue,
+                        *m_recipeState, *m_previewState, *m_pipelineState}
+        .blocker();
+}
+
+void AppState::requestRun() {
+    const std::optional<RunBlocker> blocker = runBlocker();
+    if (blocker && blocker->kind == RunBlocker::Kind::needsTools) {
+        // The install-and-run sheet shows while a request is set; an earlier failure is forgotten.
+        m_installFlow->clearFailure();
+        ToolInstallRequest request;
+        request.tools = blocker->missingTools;
+        request.stepNames = stepNamesNeedingTools(blocker->missingTools);
+        request.warningCount =
+            m_settings->confirmRunsWithWarnings() ? int(m_previewState->plan().warningFileCount()) : 0;
+        m_installFlow->setRequest(std::move(request));
+        return;
+    }
+    // Any other blocker is already on screen.
+    if (runBlocker())
+        return;
+    if (m_previewState->plan().warningFileCount() > 0 && m_settings->confirmRunsWithWarnings())
+        setRunConfirmationPresented(true);
+    else
+        startRun();
+}
+
+void AppState::startRun() {
+    // Asked again: files, steps, tools or the run may have changed since the button was pressed.
+    if (runBlocker())
+        return;
+    const ExecutionPlan& plan = m_previewState->plan();
+    if (plan.outputFileCount() == 0)
+        return;
+    ToolExecutables tools = toolExecutables(plan.requiredTools());
+    m_runState->start(plan, std::move(tools.executables), std::move(tools.versions), runConcurrency());
+}
+
+void AppState::installMissingToolsAndRun(const ToolInstallRequest& request) {
+    m_installFlow->setRequest(std::nullopt); // closes the sheet
+    if (isWorkUnderWay())
+        return;
+    QPointer<AppState> self(this);
+    m_installFlow->installTools(request.tools, *m_toolState, [self](std::optional<bool> stopped) {
+        // Only a flow that installed every tool and was not stopped goes on to the run.
+        if (!self || !stopped || *stopped)
+            return;
+        if (!self->runBlocker())
+            self->startRun();
+    });
+}
+
+ToolExecutables AppState::toolExecutables(const std::set<ToolID>& tools) const {
+    return quorvelle::toolExecutables(*m_toolState, tools);
+}
+
+std::vector<ToolID> AppState::missingTools(const std::set<ToolID>& tools) const {
+    return quorvelle::missingTools(*m_toolState, tools);
+}
+
+QStringList AppState::stepNamesNeedingTools(const std::vector<ToolID>& tools) const {
+    return quorvelle::stepNamesNeedingTools(m_pipelineState->pipeline(), tools);
+}
+
+int AppState::runConcurrency() const {
+    return quorvelle::runConcurrency(m_environment.processorCount(), m_settings->reduceEnergyUse());
+}
+
+} // namespace quorvelle

@@ -1,0 +1,287 @@
+#include "AppStateTesting.h"
+#include "core/steps/ConvertVideoParameters.h"
+#include "recipes/OpenedRecipe.h"
+#include "state/run/RunState.h"
+#include "state/settings/AppSettings.h"
+#include "state/steps/PipelineState.h"
+#include "state/tools/ToolInstallFlow.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace quorvelle::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = RunBlocker::Kind;
+
+const QStringList everyFormula{"imagemagick", "exiftool", "jpegoptim", "oxipng",  "mozjpeg",
+                               "qpdf",        "poppler",  "ffmpeg",    "jpeg-xl", "gifski"};
+
+class AppStateRun : public ::testing::Test {
+protected:
+    fs::path folder = makeTempFolder();
+
+    void SetUp() override {
+        for (const char* tool : {"magick", "exiftool", "cjpeg", "ffmpeg"})
+            QUORVELLE_REQUIRE_TOOL(tool);
+    }
+
+    QString image(const char* name, int width = 32, int height = 24) {
+        return toQString(makeImage(folder / name, width, height));
+    }
+
+    static std::optional<RunBlocker> blockerOf(const AppState& state) { return state.runBlocker(); }
+};
+
+TEST_F(AppStateRun, SaysWhyNothingWouldBeProduced) {
+    const BrewSandbox sandbox(everyFormula);
+    auto state = launchedAppState(testEnvironment(&sandbox));
+    ActionInstance off = convertStep(OutputImageFormat::png);
+    off.isEnabled = false;
+    const struct {
+        const char* name;
+        QStringList files;
+        Pipeline steps;
+        const char* message;
+    } cases[] = {
+        {"no files", {}, {{convertStep(OutputImageFormat::png)}}, "Add files to get started."},
+        {"every step off",
+         {image("a.jpg")},
+         {{off}},
+         "Pick a Recipe or add a step to choose what happens to these files."},
+        {"no step applies",
+         {image("b.jpg")},
+         {{stepOf("compress-pdf")}},
+         "None of these files can be processed by the current steps."},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        state->fileQueue().clear();
+        queueAndPreview(*state, row.files, row.steps);
+        EXPECT_EQ(blockerOf(*state), (RunBlocker{Kind::notRunnable, row.message, {}}));
+    }
+
+    // Within the pause after an edit, the plan on screen is not the one that would run.
+    state->pipelineState().setPipeline({{convertStep(OutputImageFormat::webp)}});
+    EXPECT_EQ(blockerOf(*state), (RunBlocker{Kind::busy, "Updating the preview\u2026", {}}));
+    EXPECT_EVENTUALLY(!blockerOf(*state));
+
+    // Files still being added come before everything but work on the tools.
+    state->addFiles({toQString(folder)});
+    EXPECT_EQ(blockerOf(*state), (RunBlocker{Kind::busy, "Files are still being added.", {}}));
+    ASSERT_EVENTUALLY(state->fileQueue().activeIngestCount() == 0);
+}
+
+TEST_F(AppStateRun, AnImportUnderWayHoldsTheRunAfterFilesBeingAdded) {
+    const BrewSandbox sandbox(everyFormula);
+    auto state = launchedAppState(testEnvironment(&sandbox));
+    queueAndPreview(*state, {image("a.jpg")}, {{convertStep(OutputImageFormat::png)}});
+    ASSERT_EQ(blockerOf(*state), std::nullopt);
+
+    Recipe recipe;
+    recipe.id = QUuid::createUuid();
+    recipe.name = "Imported";
+    recipe.createdAt = recipe.updatedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
+    OpenedRecipe opened;
+    opened.recipe = recipe;
+    state->recipeState().commitImport(opened, RecipeImportResolution::importAsCopy);
+    ASSERT_TRUE(state->recipeState().isImporting());
+    EXPECT_EQ(blockerOf(*state), (RunBlocker{Kind::busy, "A Recipe is being imported.", {}}));
+    state->addFiles({image("b.jpg")});
+    EXPECT_EQ(blockerOf(*state), (RunBlocker{Kind::busy, "Files are still being added.", {}}));
+    ASSERT_EVENTUALLY(!state->recipeState().isImporting() && state->fileQueue().activeIngestCount() == 0);
+}
+
+TEST_F(AppStateRun, NamesTheMissingToolsAndWhetherHomebrewCanInstallThem) {
+    const QStringList files{image("a.jpg")};
+    const Pipeline steps{{convertStep(OutputImageFormat::png), stepOf("strip-metadata")}};
+    {
+        const BrewSandbox sandbox({"oxipng"});
+        auto state = launchedAppState(testEnvironment(&sandbox));
+        queueAndPreview(*state, files, steps);
+        const auto blocker = blockerOf(*state);
+        ASSERT_TRUE(blocker.has_value());
+        EXPECT_EQ(*blocker, (RunBlocker{Kind::needsTools,
+                                        "ExifTool and ImageMagick will be installed first",
+                                        {ToolID::exifTool, ToolID::imageMagick}}));
+
+        // Run offers the install, with the steps that need those tools.
+        state->requestRun();
+        ASSERT_TRUE(state->installFlow().request().has_value());
+        EXPECT_EQ(state->installFlow().request()->tools,
+                  (std::vector{ToolID::exifTool, ToolID::imageMagick}));
+        EXPECT_EQ(state->installFlow().request()->stepNames,
+                  (QStringList{"Convert Image", "Strip Metadata"}));
+        EXPECT_FALSE(state->runState().phase().is(RunState::Phase::Kind::running));
+    }
+    {
+        auto state = launchedAppState(testEnvironment());
+        queueAndPreview(*state, files, steps);
+        EXPECT_EQ(blockerOf(*state),
+                  (RunBlocker{Kind::needsHomebrew,
+                              "ExifTool and ImageMagick need Homebrew, which wasn't found.",
+                              {}}));
+        queueAndPreview(*state, {toQString(makeClip(folder / "clip.mp4", 0.3))}, {{stepOf("convert-video")}});
+        EXPECT_EQ(blockerOf(*state)->message, "FFmpeg needs Homebrew, which wasn't found.");
+        state->requestRun();
+        EXPECT_FALSE(state->installFlow().request().has_value());
+    }
+}
+
+TEST_F(AppStateRun, NamesTheFirstFormatTheInstalledImageMagickCannotWrite) {
+    const BrewSandbox sandbox(everyFormula);
+    // This build of ImageMagick lists neither HEIC nor WebP as a format it writes.
+    fs::path magick;
+    for (const auto& keg :
+         fs::directory_iterator(fs::path(sandbox.prefix().toStdString()) / "Cellar/imagemagick"))
+        magick = keg.path() / "bin/magick";
+    ASSERT_FALSE(magick.empty());
+    fs::remove(magick);
+    QFile wrapper(toQString(magick));
+    ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write("#!/bin/sh\n"
+                  "if [ \"$1\" = -list ] && [ \"$2\" = format ]; then\n"
+                  "  /usr/bin/convert-im6.q16 -list format | grep -v -E '^ *(HEIC|WEBP)[*]? '\n"
+                  "  exit 0\n"
+                  "fi\n"
+                  "exec /usr/bin/convert-im6.q16 \"$@\"\n");
+    wrapper.close();
+    fs::permissions(magick, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    auto state = launchedAppState(testEnvironment(&sandbox));
+    ASSERT_TRUE(state->toolState().magickCapabilities().has_value());
+
+    queueAndPreview(*state, {image("a.png"), image("b.jpg")}, {{convertStep(OutputImageFormat::webp)}});
+    EXPECT_EQ(blockerOf(*state),
+              (RunBlocker{Kind::notRunnable, "The installed ImageMagick build can't write WebP.", {}}));
+    queueAndPreview(*state, {}, {{convertStep(OutputImageFormat::heic)}});
+    EXPECT_EQ(blockerOf(*state)->message, "The installed ImageMagick build can't write HEIC.");
+    queueAndPreview(*state, {}, {{convertStep(OutputImageFormat::avif)}});
+    EXPECT_EQ(blockerOf(*state), std::nullopt);
+}
+
+TEST_F(AppStateRun, StartsWithTheToolsExecutablesVersionsAndConcurrency) {
+    const BrewSandbox sandbox(everyFormula);
+    AppStateEnvironment environment = testEnvironment(&sandbox);
+    environment.processorCount = [] { return 6; };
+    auto state = launchedAppState(std::move(environment));
+    state->settings().setConfirmRunsWithWarnings(false);
+    queueAndPreview(*state, {image("a.png"), image("b.png"), image("c.png")},
+                    {{convertStep(OutputImageFormat::jpeg)}});
+    ASSERT_EQ(blockerOf(*state), std::nullopt);
+
+    state->requestRun();
+    ASSERT_TRUE(state->runState().phase().is(RunState::Phase::Kind::running));
+    EXPECT_EQ(blockerOf(*state), (RunBlocker{Kind::busy, "A run is already in progress.", {}}));
+    EXPECT_EQ(state->runState().lastConcurrency(), 3);
+    const auto& executables = state->runState().lastToolExecutables();
+    EXPECT_EQ(executables.size(), 2u); // ImageMagick and MozJPEG
+    EXPECT_EQ(executables.at(ToolID::imageMagick), state->toolState().executableURL(ToolID::imageMagick));
+    EXPECT_EQ(executables.at(ToolID::mozJPEG), state->toolState().executableURL(ToolID::mozJPEG));
+    // ImageMagick's version is the one its probe read.
+    EXPECT_EQ(state->runState().lastToolVersions().at(ToolID::imageMagick),
+              state->toolState().magickCapabilities()->version);
+    EXPECT_EQ(state->runState().lastToolVersions().at(ToolID::mozJPEG),
+              state->toolState().statuses().at(ToolID::mozJPEG).installedVersion);
+    ASSERT_EVENTUALLY(state->runState().phase().is(RunState::Phase::Kind::finished));
+    EXPECT_EQ(state->runState().phase().summary.completed, 3);
+
+    // The probe's ImageMagick version goes along even when the run does not use ImageMagick.
+    EXPECT_EQ(state->toolExecutables({ToolID::qpdf}).versions.at(ToolID::imageMagick),
+              state->toolState().magickCapabilities()->version);
+}
+
+TEST_F(AppStateRun, ConcurrencyFollowsTheProcessorsAndTheEnergySetting) {
+    const struct {
+        int processors;
+        int concurrency;
+    } cases[] = {{1, 1}, {3, 1}, {4, 2}, {5, 2}, {7, 3}, {8, 4}, {16, 4}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.processors);
+        AppStateEnvironment environment = testEnvironment();
+        environment.processorCount = [processors = row.processors] { return processors; };
+        AppState state(std::move(environment));
+        EXPECT_EQ(state.runConcurrency(), row.concurrency);
+        state.settings().setReduceEnergyUse(true);
+        EXPECT_EQ(state.runConcurrency(), 1);
+    }
+}
+
+TEST_F(AppStateRun, AsksAboutWarningsOnlyWhenTheSettingSaysSo) {
+    const BrewSandbox sandbox(everyFormula);
+    auto state = launchedAppState(testEnvironment(&sandbox));
+    // A transparent PNG made a JPEG is flattened: a warning.
+    queueAndPreview(*state, {toQString(makeTransparentImage(folder / "t.png"))},
+                    {{convertStep(OutputImageFormat::jpeg)}});
+    ASSERT_EQ(state->previewState().plan().warningFileCount(), 1);
+    state->requestRun();
+    EXPECT_TRUE(state->isRunConfirmationPresented());
+    EXPECT_FALSE(state->runState().phase().is(RunState::Phase::Kind::running));
+
+    state->setRunConfirmationPresented(false);
+    state->settings().setConfirmRunsWithWarnings(false);
+    state->requestRun();
+    EXPECT_FALSE(state->isRunConfirmationPresented());
+    EXPECT_TRUE(state->runState().phase().is(RunState::Phase::Kind::running));
+    ASSERT_EVENTUALLY(state->runState().phase().is(RunState::Phase::Kind::finished));
+
+    // Without warnings nothing is asked, whatever the setting.
+    state->settings().setConfirmRunsWithWarnings(true);
+    queueAndPreview(*state, {image("plain.png")}, {{convertStep(OutputImageFormat::jpeg)}});
+    state->requestRun();
+    EXPECT_FALSE(state->isRunConfirmationPresented());
+    EXPECT_TRUE(state->runState().phase().is(RunState::Phase::Kind::running));
+    ASSERT_EVENTUALLY(state->runState().phase().is(RunState::Phase::Kind::finished));
+}
+
+TEST_F(AppStateRun, InstallsTheMissingToolsThenRuns) {
+    const BrewSandbox sandbox({"exiftool"});
+    auto state = launchedAppState(testEnvironment(&sandbox));
+    queueAndPreview(*state, {image("a.jpg"), image("b.jpg")}, {{convertStep(OutputImageFormat::png)}});
+    state->requestRun();
+    ASSERT_TRUE(state->installFlow().request().has_value());
+    const ToolInstallRequest request = *state->installFlow().request();
+
+    state->installMissingToolsAndRun(request);
+    EXPECT_FALSE(state->installFlow().request().has_value()); // the sheet closes
+    EXPECT_TRUE(state->installFlow().phase().isInstalling());
+    EXPECT_EQ(blockerOf(*state),
+              (RunBlocker{Kind::busy, "Installing what this run needs. It starts when that is done.", {}}));
+    ASSERT_EVENTUALLY(state->runState().phase().is(RunState::Phase::Kind::finished));
+    EXPECT_EQ(state->runState().phase().summary.completed, 2);
+    EXPECT_TRUE(state->toolState().isInstalled(ToolID::imageMagick));
+}
+
+TEST_F(AppStateRun, AStoppedInstallStartsNoRun) {
+    const BrewSandbox sandbox({"exiftool"});
+    sandbox.setControl({{"hang", QJsonArray{"install"}}});
+    auto state = launchedAppState(testEnvironment(&sandbox));
+    queueAndPreview(*state, {image("a.jpg")}, {{convertStep(OutputImageFormat::png)}});
+    state->requestRun();
+    ASSERT_TRUE(state->installFlow().request().has_value());
+    state->installMissingToolsAndRun(*state->installFlow().request());
+    ASSERT_EVENTUALLY(state->toolState().isOperationActive());
+    // A tool operation of its own blocks the run too; the install comes first.
+    EXPECT_EQ(blockerOf(*state)->message, "Installing what this run needs. It starts when that is done.");
+    state->installFlow().stop();
+    ASSERT_EVENTUALLY(!state->installFlow().phase().isInstalling() &&
+                      !state->toolState().isOperationActive());
+    QTest::qWait(100);
+    EXPECT_FALSE(state->runState().phase().is(RunState::Phase::Kind::running));
+    EXPECT_FALSE(state->runState().phase().is(RunState::Phase::Kind::finished));
+
+    // A tool operation the tool setup runs blocks with its own sentence.
+    state->toolState().install(ToolID::qpdf);
+    ASSERT_EVENTUALLY(state->toolState().isOperationActive());
+    EXPECT_EQ(blockerOf(*state),
+              (RunBlocker{Kind::busy, "A tool operation is running. Wait for it to finish.", {}}));
+    state->toolState().stopOperation();
+    ASSERT_EVENTUALLY(!state->toolState().isOperationActive());
+}
+
+} // namespace
+} // namespace quorvelle::test
