@@ -123,8 +123,9 @@ public:
     // unless something blocks it by now.
     void startRun();
     // The install-and-run sheet's confirmation: installs the tools, then starts the run unless the
-    // install was stopped, failed or something else blocks it by then.
-    void installMissingToolsAndRun(const ToolInstallRequest& request);
+    // install was stopped, failed or something else blocks it by then. Taken by value: the request is
+    // usually the install flow's own, which this clears.
+    void installMissingToolsAndRun(ToolInstallRequest request);
     ToolExecutables toolExecutables(const std::set<ToolID>& tools) const;
     std::vector<ToolID> missingTools(const std::set<ToolID>& tools) const;
     QStringList stepNamesNeedingTools(const std::vector<ToolID>& tools) const;

@@ -53,12 +53,12 @@ void AppState::startRun() {
     m_runState->start(plan, std::move(tools.executables), std::move(tools.versions), runConcurrency());
 }
 
-void AppState::installMissingToolsAndRun(const ToolInstallRequest& request) {
+void AppState::installMissingToolsAndRun(ToolInstallRequest request) {
     m_installFlow->setRequest(std::nullopt); // closes the sheet
     if (isWorkUnderWay())
         return;
     QPointer<AppState> self(this);
-    m_installFlow->installTools(request.tools, *m_toolState, [self](std::optional<bool> stopped) {
+    m_installFlow->installTools(std::move(request.tools), *m_toolState, [self](std::optional<bool> stopped) {
         // Only a flow that installed every tool and was not stopped goes on to the run.
         if (!self || !stopped || *stopped)
             return;
