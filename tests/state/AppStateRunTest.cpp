@@ -1,6 +1,7 @@
 #include "AppStateTesting.h"
 #include "core/steps/ConvertVideoParameters.h"
 #include "recipes/OpenedRecipe.h"
+#include "recipes/Recipe.h"
 #include "state/run/RunState.h"
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
@@ -95,6 +96,36 @@ TEST_F(AppStateRun, AnImportUnderWayHoldsTheRunAfterFilesBeingAdded) {
     state->addFiles({image("b.jpg")});
     EXPECT_EQ(blockerOf(*state), (RunBlocker{Kind::busy, "Files are still being added.", {}}));
     ASSERT_EVENTUALLY(!state->recipeState().isImporting() && state->fileQueue().activeIngestCount() == 0);
+}
+
+TEST_F(AppStateRun, FilesOpenedDuringARunAreRefusedWithOneBeepButRecipesAreNot) {
+    const BrewSandbox sandbox(everyFormula);
+    int beeps = 0;
+    AppStateEnvironment environment = testEnvironment(&sandbox);
+    environment.beep = [&beeps] { ++beeps; };
+    auto state = launchedAppState(std::move(environment));
+    queueAndPreview(*state, {image("big.png", 2400, 1800)}, {{convertStep(OutputImageFormat::tiff)}});
+    Recipe recipe;
+    recipe.id = QUuid::createUuid();
+    recipe.name = "Opened";
+    recipe.createdAt = recipe.updatedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
+    const QString recipeFile = toQString(folder / "Opened.quorvellerecipe");
+    QFile file(recipeFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodeRecipeDocument(recipe));
+    file.close();
+
+    state->startRun();
+    ASSERT_TRUE(state->runState().phase().is(RunState::Phase::Kind::running));
+    state->openURLs({image("x.png"), recipeFile, image("y.png")});
+    EXPECT_EQ(beeps, 1);
+    state->openURLs({recipeFile});
+    EXPECT_EQ(beeps, 1) << "Recipe files alone are never refused";
+    EXPECT_EQ(state->fileQueue().activeIngestCount(), 0);
+    EXPECT_EVENTUALLY(state->pendingImport().has_value());
+    EXPECT_EQ(state->externalOpenQueue(), QStringList{recipeFile});
+    ASSERT_EVENTUALLY(state->runState().phase().is(RunState::Phase::Kind::finished));
+    EXPECT_EQ(state->fileQueue().files().size(), 1u);
 }
 
 TEST_F(AppStateRun, NamesTheMissingToolsAndWhetherHomebrewCanInstallThem) {

@@ -297,7 +297,9 @@ TEST_F(ComparePreviewTest, AValidResultOutlivesARunButNotAToolChange) {
 
 TEST_F(ComparePreviewTest, QuickEditsOfOneFileMergeIntoOneTrial) {
     const InputFile input = probed(makeImage(folder / "a.png", 64, 48));
-    ComparePreview preview({}, temporary);
+    StateTimings timings;
+    timings.comparisonPause = std::chrono::milliseconds(1000); // long enough to look inside it
+    ComparePreview preview(timings, temporary);
     show(preview, planned(input, {fitWithin(60)}));
     waitUntilSettled(preview);
     ASSERT_EQ(preview.phase(), ComparePreview::Phase::ready());
@@ -310,7 +312,7 @@ TEST_F(ComparePreviewTest, QuickEditsOfOneFileMergeIntoOneTrial) {
     EXPECT_TRUE(preview.isUpdating());
     EXPECT_EQ(preview.phase(), ComparePreview::Phase::ready());
     EXPECT_EQ(preview.result(), first); // the old result stays while the new one is made
-    QTest::qWait(150);
+    QTest::qWait(100);
     EXPECT_EQ(runner->started, processes); // still in the pause
     waitUntilSettled(preview);
     EXPECT_EQ(runner->started, 2 * processes);
