@@ -118,6 +118,9 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     });
     m_previewInputs->watch(m_fileQueue.get(), &FileQueueState::filesChanged);
     m_previewInputs->watch(m_pipelineState.get(), &PipelineState::pipelineChanged);
+    // ExifTool found or installed after the last edit: its answers are asked for now, not at the next
+    // edit (the cache keeps this from reading an image twice).
+    connect(m_toolState.get(), &ToolState::statusesChanged, this, &AppState::updateMetadataProbes);
 
     refreshPreview();
     checkInterruptedRun();

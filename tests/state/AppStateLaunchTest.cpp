@@ -128,6 +128,17 @@ TEST(AppStateLaunch, WithoutExifToolTheProbeIsAskedWithNoExecutable) {
     EXPECT_EQ(exifToolRuns(*runner), 0);
 }
 
+TEST(AppStateLaunch, ExifToolInstalledLaterReadsTheMetadataWithoutAnotherEdit) {
+    for (const char* tool : {"magick", "exiftool"})
+        QUORVELLE_REQUIRE_TOOL(tool);
+    const BrewSandbox sandbox;
+    auto state = launchedAppState(testEnvironment(&sandbox));
+    queueAndPreview(*state, {toQString(makeImage(makeTempFolder() / "a.jpg"))}, {{stepOf("strip-metadata")}});
+    EXPECT_TRUE(state->metadataProbe().summaries().isEmpty());
+    state->toolState().install(ToolID::exifTool);
+    EXPECT_EVENTUALLY(state->metadataProbe().summaries().size() == 1);
+}
+
 // A framework that hands the application its relaunch.
 struct RelaunchingFramework {
     struct Controller final : UpdateController {
