@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace quorvelle::ui {
+
+// One labelled row of an inspector: a fixed-width label aligned to its trailing edge, then the row's
+// controls, then free space so the controls stay next to the label.
+class InspectorRow : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InspectorRow)
+
+public:
+    static constexpr int labelWidth = 74;
+
+    explicit InspectorRow(const QString& label, QWidget* parent = nullptr);
+
+    // The label's full text (a long one is shown cut off on its one line).
+    QString label() const { return m_label; }
+    void setLabel(const QString& label);
+    // Adds a control after the ones already in the row.
+    void addContent(QWidget* widget);
+
+private:
+    QString m_label;
+    QLabel* m_labelView;
+    QHBoxLayout* m_content;
+};
+
+} // namespace quorvelle::ui
