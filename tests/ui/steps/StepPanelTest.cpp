@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <cmath>
 
 namespace quorvelle {
 namespace {
@@ -153,13 +154,14 @@ TEST_F(StepPanelTest, DraggingABlockPastAnotherReordersTheStepsAsOneUndoableEdit
     const QPoint bStart = b.pos();
     const QPoint cStart = third.pos();
 
-    const QPointF start(20, a.center().y());
+    // Mouse events carry whole points, so the pointer stays on them whatever the blocks' heights.
+    const QPointF start(20, std::floor(a.center().y()));
     sendMouse(dragged, QEvent::MouseButtonPress, inList(start.x(), start.y()), Qt::LeftButton);
     // Under 4 points: no drag yet.
     sendMouse(dragged, QEvent::MouseMove, inList(start.x(), start.y() + 3), Qt::LeftButton);
     EXPECT_EQ(list().drag(), std::nullopt);
     // Past B's middle, then past C's.
-    const double pointer = c.center().y() + 5;
+    const double pointer = std::floor(c.center().y()) + 5;
     sendMouse(dragged, QEvent::MouseMove, inList(start.x(), pointer), Qt::LeftButton);
     ASSERT_TRUE(list().drag());
     EXPECT_EQ(list().drag()->insertion, 3);
