@@ -14,6 +14,7 @@
 #include "ui/mainwindow/RecipeSwitchTexts.h"
 #include "ui/mainwindow/UpdateTitlebarButton.h"
 #include "ui/mainwindow/WindowRegistry.h"
+#include "ui/tools/InstallAndRunSheet.h"
 #include "ui/tools/ToolSetupView.h"
 
 #include <QCoreApplication>
@@ -81,10 +82,8 @@ void MainWindowView::addPresentations() {
 
     ToolInstallFlow& installFlow = state.installFlow();
     queue.add({QStringLiteral("installAndRun"), [&installFlow] { return installFlow.request().has_value(); },
-               [](QWidget* parent) {
-                   return makePlaceholderSheet(
-                       QStringLiteral("installAndRun"),
-                       QCoreApplication::translate("MainWindowView", "Install and Run"), parent);
+               [&state, &installFlow](QWidget* parent) {
+                   return new InstallAndRunSheet(*installFlow.request(), state, parent);
                },
                [&installFlow] { installFlow.setRequest(std::nullopt); },
                [&installFlow] {

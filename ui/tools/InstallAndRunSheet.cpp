@@ -1,6 +1,7 @@
 #include "ui/tools/InstallAndRunSheet.h"
 
 #include "homebrew/HomebrewManager.h"
+#include "state/AppState.h"
 #include "state/settings/AppSettings.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/Style.h"
@@ -14,13 +15,8 @@
 
 namespace quorvelle::ui {
 
-InstallAndRunSheet::InstallAndRunSheet(ToolInstallRequest request, AppSettings& settings,
-                                       InstallAndRunActions actions, QWidget* parent)
-    : QDialog(parent)
-    , m_request(std::move(request))
-    , m_settings(settings)
-    , m_actions(std::move(actions))
-    , m_commands(new QLabel(this)) {
+InstallAndRunSheet::InstallAndRunSheet(ToolInstallRequest request, AppState& appState, QWidget* parent)
+    : QDialog(parent), m_request(std::move(request)), m_appState(appState), m_commands(new QLabel(this)) {
     setObjectName(QStringLiteral("installAndRun"));
     setWindowTitle(QStringLiteral("Install Tools"));
     setFixedWidth(fixedWidth);
@@ -87,14 +83,12 @@ InstallAndRunSheet::InstallAndRunSheet(ToolInstallRequest request, AppSettings& 
         reject();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(install, &QPushButton::clicked, this, [this] {
-        if (m_actions.installAndRun)
-            m_actions.installAndRun(m_request);
-    });
+    connect(install, &QPushButton::clicked, this,
+            [this] { m_appState.installMissingToolsAndRun(m_request); });
     // Tool Setup comes only once this sheet has gone, so one sheet shows at a time.
     connect(this, &QDialog::finished, this, [this] {
-        if (m_opensToolDetails && m_actions.showToolSetup)
-            m_actions.showToolSetup();
+        if (m_opensToolDetails)
+            m_appState.setToolSetupPresented(true);
     });
 
     auto* buttons = new QHBoxLayout;
@@ -106,7 +100,8 @@ InstallAndRunSheet::InstallAndRunSheet(ToolInstallRequest request, AppSettings& 
     buttons->addWidget(install);
     layout->addLayout(buttons);
 
-    connect(&m_settings, &AppSettings::showCommandsChanged, this, &InstallAndRunSheet::refreshCommands);
+    connect(&m_appState.settings(), &AppSettings::showCommandsChanged, this,
+            &InstallAndRunSheet::refreshCommands);
     refreshCommands();
 }
 
@@ -115,7 +110,7 @@ void InstallAndRunSheet::refreshCommands() {
     for (ToolID tool : m_request.tools)
         lines.append(brewCommandLine(formulaOperationArguments(FormulaVerb::install, tool)));
     m_commands->setText(lines.join(u'\n'));
-    m_commands->setVisible(m_settings.showCommands());
+    m_commands->setVisible(m_appState.settings().showCommands());
     // As tall as the content at the fixed width.
     setFixedHeight(layout()->totalHeightForWidth(fixedWidth));
 }

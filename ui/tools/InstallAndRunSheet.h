@@ -3,27 +3,19 @@
 #include "state/tools/ToolInstallRequest.h"
 
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 
 namespace quorvelle {
-class AppSettings;
+class AppState;
 }
 
 namespace quorvelle::ui {
 
-// What the sheet's choices lead to; the sheet installs nothing itself.
-struct InstallAndRunActions {
-    // Takes the request: clears it (which closes the sheet), installs the tools and then runs.
-    std::function<void(const ToolInstallRequest&)> installAndRun;
-    // Raises the Tool Setup sheet; called once this sheet has gone.
-    std::function<void()> showToolSetup;
-};
-
 // Asked when a run misses only tools: names them and the steps that need them, repeats the plan's
 // warnings, shows the brew command lines when "Show Commands" is on, and offers Tool Details…,
-// Cancel and Install and Run.
+// Cancel and Install and Run. It installs nothing itself: Install and Run hands the request to the
+// AppState, which clears it (closing the sheet), installs the tools and then runs.
 class InstallAndRunSheet final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(InstallAndRunSheet)
@@ -31,8 +23,7 @@ class InstallAndRunSheet final : public QDialog {
 public:
     static constexpr int fixedWidth = 430;
 
-    InstallAndRunSheet(ToolInstallRequest request, AppSettings& settings, InstallAndRunActions actions,
-                       QWidget* parent = nullptr);
+    InstallAndRunSheet(ToolInstallRequest request, AppState& appState, QWidget* parent = nullptr);
 
     const ToolInstallRequest& request() const { return m_request; }
 
@@ -40,8 +31,7 @@ private:
     void refreshCommands();
 
     const ToolInstallRequest m_request;
-    AppSettings& m_settings;
-    InstallAndRunActions m_actions;
+    AppState& m_appState;
     bool m_opensToolDetails = false;
     QLabel* m_commands;
 };

@@ -1,13 +1,14 @@
 #include "ui/tools/InstallAndRunSheet.h"
 
+#include "ToolSetupTesting.h"
 #include "UiTesting.h"
 #include "core/services/UserDefaults.h"
+#include "state/AppState.h"
 #include "state/settings/AppSettings.h"
 #include "state/tools/ToolInstallFlow.h"
 #include "support/Fixtures.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
-#include "ui/kit/PresentationQueue.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,18 +20,13 @@
 namespace quorvelle {
 namespace {
 
+// A sheet over a real AppState that has no Homebrew, so Install and Run hands the request over and
+// the install ends at once.
 struct Fixture {
-    std::shared_ptr<UserDefaults> defaults = test::freshDefaults();
-    AppSettings settings{defaults};
-    std::vector<ToolInstallRequest> installed; // what Install and Run handed on
-    int toolSetupRaised = 0;
+    std::unique_ptr<AppState> state = test::makeAppStateOver(nullptr);
 
     std::unique_ptr<ui::InstallAndRunSheet> make(ToolInstallRequest request, QWidget* parent = nullptr) {
-        return std::make_unique<ui::InstallAndRunSheet>(
-            std::move(request), settings,
-            ui::InstallAndRunActions{[this](const ToolInstallRequest& taken) { installed.push_back(taken); },
-                                     [this] { ++toolSetupRaised; }},
-            parent);
+        return std::make_unique<ui::InstallAndRunSheet>(std::move(request), *state, parent);
     }
 };
 
@@ -96,7 +92,7 @@ TEST(InstallAndRunSheet, ShowsTheBrewLinesWhileShowCommandsIsOn) {
     EXPECT_FALSE(shows(*sheet, "installAndRunCommands"));
     const int heightWithout = sheet->height();
 
-    fixture.settings.setShowCommands(true);
+    fixture.state->settings().setShowCommands(true);
     ASSERT_TRUE(shows(*sheet, "installAndRunCommands"));
     EXPECT_EQ(
         text(*sheet, "installAndRunCommands"),
@@ -104,11 +100,11 @@ TEST(InstallAndRunSheet, ShowsTheBrewLinesWhileShowCommandsIsOn) {
             "brew install --formula ffmpeg\nbrew install --formula gifski\nbrew install --formula mozjpeg"));
     EXPECT_GT(sheet->height(), heightWithout) << "the sheet grows to show them";
 
-    fixture.settings.setShowCommands(false);
+    fixture.state->settings().setShowCommands(false);
     EXPECT_FALSE(shows(*sheet, "installAndRunCommands"));
 
     // One tool, one line.
-    fixture.settings.setShowCommands(true);
+    fixture.state->settings().setShowCommands(true);
     auto single = fixture.make({{ToolID::ffmpeg}, {}, 0});
     single->show();
     EXPECT_EQ(text(*single, "installAndRunCommands"), QStringLiteral("brew install --formula ffmpeg"));
@@ -119,12 +115,16 @@ TEST(InstallAndRunSheet, EachButtonAndKeyDoesItsOneThing) {
     for (const char* answer : {"cancel", "Escape", "installAndRunButton", "Return", "toolDetails"}) {
         SCOPED_TRACE(answer);
         Fixture fixture;
+        ASSERT_SOON(fixture.state->toolState().homebrewChecked());
+        ToolInstallFlow& flow = fixture.state->installFlow();
+        flow.setRequest(request);
+        QSignalSpy phases(&flow, &ToolInstallFlow::phaseChanged);
         QWidget window;
         window.show();
         auto sheet = fixture.make(request, &window);
-        bool hiddenWhenToolSetupCame = false;
-        QObject::connect(sheet.get(), &QDialog::finished,
-                         [&] { hiddenWhenToolSetupCame = !sheet->isVisible(); });
+        bool goneWhenToolSetupCame = false;
+        QObject::connect(fixture.state.get(), &AppState::isToolSetupPresentedChanged,
+                         [&] { goneWhenToolSetupCame = !sheet->isVisible(); });
         sheet->open();
         const std::string_view chosen(answer);
         if (chosen == "Escape")
@@ -135,62 +135,16 @@ TEST(InstallAndRunSheet, EachButtonAndKeyDoesItsOneThing) {
             sheet->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
 
         const bool installs = chosen == "installAndRunButton" || chosen == "Return";
-        EXPECT_EQ(fixture.installed, installs ? std::vector{request} : std::vector<ToolInstallRequest>{});
-        // Install and Run leaves closing to the request it clears.
-        EXPECT_EQ(sheet->isVisible(), installs);
-        EXPECT_EQ(fixture.toolSetupRaised, chosen == "toolDetails" ? 1 : 0);
+        // Install and Run hands the request to the AppState, which clears it and tries the install; the
+        // other ways only close the sheet, and the presenter clears the request.
+        EXPECT_EQ(flow.request().has_value(), !installs);
+        EXPECT_EQ(phases.count() > 0, installs);
+        EXPECT_EQ(sheet->isVisible(), installs) << "closing is left to the request it clears";
+        EXPECT_EQ(fixture.state->isToolSetupPresented(), chosen == "toolDetails");
         if (chosen == "toolDetails") {
-            EXPECT_TRUE(hiddenWhenToolSetupCame) << "Tool Setup comes once this sheet has gone";
+            EXPECT_TRUE(goneWhenToolSetupCame) << "Tool Setup comes once this sheet has gone";
         }
     }
-}
-
-// As the main window presents it: shown while the flow holds a request, the request cleared whenever
-// the sheet goes, and Tool Setup only after it.
-TEST(InstallAndRunSheet, ToolDetailsHandsOverToToolSetupAndLeavesNoRequestBehind) {
-    Fixture fixture;
-    ToolInstallFlow flow;
-    bool toolSetupPresented = false;
-    QWidget window;
-    window.show();
-    ui::PresentationQueue queue(window);
-    queue.add({QStringLiteral("installAndRun"),
-               [&] { return flow.request().has_value(); },
-               [&](QWidget* parent) -> QDialog* {
-                   return new ui::InstallAndRunSheet(
-                       *flow.request(), fixture.settings,
-                       {[&](const ToolInstallRequest&) { flow.setRequest(std::nullopt); },
-                        [&] {
-                            toolSetupPresented = true;
-                            queue.sync();
-                        }},
-                       parent);
-               },
-               [&] { flow.setRequest(std::nullopt); },
-               {}});
-    queue.add({QStringLiteral("toolSetup"),
-               [&] { return toolSetupPresented; },
-               [](QWidget* parent) { return new QDialog(parent); },
-               [&] { toolSetupPresented = false; },
-               {}});
-    QObject::connect(&flow, &ToolInstallFlow::requestChanged, &queue, &ui::PresentationQueue::sync);
-
-    const ToolInstallRequest request{{ToolID::mozJPEG}, {"Convert Image"}, 0};
-    flow.setRequest(request);
-    ASSERT_EQ(queue.currentName(), QStringLiteral("installAndRun"));
-    queue.currentDialog()->findChild<QPushButton*>("toolDetails")->click();
-    EXPECT_FALSE(flow.request());
-    EXPECT_EQ(queue.currentName(), QStringLiteral("toolSetup"));
-    queue.currentDialog()->reject();
-    EXPECT_EQ(queue.currentName(), QString());
-
-    // Asking again shows the sheet afresh; Install and Run clears the request, which closes it.
-    flow.setRequest(request);
-    ASSERT_EQ(queue.currentName(), QStringLiteral("installAndRun"));
-    queue.currentDialog()->findChild<QPushButton*>("installAndRunButton")->click();
-    EXPECT_FALSE(flow.request());
-    EXPECT_EQ(queue.currentName(), QString());
-    EXPECT_FALSE(toolSetupPresented);
 }
 
 } // namespace
