@@ -14,6 +14,7 @@
 #include "ui/mainwindow/RecipeSwitchTexts.h"
 #include "ui/mainwindow/UpdateTitlebarButton.h"
 #include "ui/mainwindow/WindowRegistry.h"
+#include "ui/menus/AppCommands.h"
 #include "ui/tools/InstallAndRunSheet.h"
 #include "ui/tools/ToolSetupView.h"
 
@@ -31,13 +32,15 @@ MainWindowView::MainWindowView(AppState& appState, UiServices services, WindowRe
     , m_services(services)
     , m_windows(windows)
     , m_presentations(new PresentationQueue(*this))
-    , m_updateButton(new UpdateTitlebarButton(*this)) {
+    , m_updateButton(new UpdateTitlebarButton(*this))
+    , m_commands(new AppCommands(appState, services, windows, m_undoStack, *this, this)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Quorvelle"));
     setMinimumSize(minimumSize);
     resize(defaultSize);
-    // The menu commands fill this bar; until then it carries only the update button.
+    // The menu commands and, at the bar's end, the update button.
     menuBar()->setNativeMenuBar(false);
+    m_commands->install(*menuBar());
     setCentralWidget(makeWorkbenchPlaceholder(this));
     mainWindows.add(this);
     addPresentations();

@@ -11,6 +11,7 @@ class AppState;
 
 namespace quorvelle::ui {
 
+class AppCommands;
 class MainWindowRegistry;
 class PresentationQueue;
 class UpdateTitlebarButton;
@@ -35,6 +36,7 @@ public:
     PresentationQueue& presentations() const { return *m_presentations; }
     UpdateTitlebarButton& updateButton() const { return *m_updateButton; }
     QUndoStack& undoStack() { return m_undoStack; }
+    AppCommands& commands() const { return *m_commands; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,6 +51,7 @@ private:
     QUndoStack m_undoStack;
     PresentationQueue* m_presentations;
     UpdateTitlebarButton* m_updateButton;
+    AppCommands* m_commands;
 };
 
 } // namespace quorvelle::ui
