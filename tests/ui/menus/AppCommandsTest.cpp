@@ -290,10 +290,10 @@ TEST_F(AppCommandsTest, TitlesAndStatesFollowTheStateWithoutOpeningTheMenu) {
 TEST_F(AppCommandsTest, UndoAndRedoDoNothingDuringARun) {
     state->pipelineState().addStep(test::kindID("rename"));
     state->pipelineState().addStep(test::kindID("resize-image"));
-    settle();
-    startEmptyRun();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Nothing below turns the event loop until the run is to end.
+    startEmptyRun();
     EXPECT_FALSE(action("undo").isEnabled());
     EXPECT_FALSE(action("redo").isEnabled());
     EXPECT_EQ(action("undo").text(), QStringLiteral("Undo"));
