@@ -334,6 +334,21 @@ TEST_F(AppCommandsTest, WindowsSheetsAndSettings) {
     EXPECT_TRUE(state->isRecipeSaveSheetPresented());
 }
 
+TEST_F(AppCommandsTest, BeforeAndAfterOpensAndClosesTheComparisonWindow) {
+    state->fileQueue().ingest({test::makeImage(folder / "a.png")});
+    waitForPreview();
+    settle();
+    ASSERT_TRUE(action("beforeAndAfter").isEnabled());
+    action("beforeAndAfter").trigger();
+    ASSERT_NE(windows.window("preview"), nullptr);
+    EXPECT_TRUE(windows.window("preview")->isVisible());
+    EXPECT_FALSE(state->isPreviewOpen()) << "the comparison window keeps that flag itself";
+    state->setPreviewOpen(true);
+    settle();
+    action("beforeAndAfter").trigger();
+    EXPECT_FALSE(windows.window("preview")->isVisible());
+}
+
 TEST_F(AppCommandsTest, TheMenusAddsJoinAFinishedRunsList) {
     state->fileQueue().ingest({test::makeImage(folder / "first.png")});
     waitForPreview();
