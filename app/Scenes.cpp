@@ -6,6 +6,7 @@
 #include "ui/windows/AboutView.h"
 #include "ui/windows/DiagnosticsView.h"
 #include "ui/windows/HelpView.h"
+#include "ui/windows/SettingsView.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -13,7 +14,7 @@
 namespace quorvelle {
 
 void declareScenes(ui::WindowRegistry& windows, AppState& appState, ui::UiServices services) {
-    const ui::AppVersion version = ui::AppVersion::of(mainBundleInformation());
+    const ui::AppVersion version = ui::AppVersion::of(appState.bundle());
     // Without a content of its own a window shows a placeholder with its title. No size: sized to
     // its content and not resizable.
     auto declare = [&windows](const QString& id, const char* title, std::optional<QSize> size,
@@ -23,7 +24,8 @@ void declareScenes(ui::WindowRegistry& windows, AppState& appState, ui::UiServic
             content = [text] { return ui::makePlaceholderView(text); };
         windows.declare({id, text, size, std::move(content)});
     };
-    declare(QStringLiteral("settings"), "Settings", std::nullopt);
+    declare(QStringLiteral("settings"), "Settings", std::nullopt,
+            [&appState, &windows, services] { return new ui::SettingsView(appState, windows, services); });
     declare(QStringLiteral("help"), "Quorvelle Help", QSize(680, 460), [] { return new ui::HelpView; });
     declare(QStringLiteral("diagnostics"), "Diagnostics", QSize(600, 520),
             [&appState, services, version] { return new ui::DiagnosticsView(appState, services, version); });

@@ -95,6 +95,8 @@ public:
     DiagnosticsLog& diagnostics() const { return *m_diagnostics; }
     OnboardingState& onboarding() const { return *m_onboarding; }
     UpdaterService& updater() const { return *m_updater; }
+    // The build's version and update keys this state was made with.
+    BundleInformation bundle() const { return m_environment.bundle.value_or(mainBundleInformation()); }
     // Never changed after creation.
     const OutputPolicy& outputPolicy() const { return m_outputPolicy; }
     ComparePreview& comparePreview() const { return *m_comparePreview; }

@@ -17,6 +17,7 @@
 #include "ui/menus/AppCommands.h"
 #include "ui/tools/InstallAndRunSheet.h"
 #include "ui/tools/ToolSetupView.h"
+#include "ui/windows/OnboardingView.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -148,11 +149,7 @@ void MainWindowView::addPresentations() {
     OnboardingState& onboarding = state.onboarding();
     queue.add({QStringLiteral("onboarding"),
                [&onboarding] { return onboarding.isPresented(); },
-               [](QWidget* parent) {
-                   return makePlaceholderSheet(
-                       QStringLiteral("onboarding"),
-                       QCoreApplication::translate("MainWindowView", "Welcome to Quorvelle"), parent);
-               },
+               [&state](QWidget* parent) { return new OnboardingView(state, parent); },
                [&onboarding] { onboarding.setPresented(false); },
                {}});
     watch(&onboarding, &OnboardingState::isPresentedChanged);

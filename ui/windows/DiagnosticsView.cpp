@@ -8,6 +8,7 @@
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolState.h"
+#include "ui/kit/Alerts.h"
 #include "ui/kit/AlignedForm.h"
 #include "ui/kit/Style.h"
 #include "ui/windows/DiagnosticsFacts.h"
@@ -342,13 +343,11 @@ void DiagnosticsView::saveDiagnosticsReport() {
 }
 
 void DiagnosticsView::showSaveFailure(const QString& fileName, const QString& reason) {
-    auto* alert = new QMessageBox(this);
-    alert->setObjectName(QStringLiteral("reportSaveFailed"));
+    QMessageBox* alert =
+        makeAlert(QStringLiteral("reportSaveFailed"), text("The diagnostics report couldn't be saved"),
+                  text("“%1” could not be written: %2.").arg(fileName, reason), this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setIcon(QMessageBox::Warning);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setText(text("The diagnostics report couldn't be saved"));
-    alert->setInformativeText(text("“%1” could not be written: %2.").arg(fileName, reason));
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setWindowModality(Qt::WindowModal);
     alert->open();

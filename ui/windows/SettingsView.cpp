@@ -16,9 +16,10 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace quorvelle::ui {
@@ -73,29 +74,42 @@ QCheckBox* addToggle(QVBoxLayout* form, const QString& objectName, const QString
 
 } // namespace
 
-SettingsView::SettingsView(AppState& appState, UpdaterService& updater, BundleInformation bundle,
-                           WindowRegistry& windows, UiServices services, QWidget* parent)
+SettingsView::SettingsView(AppState& appState, WindowRegistry& windows, UiServices services, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
-    , m_updater(updater)
-    , m_bundle(std::move(bundle))
     , m_windows(windows)
     , m_services(services)
-    , m_tabs(new QTabWidget(this)) {
+    , m_tabs(new QTabBar(this))
+    , m_pane(new QFrame(this)) {
     setObjectName(QStringLiteral("settingsView"));
     setFixedWidth(contentWidth);
     m_tabs->setObjectName(QStringLiteral("settingsTabs"));
-    m_tabs->addTab(makeGeneralTab(), symbolIcon(QStringLiteral("gearshape")), text("General"));
-    m_tabs->addTab(makeUpdatesTab(), symbolIcon(QStringLiteral("arrow.triangle.2.circlepath")),
-                   text("Updates"));
-    m_tabs->addTab(makeAdvancedTab(), symbolIcon(QStringLiteral("wrench.and.screwdriver")), text("Advanced"));
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    auto addTab = [this](QWidget* page, const char* symbol, const QString& label) {
+        m_tabs->addTab(symbolIcon(QString::fromLatin1(symbol)), label);
+        m_pages.push_back(page);
+    };
+    addTab(makeGeneralTab(), "gearshape", text("General"));
+    addTab(makeUpdatesTab(), "arrow.triangle.2.circlepath", text("Updates"));
+    addTab(makeAdvancedTab(), "wrench.and.screwdriver", text("Advanced"));
+    // Only the selected page is shown, so the pane is as tall as that page needs.
+    m_pane->setFrameShape(QFrame::StyledPanel);
+    auto* paneLayout = new QVBoxLayout(m_pane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* page : m_pages)
+        paneLayout->addWidget(page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_tabs);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+    layout->setSpacing(0);
+    layout->addWidget(m_tabs, 0, Qt::AlignHCenter);
+    layout->addWidget(m_pane);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        showPage(index);
         if (index == updates)
             readAutomaticChecks();
     });
+    showPage(m_tabs->currentIndex());
 }
 
 QWidget* SettingsView::makeGeneralTab() {
@@ -133,20 +147,20 @@ QWidget* SettingsView::makeUpdatesTab() {
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("updatesTab"));
     QVBoxLayout* form = makeForm(tab);
-    const UpdaterService& updater = m_updater;
-    const BundleInformation& bundle = m_bundle;
+    const UpdaterService& updater = m_appState.updater();
+    const BundleInformation bundle = m_appState.bundle();
     auto* rows = new AlignedForm(formLabelWidth);
     if (updater.isConfigured()) {
         m_automaticChecks = new QCheckBox(text("Check for updates automatically"));
         m_automaticChecks->setObjectName(QStringLiteral("automaticChecks"));
         form->addWidget(m_automaticChecks);
         connect(m_automaticChecks, &QCheckBox::toggled, this, [this](bool on) {
-            if (UpdateController* controller = m_updater.controller())
+            if (UpdateController* controller = m_appState.updater().controller())
                 controller->setAutomaticallyChecksForUpdates(on);
         });
         connect(addButton(form, QStringLiteral("checkForUpdates"), text("Check for Updates Now")),
                 &QPushButton::clicked, this, [this] {
-                    if (UpdateController* controller = m_updater.controller())
+                    if (UpdateController* controller = m_appState.updater().controller())
                         controller->checkForUpdates();
                 });
         QLabel* channel = makeNote(UpdaterService::updateChannel(bundle), QStringLiteral("updateChannel"),
@@ -196,6 +210,11 @@ QWidget* SettingsView::makeAdvancedTab() {
     return tab;
 }
 
+void SettingsView::showPage(int index) {
+    for (std::size_t page = 0; page < m_pages.size(); ++page)
+        m_pages[page]->setVisible(static_cast<int>(page) == index);
+}
+
 void SettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A window opened again on the Updates tab brings that tab into view too.
@@ -206,7 +225,7 @@ void SettingsView::showEvent(QShowEvent* event) {
 void SettingsView::readAutomaticChecks() {
     if (!m_automaticChecks)
         return;
-    UpdateController* controller = m_updater.controller();
+    UpdateController* controller = m_appState.updater().controller();
     const QSignalBlocker quiet(m_automaticChecks);
     m_automaticChecks->setChecked(controller && controller->automaticallyChecksForUpdates());
 }

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "state/update/BundleInformation.h"
 #include "ui/kit/UiServices.h"
 
 #include <QWidget>
+#include <vector>
 
 class QCheckBox;
 class QPushButton;
-class QTabWidget;
+class QFrame;
+class QTabBar;
 
 namespace quorvelle {
 class AppState;
-class UpdaterService;
-} // namespace quorvelle
+}
 
 namespace quorvelle::ui {
 
@@ -29,11 +29,9 @@ public:
     static constexpr int contentWidth = 460;
     enum Tab { general, updates, advanced };
 
-    // The bundle gives the Updates tab's channel and version.
-    SettingsView(AppState& appState, UpdaterService& updater, BundleInformation bundle,
-                 WindowRegistry& windows, UiServices services, QWidget* parent = nullptr);
+    SettingsView(AppState& appState, WindowRegistry& windows, UiServices services, QWidget* parent = nullptr);
 
-    QTabWidget& tabs() const { return *m_tabs; }
+    QTabBar& tabs() const { return *m_tabs; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -42,15 +40,17 @@ private:
     QWidget* makeGeneralTab();
     QWidget* makeUpdatesTab();
     QWidget* makeAdvancedTab();
+    // The window is as tall as the selected tab needs, not as the tallest one.
+    void showPage(int index);
     // The framework keeps the automatic-checks setting; the toggle shows it each time the tab shows.
     void readAutomaticChecks();
 
     AppState& m_appState;
-    UpdaterService& m_updater;
-    BundleInformation m_bundle;
     WindowRegistry& m_windows;
     UiServices m_services;
-    QTabWidget* m_tabs;
+    QTabBar* m_tabs;
+    QFrame* m_pane;
+    std::vector<QWidget*> m_pages;
     QCheckBox* m_automaticChecks = nullptr;
 };
 

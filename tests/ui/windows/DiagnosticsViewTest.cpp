@@ -75,7 +75,7 @@ protected:
     }
     QPushButton& button(const char* name) const { return *view->findChild<QPushButton*>(name); }
     void waitForHomebrewCheck() const {
-        QTRY_VERIFY_WITH_TIMEOUT(state->toolState().homebrewChecked(), 20000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().homebrewChecked(); }, 20000));
     }
     QList<QWidget*> errorRows() const { return view->findChildren<QWidget*>("recentError"); }
     QStringList firstLine(QWidget* row) const {
@@ -147,7 +147,8 @@ TEST_F(DiagnosticsViewTest, HomebrewInTheHomeFolderAndAToolWithItsVersionAndPath
     const QString sandboxHome = QFileInfo(sandbox.prefix()).absolutePath();
     qputenv("HOME", sandboxHome.toLocal8Bit());
     open({sandbox.brewPath()});
-    QTRY_VERIFY_WITH_TIMEOUT(state->toolState().statuses().contains(ToolID::imageMagick), 20000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state->toolState().statuses().contains(ToolID::imageMagick); }, 20000));
     const QString prefix = "~/" + QFileInfo(sandbox.prefix()).fileName();
     EXPECT_EQ(value("homebrewStatus"), "Detected");
     EXPECT_EQ(value("homebrewVersion"), state->toolState().homebrew()->version);
@@ -176,10 +177,13 @@ TEST_F(DiagnosticsViewTest, CurrentStepsFollowThePlan) {
     state->pipelineState().addStep(QString::fromLatin1(ResizeStep::id));
     state->addFiles({test::toQString(test::makeImage(folder / "a.png", 8, 8)),
                      test::toQString(test::makeImage(folder / "b.png", 8, 8)), damaged.fileName()});
-    QTRY_VERIFY_WITH_TIMEOUT(state->previewState().plan().files.size() == 3 &&
-                                 state->previewState().plan().outputFileCount() == 2 &&
-                                 state->previewState().plan().failedFileCount() == 1,
-                             20000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return state->previewState().plan().files.size() == 3 &&
+                   state->previewState().plan().outputFileCount() == 2 &&
+                   state->previewState().plan().failedFileCount() == 1;
+        },
+        20000));
     EXPECT_EQ(value("steps"), "2");
     // By character code: capitalised names before lower-case ones.
     EXPECT_EQ(value("requiredTools"), "ImageMagick, oxipng");
@@ -271,14 +275,15 @@ TEST_F(DiagnosticsViewTest, AReportThatCannotBeSavedSaysWhy) {
     QTest::mouseClick(&button("saveReport"), Qt::LeftButton);
     auto* alert = view->findChild<QMessageBox*>("reportSaveFailed");
     ASSERT_NE(alert, nullptr);
-    QTRY_VERIFY(alert->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->isVisible(); }));
     EXPECT_EQ(alert->text(), "The diagnostics report couldn't be saved");
     EXPECT_TRUE(alert->informativeText().startsWith("“report.txt” could not be written: "))
         << alert->informativeText().toStdString();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(state->diagnostics().events().size(), eventsBefore) << "the failure is shown, not recorded";
     alert->button(QMessageBox::Ok)->click();
-    QTRY_COMPARE(view->findChild<QMessageBox*>("reportSaveFailed"), nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->findChild<QMessageBox*>("reportSaveFailed") == nullptr; }));
 }
 
 } // namespace

@@ -163,7 +163,7 @@ TEST_F(HelpViewTest, ALongBodyIsSelectableAndScrollsInsteadOfBeingCut) {
     EXPECT_TRUE(text.textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(text.textInteractionFlags() & Qt::TextSelectableByKeyboard);
     EXPECT_EQ(text.textFormat(), Qt::PlainText);
-    QTRY_VERIFY(text.height() >= text.heightForWidth(text.width()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text.height() >= text.heightForWidth(text.width()); }));
     EXPECT_LE(text.width(), 560);
     auto* scroll = view.findChild<QScrollArea*>("helpScroll");
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);

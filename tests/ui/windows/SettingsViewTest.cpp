@@ -14,7 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -51,10 +51,14 @@ BundleInformation configuredBundle() {
 
 class SettingsViewTest : public ::testing::Test {
 protected:
-    void open(BundleInformation bundle = {}, UpdateControllerFactory framework = {}) {
-        state = test::makeAppState(defaults);
-        updater = std::make_unique<UpdaterService>(bundle, std::move(framework));
-        view = std::make_unique<SettingsView>(*state, *updater, bundle, windows, services.services());
+    void open(std::optional<BundleInformation> bundle = std::nullopt,
+              UpdateControllerFactory framework = {}) {
+        AppStateEnvironment environment;
+        environment.defaults = defaults;
+        environment.bundle = std::move(bundle);
+        environment.makeUpdateController = std::move(framework);
+        state = std::make_unique<AppState>(std::move(environment));
+        view = std::make_unique<SettingsView>(*state, windows, services.services());
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
@@ -76,13 +80,12 @@ protected:
     test::ScriptedServices services;
     ui::WindowRegistry windows;
     std::unique_ptr<AppState> state;
-    std::unique_ptr<UpdaterService> updater;
     std::unique_ptr<SettingsView> view;
 };
 
 TEST_F(SettingsViewTest, ThreeTabsInAFixedWidth) {
     open();
-    QTabWidget& tabs = view->tabs();
+    QTabBar& tabs = view->tabs();
     ASSERT_EQ(tabs.count(), 3);
     EXPECT_EQ(tabs.tabText(0), "General");
     EXPECT_EQ(tabs.tabText(1), "Updates");
@@ -90,6 +93,10 @@ TEST_F(SettingsViewTest, ThreeTabsInAFixedWidth) {
     for (int index = 0; index < 3; ++index)
         EXPECT_FALSE(tabs.tabIcon(index).isNull()) << index;
     EXPECT_EQ(view->width(), SettingsView::contentWidth);
+    // As tall as the selected tab needs: the short Updates tab makes a shorter window.
+    const int general = view->sizeHint().height();
+    view->tabs().setCurrentIndex(SettingsView::updates);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->sizeHint().height() < general; }));
 }
 
 TEST_F(SettingsViewTest, GeneralTogglesWriteTheirSettingsAtOnceAndFollowThem) {
@@ -150,13 +157,12 @@ TEST_F(SettingsViewTest, ShowWelcomeKeepsTheStoredVersionAndResetOnboardingRemov
 }
 
 TEST_F(SettingsViewTest, WithoutAnUpdateFeedTheUpdatesTabSaysSoAndShowsTheVersion) {
-    const BundleInformation bundle = mainBundleInformation();
-    open(bundle);
+    open();
     showTab(SettingsView::updates);
     EXPECT_EQ(text("updatesNotConfigured"), "Updates are not configured in this build.");
-    EXPECT_EQ(text("updateConfigurationNote"), updater->configurationNote());
+    EXPECT_EQ(text("updateConfigurationNote"), state->updater().configurationNote());
     EXPECT_TRUE(text("updateConfigurationNote").contains("No update feed URL is configured."));
-    EXPECT_EQ(text("updateVersion"), UpdaterService::versionText(bundle));
+    EXPECT_EQ(text("updateVersion"), UpdaterService::versionText(mainBundleInformation()));
     EXPECT_EQ(find("automaticChecks"), nullptr);
     EXPECT_EQ(find("checkForUpdates"), nullptr);
     EXPECT_EQ(find("updateChannel"), nullptr);
@@ -165,7 +171,7 @@ TEST_F(SettingsViewTest, WithoutAnUpdateFeedTheUpdatesTabSaysSoAndShowsTheVersio
 TEST_F(SettingsViewTest, AConfiguredFrameworkKeepsItsOwnAutomaticChecksSetting) {
     FakeUpdateFramework framework;
     open(configuredBundle(), framework.factory());
-    ASSERT_TRUE(updater->isConfigured());
+    ASSERT_TRUE(state->updater().isConfigured());
     auto* toggle = find<QCheckBox>("automaticChecks");
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->text(), "Check for updates automatically");

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QStackedWidget;
+
+namespace quorvelle {
+class AppState;
+}
+
+namespace quorvelle::ui {
+
+class SymbolLabel;
+
+// What the welcome sheet's Homebrew card says, decided from what the tool state knows.
+struct WelcomeHomebrewCard {
+    enum class State { found, notFound, looking };
+
+    State state = State::looking;
+    QString title;
+    QString note;
+
+    static WelcomeHomebrewCard of(bool hasHomebrew, bool homebrewChecked);
+};
+
+// The first launch's welcome sheet: what the program promises about the user's files, whether
+// Homebrew was found, and two ways on. Both store that the welcome was seen and close the sheet;
+// "Tool Setup…" then asks for the Tool Setup sheet.
+class OnboardingView final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OnboardingView)
+
+public:
+    static constexpr int sheetWidth = 480;
+
+    explicit OnboardingView(AppState& appState, QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void showHomebrew();
+    void fitHeight();
+    void finish(bool openToolSetup);
+
+    AppState& m_appState;
+    QStackedWidget* m_mark;
+    SymbolLabel* m_symbol;
+    QLabel* m_cardTitle;
+    QLabel* m_cardNote;
+};
+
+} // namespace quorvelle::ui
