@@ -2,7 +2,6 @@
 
 #include "ui/kit/Icons.h"
 #include "ui/kit/Style.h"
-#include "ui/steps/StepNumberBadge.h"
 #include "ui/workbench/FileListModel.h"
 #include "ui/workbench/FileListTable.h"
 #include "ui/workbench/FileThumbnails.h"
@@ -125,20 +124,20 @@ void drawFileName(QPainter& painter, const FileNameCell& cell, const QRect& rect
              QRect(outputLeft, rect.top(), std::max(0, rect.right() + 1 - outputLeft), rect.height()));
 }
 
-StepNumberBadge::Style badgeStyle(StepMark mark) {
+} // namespace
+
+StepNumberBadge::Style badgeStyleForMark(StepMark mark) {
     switch (mark) {
     case StepMark::runs:
         return StepNumberBadge::Style::runs;
     case StepMark::cannot:
         return StepNumberBadge::Style::cannot;
     case StepMark::skips:
-    case StepMark::off: // a turned-off step is drawn as skipped, so the numbers stay continuous
+    case StepMark::off:
         return StepNumberBadge::Style::skips;
     }
     return StepNumberBadge::Style::skips;
 }
-
-} // namespace
 
 FileListDelegate::FileListDelegate(FileListTable& table, FileThumbnails& thumbnails)
     : QStyledItemDelegate(&table), m_table(table), m_thumbnails(thumbnails) {}
@@ -201,7 +200,7 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         for (std::size_t i = 0; i < marks->size(); ++i) {
             const QRectF badge(x, cell.center().y() - StepNumberBadge::side / 2.0 + 0.5,
                                StepNumberBadge::side, StepNumberBadge::side);
-            StepNumberBadge::paint(*painter, badge, static_cast<int>(i) + 1, badgeStyle((*marks)[i]),
+            StepNumberBadge::paint(*painter, badge, static_cast<int>(i) + 1, badgeStyleForMark((*marks)[i]),
                                    palette);
             x += StepNumberBadge::side + 3;
             if (x > option.rect.right())

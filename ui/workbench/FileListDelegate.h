@@ -1,11 +1,18 @@
 #pragma once
 
+#include "core/plan/StepMark.h"
+#include "ui/steps/StepNumberBadge.h"
+
 #include <QStyledItemDelegate>
 
 namespace quorvelle::ui {
 
 class FileListTable;
 class FileThumbnails;
+
+// A file row's badge for what a step does to the file; a turned-off step is drawn as skipped, so the
+// numbers stay continuous.
+StepNumberBadge::Style badgeStyleForMark(StepMark mark);
 
 // Draws the file list's cells from the model's cell contents: the status mark, the thumbnail and the
 // names, the step badges, the details in the widest wording that fits, the size and the savings. A

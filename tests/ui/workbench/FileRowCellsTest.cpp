@@ -1,6 +1,7 @@
 #include "PlannedRows.h"
 #include "support/QtPrinters.h"
 #include "ui/workbench/DetailsCell.h"
+#include "ui/workbench/FileListDelegate.h"
 #include "ui/workbench/FileNameCell.h"
 #include "ui/workbench/SizeAndSavingsCells.h"
 #include "ui/workbench/StatusMark.h"
@@ -90,6 +91,20 @@ TEST(StatusMark, WithoutARunTheRowStatusDecidesAndTheExplanationIsTheTooltip) {
         EXPECT_EQ(mark.tone, c.tone);
         EXPECT_EQ(mark.accessibleName, QString(c.spoken));
         EXPECT_EQ(mark.toolTip, QString(c.toolTip));
+    }
+}
+
+TEST(StepMarksCell, EachMarkHasItsBadgeAndATurnedOffStepIsDrawnAsSkipped) {
+    using Style = ui::StepNumberBadge::Style;
+    const std::pair<StepMark, Style> cases[] = {
+        {StepMark::runs, Style::runs},
+        {StepMark::skips, Style::skips},
+        {StepMark::cannot, Style::cannot},
+        {StepMark::off, Style::skips},
+    };
+    for (const auto& [mark, style] : cases) {
+        SCOPED_TRACE(static_cast<int>(mark));
+        EXPECT_EQ(ui::badgeStyleForMark(mark), style);
     }
 }
 

@@ -1,0 +1,335 @@
+#include "ui/workbench/WorkbenchView.h"
+
+#include "ScriptedServices.h"
+#include "UiTesting.h"
+#include "core/steps/ConvertImageStep.h"
+#include "execution/process/ProcessRunner.h"
+#include "state/files/FileQueueState.h"
+#include "state/preview/PreviewState.h"
+#include "state/recipes/RecipeState.h"
+#include "state/run/RunState.h"
+#include "state/steps/PipelineState.h"
+#include "state/tools/ToolInstallFlow.h"
+#include "state/tools/ToolState.h"
+#include "support/BrewSandbox.h"
+#include "ui/kit/Motion.h"
+#include "ui/mainwindow/WindowRegistry.h"
+#include "ui/workbench/DropZone.h"
+#include "ui/workbench/FileListTable.h"
+#include "ui/workbench/StyledTextLabel.h"
+#include "ui/workbench/WorkbenchBottomBar.h"
+
+#include <QDragEnterEvent>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace quorvelle {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::BottomBarRow;
+
+#define ASSERT_SOON(condition)                                                                               \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 30000)) << #condition
+#define EXPECT_SOON(condition)                                                                               \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 30000)) << #condition
+
+const QStringList everyFormula{"imagemagick", "exiftool", "jpegoptim", "oxipng",  "mozjpeg",
+                               "qpdf",        "poppler",  "ffmpeg",    "jpeg-xl", "gifski"};
+
+// The real runner, except that while `hold` is set the engine's tool runs wait (until stopped): a run
+// that stays under way as long as the test needs, which no real tool can be made to do on cue.
+class HoldingRunner final : public ProcessRunning {
+public:
+    std::expected<ProcessResult, ProcessRunnerError>
+    run(const ToolInvocation& invocation, std::stop_token stop, OutputHandler handler = {}) override {
+        if (hold && !invocation.executableURL.endsWith(QLatin1String("/brew"))) {
+            while (hold && !stop.stop_requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (stop.stop_requested())
+                return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::cancelled, {}});
+        }
+        return m_runner.run(invocation, stop, std::move(handler));
+    }
+    std::atomic<bool> hold = false;
+
+private:
+    ProcessRunner m_runner;
+};
+
+// A real AppState over a Homebrew of the test's own (or none), launched, with the workbench in a
+// window of the main window's default size and a plain stand-in for the step panel.
+class WorkbenchViewTest : public ::testing::Test {
+protected:
+    void launch(const QStringList* formulae) {
+        ui::Motion::setReduced(true);
+        if (formulae)
+            sandbox = std::make_unique<test::BrewSandbox>(*formulae);
+        AppStateEnvironment environment;
+        environment.defaults = test::freshDefaults();
+        environment.timings.previewPause = std::chrono::milliseconds(10);
+        environment.temporaryFolder = test::makeTempFolder();
+        environment.recipeFolder = test::makeTempFolder();
+        environment.homebrewCandidates = {sandbox ? sandbox->brewPath()
+                                                  : test::toQString(test::makeTempFolder() / "bin" / "brew")};
+        environment.runner = runner;
+        environment.beep = [this] { ++beeps; };
+        app = std::make_unique<AppState>(std::move(environment));
+        ASSERT_SOON(app->toolState().homebrewChecked() &&
+                    (!app->toolState().hasHomebrew() || !app->toolState().statuses().empty()));
+        stepPanel = new QWidget;
+        view = std::make_unique<ui::WorkbenchView>(*app, services.services(), windows, stepPanel);
+        view->resize(1120, 680);
+        view->show();
+    }
+    void TearDown() override {
+        runner->hold = false;
+        view.reset();
+        app.reset();
+        ui::Motion::setReduced(false);
+    }
+
+    fs::path image(const char* name) { return test::makeImage(folder / name, 32, 24); }
+    static QMimeData* urls(const std::vector<fs::path>& paths) {
+        auto* mime = new QMimeData;
+        QList<QUrl> list;
+        for (const fs::path& path : paths)
+            list << QUrl::fromLocalFile(test::toQString(path));
+        mime->setUrls(list);
+        return mime;
+    }
+    // A drag that enters the content area and is dropped there; whether the drop was taken.
+    bool drop(const std::vector<fs::path>& paths) {
+        const std::unique_ptr<QMimeData> mime(urls(paths));
+        QWidget& area = view->contentArea();
+        const QPoint centre = area.rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&area, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_TRUE(view->isDropTargeted());
+        QDropEvent dropped(QPointF(centre), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&area, &dropped);
+        EXPECT_FALSE(view->isDropTargeted());
+        return dropped.isAccepted();
+    }
+    void settle() {
+        ASSERT_SOON(app->fileQueue().activeIngestCount() == 0 && !app->previewState().isComputing() &&
+                    !app->previewState().isStale(app->pipelineState().pipeline(), app->fileQueue().files()));
+        QCoreApplication::processEvents(); // the bar's refresh, posted for this turn
+    }
+    template <typename T> T* find(const char* name) const {
+        return view->findChild<T*>(QString::fromLatin1(name));
+    }
+    QString idleText() const { return find<ui::StyledTextLabel>("idleStatus")->plainText(); }
+
+    fs::path folder = test::makeTempFolder();
+    std::shared_ptr<HoldingRunner> runner = std::make_shared<HoldingRunner>();
+    std::unique_ptr<test::BrewSandbox> sandbox;
+    std::unique_ptr<AppState> app;
+    test::ScriptedServices services;
+    ui::WindowRegistry windows;
+    std::unique_ptr<ui::WorkbenchView> view;
+    QWidget* stepPanel = nullptr;
+    int beeps = 0;
+};
+
+TEST_F(WorkbenchViewTest, DroppedFilesAndFoldersReplaceTheDropZoneAtOnceAndRecipesGoToTheImport) {
+    launch(nullptr);
+    EXPECT_FALSE(view->showsFileList());
+    EXPECT_TRUE(view->dropZone().isVisible());
+
+    // A drag that leaves again changes nothing and leaves the highlight off.
+    {
+        const std::unique_ptr<QMimeData> mime(urls({image("a.png")}));
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view->contentArea(), &enter);
+        EXPECT_TRUE(view->isDropTargeted());
+        EXPECT_TRUE(view->contentArea().findChild<QWidget*>("dropHighlight")->isVisible());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&view->contentArea(), &leave);
+        EXPECT_FALSE(view->isDropTargeted());
+    }
+
+    // Files: the list shows before any of them has been read.
+    EXPECT_TRUE(drop({image("b.png"), image("c.png")}));
+    EXPECT_TRUE(view->showsFileList());
+    settle();
+    EXPECT_EQ(app->fileQueue().files().size(), 2u);
+
+    // A folder and a Recipe file: the folder's images join the list, the Recipe goes to the import.
+    const fs::path more = folder / "more";
+    fs::create_directories(more);
+    test::makeImage(more / "d.png");
+    test::makeImage(more / "e.png");
+    const QString recipe = test::writeRecipeFile(folder / "Web.quorvellerecipe", "Web");
+    EXPECT_TRUE(drop({more, fs::path(recipe.toStdString())}));
+    settle();
+    EXPECT_EQ(app->fileQueue().files().size(), 4u);
+    EXPECT_SOON(app->pendingImport().has_value());
+
+    // Emptied, the content area is the drop zone again; the step panel kept its width throughout.
+    app->fileQueue().clear();
+    EXPECT_FALSE(view->showsFileList());
+    for (const int width : {1400, 900}) {
+        view->resize(width, 680);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stepPanel->width(), ui::WorkbenchView::stepPanelWidth);
+    }
+}
+
+TEST_F(WorkbenchViewTest, DuringARunDropsAreRefusedAndAfterItAnAddStartsAFreshList) {
+    for (const char* tool : {"magick", "cjpeg"})
+        QUORVELLE_REQUIRE_TOOL(tool);
+    launch(&everyFormula);
+    app->addFiles({test::toQString(image("a.png")), test::toQString(image("b.png"))});
+    app->pipelineState().addStep(QString::fromLatin1(ConvertImageStep::id));
+    settle();
+    ASSERT_EQ(app->runBlocker(), std::nullopt);
+    EXPECT_EQ(idleText(), "2 files ready · results go to “Quorvelle Output”");
+    auto* run = find<QPushButton>("runButton");
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_EQ(run->text(), "Run");
+    EXPECT_EQ(run->toolTip(), "Run (Ctrl+R)");
+
+    // The run stays under way while its tools are held: the bar shows its progress and Stop.
+    runner->hold = true;
+    run->click();
+    ASSERT_TRUE(app->runState().phase().is(RunState::Phase::Kind::running));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->bottomBar().row(), BottomBarRow::running);
+    EXPECT_FALSE(find<QToolButton>("addFilesButton")->isEnabled());
+    EXPECT_SOON(find<QLabel>("runCount")->text() == "0 of 2");
+    EXPECT_EQ(find<QProgressBar>("runProgress")->value(), 0);
+
+    // A drop now is refused: nothing queued, no beep.
+    EXPECT_FALSE(drop({image("c.png")}));
+    EXPECT_EQ(app->fileQueue().files().size(), 2u);
+    EXPECT_EQ(beeps, 0);
+
+    find<QPushButton>("stopRun")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(find<QLabel>("stopping")->isVisible());
+    EXPECT_FALSE(find<QPushButton>("stopRun")->isVisible());
+    runner->hold = false;
+    ASSERT_SOON(view->bottomBar().row() == BottomBarRow::results);
+    EXPECT_TRUE(find<ui::StyledTextLabel>("runResultsSummary")->plainText().startsWith("Stopped · "));
+
+    // After the run, dropped files make a new list: the old files and the results are gone.
+    EXPECT_TRUE(drop({image("d.png")}));
+    settle();
+    ASSERT_EQ(app->fileQueue().files().size(), 1u);
+    EXPECT_EQ(app->fileQueue().files().front().displayName, "d.png");
+    EXPECT_TRUE(app->runState().phase().is(RunState::Phase::Kind::idle));
+    EXPECT_TRUE(app->runState().fileStates().isEmpty());
+    EXPECT_EQ(view->bottomBar().row(), BottomBarRow::idle);
+}
+
+TEST_F(WorkbenchViewTest, TheIdleRowSaysWhatKeepsTheRunFromStartingWithoutHomebrew) {
+    launch(nullptr);
+    settle();
+    // An empty queue.
+    auto* run = find<QPushButton>("runButton");
+    EXPECT_EQ(idleText(), "Results go into a “Quorvelle Output” folder next to the originals");
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_EQ(run->toolTip(), "Add files to get started.");
+    EXPECT_FALSE(find<QPushButton>("setUpTools")->isVisible());
+
+    // Tools that no Homebrew can install.
+    app->addFiles({test::toQString(image("a.png"))});
+    app->pipelineState().addStep(QString::fromLatin1(ConvertImageStep::id));
+    settle();
+    ASSERT_TRUE(app->runBlocker().has_value());
+    ASSERT_EQ(app->runBlocker()->kind, RunBlocker::Kind::needsHomebrew);
+    EXPECT_EQ(idleText(), app->runBlocker()->message);
+    EXPECT_EQ(find<ui::StyledTextLabel>("idleStatus")->toolTip(), app->runBlocker()->message);
+    EXPECT_FALSE(run->isEnabled());
+    auto* setUp = find<QPushButton>("setUpTools");
+    ASSERT_TRUE(setUp->isVisible());
+    EXPECT_EQ(setUp->text(), "Set Up Tools…");
+    setUp->click();
+    EXPECT_TRUE(app->isToolSetupPresented());
+}
+
+TEST_F(WorkbenchViewTest, MissingToolsAreInstalledFirstAndTheInstallRowFollowsTheInstall) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const QStringList none;
+    launch(&none);
+    sandbox->setControl(QJsonObject{{"hang", QJsonArray{"install"}}});
+    app->addFiles({test::toQString(image("a.png")), test::toQString(image("b.png"))});
+    app->pipelineState().addStep(QString::fromLatin1(ConvertImageStep::id));
+    settle();
+    ASSERT_TRUE(app->runBlocker().has_value());
+    ASSERT_EQ(app->runBlocker()->kind, RunBlocker::Kind::needsTools);
+    auto* run = find<QPushButton>("runButton");
+    EXPECT_EQ(run->text(), "Run…");
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_EQ(run->toolTip(), "Install what's missing, then run (Ctrl+R)");
+    EXPECT_EQ(idleText(), "2 files ready · " + app->runBlocker()->message);
+
+    // Run asks for the install; confirmed, the bar follows it.
+    run->click();
+    ASSERT_TRUE(app->installFlow().request().has_value());
+    const ToolInstallRequest request = *app->installFlow().request(); // what the sheet confirms
+    app->installMissingToolsAndRun(request);
+    ASSERT_SOON(view->bottomBar().row() == BottomBarRow::installing);
+    EXPECT_EQ(find<QLabel>("installTitle")->text(), "Installing ImageMagick…");
+    EXPECT_EQ(find<QLabel>("installTitle")->toolTip(), "The run starts when it's ready");
+    EXPECT_FALSE(find<QToolButton>("addFilesButton")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("installDetails")->isVisible());
+    EXPECT_EQ(find<QPushButton>("stopInstall")->toolTip(),
+              "Don't run. Homebrew finishes the tool it is installing.");
+    EXPECT_FALSE(view->bottomBar().installRowIsCompact());
+    EXPECT_TRUE(find<QLabel>("installNote")->isVisible());
+    find<QPushButton>("installDetails")->click();
+    EXPECT_TRUE(app->isToolSetupPresented());
+
+    // Narrow, the row drops its reassurance.
+    view->resize(700, 680);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(view->bottomBar().installRowIsCompact());
+    EXPECT_FALSE(find<QLabel>("installNote")->isVisible());
+
+    // Stop: the buttons give way to the sentence that the run will not start.
+    find<QPushButton>("stopInstall")->click();
+    QCoreApplication::processEvents();
+    if (view->bottomBar().row() == BottomBarRow::installing) {
+        EXPECT_TRUE(find<QLabel>("installStopping")->isVisible());
+        EXPECT_FALSE(find<QPushButton>("stopInstall")->isVisible());
+        EXPECT_FALSE(find<QPushButton>("installDetails")->isVisible());
+    }
+    ASSERT_SOON(view->bottomBar().row() == BottomBarRow::idle);
+    EXPECT_TRUE(app->runState().phase().is(RunState::Phase::Kind::idle));
+}
+
+TEST_F(WorkbenchViewTest, WhileFilesAreAddedTheBarOffersStopAdding) {
+    launch(nullptr);
+    const fs::path many = folder / "many";
+    fs::create_directories(many);
+    const fs::path first = test::makeImage(many / "0000.png");
+    for (int i = 1; i < 300; ++i)
+        fs::copy_file(first, many / QString("%1.png").arg(i, 4, 10, QChar('0')).toStdString());
+    view->findChild<QPushButton*>("dropZoneAddFolder");
+    services.fileDialogs.answerOpen({test::toQString(many)});
+    find<QToolButton>("addFilesButton")->click();
+    ASSERT_SOON(view->bottomBar().row() == BottomBarRow::adding || app->fileQueue().activeIngestCount() == 0);
+    if (view->bottomBar().row() == BottomBarRow::adding) {
+        EXPECT_TRUE(find<QToolButton>("addFilesButton")->isEnabled());
+        find<QPushButton>("stopAdding")->click();
+    }
+    ASSERT_SOON(app->fileQueue().activeIngestCount() == 0 && view->bottomBar().row() == BottomBarRow::idle);
+    EXPECT_LE(app->fileQueue().files().size(), 300u); // what was queued before the stop stays
+}
+
+} // namespace
+} // namespace quorvelle

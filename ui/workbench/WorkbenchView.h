@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/kit/UiServices.h"
+
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace quorvelle {
+class AppState;
+}
+
+namespace quorvelle::ui {
+
+class DropZone;
+class FileListTable;
+class WindowRegistry;
+class WorkbenchBottomBar;
+
+// The main window's work area: the step panel at a fixed width on the left; on the right the file
+// list (or, while nothing is queued, the drop zone) above the bottom bar. The right-hand content area
+// takes dropped files and folders.
+class WorkbenchView final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WorkbenchView)
+
+public:
+    static constexpr int stepPanelWidth = 280;
+
+    // Takes the step panel to show on the left.
+    WorkbenchView(AppState& appState, UiServices services, WindowRegistry& windows, QWidget* stepPanel,
+                  QWidget* parent = nullptr);
+    ~WorkbenchView() override;
+
+    FileListTable& fileList() const { return *m_table; }
+    DropZone& dropZone() const { return *m_dropZone; }
+    WorkbenchBottomBar& bottomBar() const { return *m_bottomBar; }
+    // The content area: the drop target, showing the drop zone or the file list.
+    QWidget& contentArea() const;
+    bool showsFileList() const;
+    bool isDropTargeted() const { return m_isDropTargeted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showContent();
+    void setDropTargeted(bool targeted);
+
+    AppState& m_appState;
+    QStackedWidget* m_content;
+    DropZone* m_dropZone;
+    FileListTable* m_table;
+    WorkbenchBottomBar* m_bottomBar;
+    QWidget* m_highlight;
+    bool m_isDropTargeted = false;
+};
+
+} // namespace quorvelle::ui
