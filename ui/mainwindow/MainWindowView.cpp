@@ -15,9 +15,11 @@
 #include "ui/mainwindow/UpdateTitlebarButton.h"
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/menus/AppCommands.h"
+#include "ui/steps/StepPanel.h"
 #include "ui/tools/InstallAndRunSheet.h"
 #include "ui/tools/ToolSetupView.h"
 #include "ui/windows/OnboardingView.h"
+#include "ui/workbench/WorkbenchView.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -42,7 +44,7 @@ MainWindowView::MainWindowView(AppState& appState, UiServices services, WindowRe
     // The menu commands and, at the bar's end, the update button.
     menuBar()->setNativeMenuBar(false);
     m_commands->install(*menuBar());
-    setCentralWidget(makeWorkbenchPlaceholder(this));
+    setCentralWidget(new WorkbenchView(appState, services, windows, new StepPanel(appState, services), this));
     mainWindows.add(this);
     addPresentations();
 

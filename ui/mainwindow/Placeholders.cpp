@@ -11,12 +11,6 @@
 
 namespace quorvelle::ui {
 
-QWidget* makeWorkbenchPlaceholder(QWidget* parent) {
-    auto* area = new QWidget(parent);
-    area->setObjectName(QStringLiteral("workbench"));
-    return area;
-}
-
 QWidget* makePlaceholderView(const QString& title, QWidget* parent) {
     auto* label = new QLabel(title, parent);
     label->setObjectName(QStringLiteral("placeholder"));

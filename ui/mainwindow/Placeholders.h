@@ -10,9 +10,6 @@ namespace quorvelle::ui {
 // Stand-ins for views that are not built yet, each named after the view that replaces it, so the
 // windows and presentations that hold them already work end to end.
 
-// The main window's work area (the workbench: step panel, file list, bottom bar).
-QWidget* makeWorkbenchPlaceholder(QWidget* parent = nullptr);
-
 // A single window's content: its title, quietly.
 QWidget* makePlaceholderView(const QString& title, QWidget* parent = nullptr);
 

@@ -13,7 +13,10 @@
 #include "state/tools/ToolState.h"
 #include "support/BrewSandbox.h"
 #include "ui/kit/Motion.h"
+#include "ui/mainwindow/MainWindowRegistry.h"
+#include "ui/mainwindow/MainWindowView.h"
 #include "ui/mainwindow/WindowRegistry.h"
+#include "ui/steps/StepPanel.h"
 #include "ui/workbench/DropZone.h"
 #include "ui/workbench/FileListTable.h"
 #include "ui/workbench/StyledTextLabel.h"
@@ -329,6 +332,21 @@ TEST_F(WorkbenchViewTest, WhileFilesAreAddedTheBarOffersStopAdding) {
     }
     ASSERT_SOON(app->fileQueue().activeIngestCount() == 0 && view->bottomBar().row() == BottomBarRow::idle);
     EXPECT_LE(app->fileQueue().files().size(), 300u); // what was queued before the stop stays
+}
+
+TEST(WorkbenchInMainWindow, IsTheMainWindowsWorkAreaWithTheStepPanelBesideTheFileList) {
+    auto app = test::makeAppState();
+    test::ScriptedServices services;
+    ui::WindowRegistry windows;
+    ui::MainWindowRegistry mainWindows;
+    ui::MainWindowView window(*app, services.services(), windows, mainWindows);
+    auto* workbench = qobject_cast<ui::WorkbenchView*>(window.centralWidget());
+    ASSERT_NE(workbench, nullptr);
+    const auto* panel = workbench->findChild<ui::StepPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->width(), ui::WorkbenchView::stepPanelWidth);
+    EXPECT_NE(workbench->findChild<ui::FileListTable*>(), nullptr);
+    EXPECT_NE(workbench->findChild<ui::WorkbenchBottomBar*>(), nullptr);
 }
 
 } // namespace
