@@ -8,6 +8,7 @@
 #include "ui/menus/AppCommands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,6 +34,15 @@ TEST(MainWindowMenus, TheMainWindowCarriesTheCommandsAndTheirShortcuts) {
 
     QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(state->libraryTab(), LibraryTab::steps);
+    // The Library opens as a popup, which takes the keys until it closes.
+    QWidget* popover = QApplication::activePopupWidget();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->objectName(), QStringLiteral("libraryPopover"));
+    popover->close();
+    // The offscreen platform leaves the keyboard with the closed popup's window; a desktop hands it back.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
 
     // Undo acts on the window's own stack.
     state->pipelineState().addStep(QStringLiteral("com.harvik.quorvelle.action.rename"));
