@@ -9,12 +9,17 @@
 #include "ui/workbench/FileListDelegate.h"
 #include "ui/workbench/FileThumbnails.h"
 
+#include <QDrag>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 namespace quorvelle::ui {
 namespace {
@@ -288,7 +293,7 @@ void FileListTable::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void FileListTable::mousePressEvent(QMouseEvent* event) {
-    m_pressedColumn = columnAt(event->position().toPoint().x());
+    m_pressed = indexAt(event->position().toPoint());
     QTableView::mousePressEvent(event);
 }
 
@@ -297,10 +302,38 @@ void FileListTable::leaveEvent(QEvent* event) {
     QTableView::leaveEvent(event);
 }
 
-void FileListTable::startDrag(Qt::DropActions supportedActions) {
-    // Results leave by their name cell only.
-    if (m_pressedColumn == FileListModel::fileColumn)
-        QTableView::startDrag(supportedActions);
+std::unique_ptr<QMimeData> FileListTable::dragData(const QModelIndex& pressed) const {
+    if (!pressed.isValid() || pressed.model() != m_model || pressed.column() != FileListModel::fileColumn)
+        return nullptr;
+    // The pressed row's own result, whatever else is selected: a row that has not finished drags
+    // nothing, even inside a selection of finished ones.
+    std::unique_ptr<QMimeData> mime(m_model->mimeData({pressed}));
+    if (!mime)
+        return nullptr;
+    const QList<QUrl> urls = mime->urls();
+    if (urls.isEmpty() || !QFileInfo::exists(urls.front().toLocalFile()))
+        return std::make_unique<QMimeData>();
+    return mime;
+}
+
+void FileListTable::startDrag(Qt::DropActions) {
+    std::unique_ptr<QMimeData> mime = dragData(m_pressed);
+    if (!mime)
+        return;
+    auto* drag = new QDrag(this);
+    const FileNameCell cell = m_model->fileName(m_pressed.row());
+    // The row's picture as the list draws it (the same size, so the one already made).
+    const qreal ratio = devicePixelRatioF();
+    const int side = static_cast<int>(std::ceil(FileListDelegate::thumbnailSide * ratio));
+    const FileThumbnails::Picture picture =
+        m_thumbnails->picture(m_model->fileID(m_pressed.row()), cell.thumbnailPath, side);
+    if (!picture.image.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(picture.image);
+        pixmap.setDevicePixelRatio(ratio);
+        drag->setPixmap(pixmap);
+    }
+    drag->setMimeData(mime.release());
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void FileListTable::fadedRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

@@ -12,9 +12,11 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 
 class QMenu;
+class QMimeData;
 
 namespace quorvelle {
 class AppSettings;
@@ -75,6 +77,9 @@ public:
     void removeSelection();
     // The primary action on rows: selects exactly them and opens the comparison window.
     void openComparison(const QSet<QUuid>& rows);
+    // What a drag that starts at a cell offers: the row's completed result, and only from its name
+    // cell; an empty item when that file has gone since; null (no drag) for any other cell.
+    std::unique_ptr<QMimeData> dragData(const QModelIndex& pressed) const;
 
     // For the delegate: a row's opacity now (faded rows ease to 0.3), and the spinners' turn (0…1);
     // asking for the turn keeps the spinners turning while any is drawn.
@@ -122,7 +127,7 @@ private:
     QTimer m_spinTimer;
     QElapsedTimer m_clock;
     mutable bool m_spinnerDrawn = false;
-    int m_pressedColumn = -1;
+    QPersistentModelIndex m_pressed;
 };
 
 } // namespace quorvelle::ui

@@ -15,8 +15,10 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace quorvelle {
@@ -142,6 +144,13 @@ TEST_F(FileListTableTest, TheStepsColumnFollowsTheSettingAndWidthsKeepTheirBound
     EXPECT_EQ(header.sectionSize(FileListModel::detailsColumn), 170);
     header.resizeSection(FileListModel::sizeColumn, 10);
     EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn), 60);
+    // The File column takes the room the others leave, but never less than its minimum.
+    table->resize(300, 400);
+    QCoreApplication::processEvents();
+    EXPECT_GE(header.sectionSize(FileListModel::fileColumn), 180);
+    table->resize(1200, 400);
+    QCoreApplication::processEvents();
+    EXPECT_GT(header.sectionSize(FileListModel::fileColumn), 600);
 
     // The header's menu shows the Steps column, persists it, and the widths go back to their ideals.
     Q_EMIT header.customContextMenuRequested(QPoint(5, 5));
@@ -277,6 +286,28 @@ TEST_F(FileListTableTest, HoveringARowFocusesItsFileAndAHoveredStepFadesTheRowsI
     EXPECT_DOUBLE_EQ(table->rowOpacity(0), 1.0);
     focus.hoverStep(std::nullopt);
     EXPECT_DOUBLE_EQ(table->rowOpacity(notesRow), 1.0);
+}
+
+TEST_F(FileListTableTest, OnlyAFinishedResultIsDraggedOutAndOnlyFromItsNameCell) {
+    queue({"a.png", "b.png", "c.png"});
+    complete(1);
+    test::makeImage(folder / "result-1.png");
+    complete(2); // its result is gone by the time of the drag
+    table->selectionModel()->select(QItemSelection(model().index(0, 0), model().index(2, 5)),
+                                    QItemSelectionModel::ClearAndSelect);
+
+    const auto file = [&](int row) { return model().index(row, FileListModel::fileColumn); };
+    const std::unique_ptr<QMimeData> result = table->dragData(file(1));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->urls(), QList<QUrl>{QUrl::fromLocalFile(test::toQString(folder / "result-1.png"))});
+    // Not from another cell of the row, and not from an unfinished row inside a finished selection.
+    EXPECT_EQ(table->dragData(model().index(1, FileListModel::detailsColumn)), nullptr);
+    EXPECT_EQ(table->dragData(file(0)), nullptr);
+    // A vanished result offers an empty item, which drops nothing.
+    const std::unique_ptr<QMimeData> vanished = table->dragData(file(2));
+    ASSERT_NE(vanished, nullptr);
+    EXPECT_FALSE(vanished->hasUrls());
+    EXPECT_TRUE(vanished->formats().isEmpty());
 }
 
 TEST_F(FileListTableTest, TheUntitledStatusHeaderIsReadAsStatus) {
