@@ -1,6 +1,7 @@
 // The file list on the GUI thread: publishing a plan of 10,000 files into the table and painting its
 // first screen (into an empty table, and again with every row changed), and a run of 2,000 files whose
-// state and progress events reach the table, per event and per painted frame.
+// state and progress events reach the table, per event and per painted frame, applied directly and
+// through the engine's workers.
 #include "core/plan/PipelineCompiler.h"
 #include "core/services/UserDefaults.h"
 #include "core/steps/RenameParameters.h"
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <thread>
+#include <time.h>
 
 namespace {
 
@@ -127,14 +129,23 @@ struct Workbench {
         [this](const OutputPolicy&, const std::vector<InputFile>&, const Pipeline&, std::stop_token) {
             return std::optional<ExecutionPlan>(plans[static_cast<std::size_t>(chosen.load())]);
         }};
-    ExecutionEngine::FileProcessor stopped = [](const PlannedFile&, ExecutionEngine::FileStats&,
-                                                const ExecutionEventHandler&, const ExecutionEngine&,
-                                                std::stop_token stop) {
+    // Either a file that stays under way until Stop, or (while `reports` is set) one that reports it
+    // is running, its progress ten times and its result, as fast as the engine's workers can.
+    std::atomic<bool> reports = false;
+    ExecutionEngine::FileProcessor processFile = [this](const PlannedFile& file, ExecutionEngine::FileStats&,
+                                                        const ExecutionEventHandler& handler,
+                                                        const ExecutionEngine&, std::stop_token stop) {
+        if (reports) {
+            handler(ExecutionEvent::fileStateChanged(file.id(), RunFileState::running()));
+            for (int i = 1; i <= progressEventsPerFile; ++i)
+                handler(ExecutionEvent::fileProgress(file.id(), i / double(progressEventsPerFile + 1)));
+            return RunFileState::completed(10, QStringLiteral("/out/x.png"));
+        }
         while (!stop.stop_requested())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return RunFileState::cancelled();
     };
-    RunState run{defaults, std::make_shared<ProcessRunner>(), {}, stopped};
+    RunState run{defaults, std::make_shared<ProcessRunner>(), {}, processFile};
     StepFocusState focus;
     AppSettings settings{defaults};
     ui::SystemUiServices services;
@@ -230,6 +241,69 @@ void applyARunsEventsToTheTable(benchmark::State& state) {
     state.counters["us_per_bar_refresh"] = barSeconds * 1e6 / (events / (progressEventsPerFile + 2));
 }
 BENCHMARK(applyARunsEventsToTheTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The CPU time the calling thread has used.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Counts the file list's painted frames.
+struct PaintCounter final : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++frames;
+        return false;
+    }
+    int frames = 0;
+};
+
+// The same run of 2,000 files, now through the engine on its workers (four files at once): every
+// event crosses to the GUI thread as the real run's do, reaches the run state and the table, and the
+// table paints as often as the event loop lets it. The figure is the GUI thread's CPU time from the
+// start of the run to its end, per event that reached the table (its paints included).
+void runTheEngineIntoTheTable(benchmark::State& state) {
+    Workbench& bench = workbench();
+    bench.publish(0);
+    ExecutionPlan plan = bench.plans[1];
+    plan.files.resize(runFileCount);
+    bench.table();
+    PaintCounter painted;
+    bench.table().viewport()->installEventFilter(&painted);
+    long events = 0;
+    const auto states =
+        QObject::connect(&bench.run, &RunState::fileRunStateChanged, [&](const QUuid&) { ++events; });
+    const auto progress =
+        QObject::connect(&bench.run, &RunState::fileRunProgressChanged, [&](const QUuid&) { ++events; });
+    bench.reports = true;
+    double guiSeconds = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        const auto finished = QObject::connect(&bench.run, &RunState::phaseChanged, &loop, [&] {
+            if (bench.run.phase().is(RunState::Phase::Kind::finished))
+                loop.quit();
+        });
+        const double before = threadSeconds();
+        bench.run.start(plan, {}, {}, 4);
+        loop.exec();
+        const double seconds = threadSeconds() - before;
+        guiSeconds += seconds;
+        state.SetIterationTime(seconds);
+        QObject::disconnect(finished);
+        if (bench.run.finishedFileCount() != runFileCount)
+            state.SkipWithError("the run did not finish every file");
+        bench.run.reset();
+    }
+    bench.reports = false;
+    QObject::disconnect(states);
+    QObject::disconnect(progress);
+    bench.table().viewport()->removeEventFilter(&painted);
+    state.counters["events"] = static_cast<double>(events) / static_cast<double>(state.iterations());
+    state.counters["frames"] = static_cast<double>(painted.frames) / static_cast<double>(state.iterations());
+    state.counters["us_per_event"] = guiSeconds * 1e6 / static_cast<double>(events);
+}
+BENCHMARK(runTheEngineIntoTheTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
