@@ -3,6 +3,7 @@
 #include "core/probes/OpenedMedia.h"
 #include "core/probes/PopplerRuntime.h"
 #include "core/probes/VipsRuntime.h"
+#include "core/probes/VipsSRGB.h"
 
 #include <algorithm>
 #include <array>
@@ -83,21 +84,10 @@ std::optional<ThumbnailPixels> imageThumbnail(const std::filesystem::path& path,
                               VIPS_INTERESTING_CENTRE, nullptr) != 0)
         return failed();
     GObjectPointer<VipsImage> image(out, release);
-    if (vips->colourspace(image.get(), &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0)
+    // Colour-managed as every decoded image is, so a Display P3 photo keeps its colours.
+    if (!makeSRGB8(*vips, image))
         return failed();
-    image.reset(out);
-    if (vips->castUchar(image.get(), &out, nullptr) != 0)
-        return failed();
-    image.reset(out);
-    int bands = vips->imageGetBands(image.get());
-    if (bands > 4) {
-        if (vips->extractBand(image.get(), &out, 0, "n", 4, nullptr) != 0)
-            return failed();
-        image.reset(out);
-        bands = 4;
-    }
-    if (bands != 3 && bands != 4)
-        return std::nullopt;
+    const int bands = vips->imageGetBands(image.get());
     const int width = vips->imageGetWidth(image.get());
     const int height = vips->imageGetHeight(image.get());
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *

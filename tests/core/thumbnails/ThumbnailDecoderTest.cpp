@@ -1,5 +1,6 @@
 #include "core/thumbnails/ThumbnailDecoder.h"
 
+#include "support/ColourProfile.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -91,6 +92,45 @@ TEST_F(ThumbnailDecoder, TransparencyIsKeptAsStraightAlpha) {
     EXPECT_EQ(centre.a, 255);
     EXPECT_GT(centre.r, 200);
     EXPECT_LT(centre.b, 60);
+}
+
+// A picture tagged with a colour profile is shown in sRGB as the profile means it: the same samples
+// in Display P3 are a more saturated colour than in sRGB, and read untagged they would look duller.
+TEST_F(ThumbnailDecoder, ImagesWithAColourProfileAreConvertedToSRGB) {
+    const fs::path p3 = write("p3.icc", displayP3Profile());
+    const fs::path srgb = write("srgb.icc", srgbProfile());
+    const QStringList warm = {"-size", "8x8", "xc:rgb(153,102,51)"};
+    // What the colour is in sRGB, as ImageMagick's own colour management converts it.
+    const fs::path reference =
+        magickImage(folder / "reference.png", warm + QStringList{"-profile", toQString(p3), "-profile",
+                                                                 toQString(srgb), "+profile", "*"});
+    const auto expected = decodeThumbnail(reference, 4);
+    ASSERT_TRUE(expected.has_value());
+    const Pixel converted = pixelAt(*expected, 2, 2);
+    ASSERT_GT(converted.r, 153 + 5) << "the fixture's colour must differ between the two spaces";
+
+    const struct {
+        const char* name;
+        fs::path path;
+        Pixel colour;
+    } cases[] = {
+        {"Display P3 PNG", magickImage(folder / "p3.png", warm + QStringList{"-profile", toQString(p3)}),
+         converted},
+        {"Display P3 JPEG",
+         magickImage(folder / "p3.jpg", warm + QStringList{"-quality", "100", "-profile", toQString(p3)}),
+         converted},
+        {"untagged, taken as sRGB", magickImage(folder / "plain.png", warm), {153, 102, 51, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pixels = decodeThumbnail(c.path, 4);
+        ASSERT_TRUE(pixels.has_value());
+        const Pixel shown = pixelAt(*pixels, 2, 2);
+        EXPECT_NEAR(shown.r, c.colour.r, 2);
+        EXPECT_NEAR(shown.g, c.colour.g, 2);
+        EXPECT_NEAR(shown.b, c.colour.b, 2);
+        EXPECT_EQ(shown.a, 255);
+    }
 }
 
 TEST_F(ThumbnailDecoder, GivesNothingForWhatHasNoPicture) {
