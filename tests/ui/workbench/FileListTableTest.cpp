@@ -97,6 +97,22 @@ protected:
         app->runState().apply(
             ExecutionEvent::fileStateChanged(id(row), RunFileState::completed(bytes, result)));
     }
+    // How far a row's pixels, as painted now, stray from its background: the ink of its cells.
+    double inkOf(int row) const {
+        const QRect rect = table->visualRect(model().index(row, 0))
+                               .united(table->visualRect(model().index(row, FileListModel::columnTotal - 1)));
+        const QImage shot = table->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = shot.pixel(shot.width() - 1, shot.height() / 2);
+        double ink = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                ink += std::abs(qRed(pixel) - qRed(background)) +
+                       std::abs(qGreen(pixel) - qGreen(background)) +
+                       std::abs(qBlue(pixel) - qBlue(background));
+            }
+        return ink;
+    }
     QPoint centreOf(int row, int column) const {
         return table->visualRect(model().index(row, column)).center();
     }
@@ -281,11 +297,18 @@ TEST_F(FileListTableTest, HoveringARowFocusesItsFileAndAHoveredStepFadesTheRowsI
     EXPECT_TRUE(QTest::qWaitFor([&] { return !focus.hovered().has_value(); }, 5000));
 
     const int notesRow = *model().rowOf(app->fileQueue().files().back().id);
+    const double notesInk = inkOf(notesRow);
+    const double imageInk = inkOf(0);
     focus.hoverStep(app->pipelineState().pipeline().actions.at(0).id);
     EXPECT_DOUBLE_EQ(table->rowOpacity(notesRow), 0.3);
     EXPECT_DOUBLE_EQ(table->rowOpacity(0), 1.0);
+    // And it is drawn so: the faded row's cells keep about a third of their ink, the other row all.
+    EXPECT_LT(inkOf(notesRow), notesInk * 0.5);
+    EXPECT_GT(inkOf(notesRow), notesInk * 0.15);
+    EXPECT_NEAR(inkOf(0), imageInk, imageInk * 0.05);
     focus.hoverStep(std::nullopt);
     EXPECT_DOUBLE_EQ(table->rowOpacity(notesRow), 1.0);
+    EXPECT_NEAR(inkOf(notesRow), notesInk, notesInk * 0.05);
 }
 
 TEST_F(FileListTableTest, OnlyAFinishedResultIsDraggedOutAndOnlyFromItsNameCell) {
