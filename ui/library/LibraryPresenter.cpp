@@ -1,27 +1,19 @@
 #include "ui/library/LibraryPresenter.h"
 
+#include "core/services/UserDefaults.h"
 #include "state/AppState.h"
 #include "state/settings/AppSettings.h"
+#include "ui/library/LibraryPopover.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLabel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 namespace quorvelle::ui {
-
-namespace {
-
-QWidget* makeLibraryView(Qt::WindowFlags flags, QWidget* parent) {
-    auto* view = new QWidget(parent, flags);
-    view->setWindowTitle(QCoreApplication::translate("LibraryPresenter", "Library"));
-    auto* layout = new QVBoxLayout(view);
-    layout->addWidget(new QLabel(view->windowTitle(), view));
-    return view;
-}
-
-} // namespace
 
 LibraryPresenter& LibraryPresenter::of(AppState& appState) {
     if (auto* presenter = appState.findChild<LibraryPresenter*>(QString(), Qt::FindDirectChildrenOnly))
@@ -29,9 +21,7 @@ LibraryPresenter& LibraryPresenter::of(AppState& appState) {
     return *new LibraryPresenter(appState);
 }
 
-LibraryPresenter::LibraryPresenter(AppState& appState)
-    : QObject(&appState)
-    , m_appState(&appState) {}
+LibraryPresenter::LibraryPresenter(AppState& appState) : QObject(&appState), m_appState(&appState) {}
 
 LibraryPresenter::~LibraryPresenter() {
     // Closing the views now writes nothing back: the state is going.
@@ -42,6 +32,14 @@ LibraryPresenter::~LibraryPresenter() {
 
 void LibraryPresenter::setAnchor(QWidget* anchor) {
     m_anchor = anchor;
+}
+
+FileDialogs& LibraryPresenter::fileDialogs() const {
+    return m_fileDialogs ? *m_fileDialogs : const_cast<SystemFileDialogs&>(m_systemFileDialogs);
+}
+
+QWidget* LibraryPresenter::popover() const {
+    return m_popover;
 }
 
 void LibraryPresenter::syncWithLibraryTab() {
@@ -56,8 +54,7 @@ void LibraryPresenter::syncWithLibraryTab() {
     if (state.settings().libraryOpensAsWindow()) {
         const LibraryTab tab = *state.libraryTab();
         state.setLibraryTab(std::nullopt);
-        state.setLibraryWindowTab(tab);
-        showWindow();
+        openWindow(tab);
         return;
     }
     if (!m_popover || !m_popover->isVisible())
@@ -67,35 +64,106 @@ void LibraryPresenter::syncWithLibraryTab() {
 void LibraryPresenter::toggleWindow() {
     if (!m_appState)
         return;
-    if (m_window && m_window->isVisible()) {
+    if (m_window && m_window->isVisible() && !m_window->isMinimized()) {
         m_window->close();
         return;
     }
     if (m_appState->libraryTab())
         m_appState->setLibraryTab(std::nullopt);
-    showWindow();
+    openWindow(m_appState->libraryWindowTab());
+}
+
+void LibraryPresenter::openWindow(LibraryTab tab) {
+    if (!m_appState)
+        return;
+    m_appState->setLibraryWindowTab(tab);
+    m_appState->settings().setLibraryOpensAsWindow(true);
+    m_appState->setLibraryWindowOpen(true);
+    QWidget* window = libraryWindow();
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void LibraryPresenter::openInWindow() {
+    if (!m_appState)
+        return;
+    const LibraryTab tab = m_appState->libraryTab().value_or(LibraryTab::steps);
+    if (m_popover)
+        m_popover->hide();
+    m_appState->setLibraryTab(std::nullopt);
+    openWindow(tab);
+}
+
+void LibraryPresenter::putBackUnderPlus() {
+    if (!m_appState)
+        return;
+    const LibraryTab tab = m_appState->libraryWindowTab();
+    m_appState->settings().setLibraryOpensAsWindow(false);
+    if (m_window)
+        m_window->close();
+    if (m_anchor && m_anchor->window()) {
+        m_anchor->window()->raise();
+        m_anchor->window()->activateWindow();
+    }
+    m_appState->setLibraryTab(tab);
 }
 
 void LibraryPresenter::showPopover() {
+    AppState& state = *m_appState;
+    QWidget* host = m_anchor ? m_anchor->window() : nullptr;
+    if (!host || !m_anchor->isVisible()) {
+        // Nowhere to show it: the request is withdrawn rather than left pending.
+        state.setLibraryTab(std::nullopt);
+        return;
+    }
+    if (m_popover && m_popover->parentWidget() != host)
+        delete m_popover;
     if (!m_popover) {
-        m_popover = makeLibraryView(Qt::Popup, m_anchor ? m_anchor->window() : nullptr);
-        m_popover->setObjectName(QStringLiteral("libraryPopover"));
+        m_popover = new LibraryPopover(state, LibraryPopover::Placement::popover, host, Qt::Popup);
         m_popover->installEventFilter(this);
     }
-    if (m_anchor)
-        m_popover->move(m_anchor->mapToGlobal(QPoint(0, m_anchor->height())));
+    // Each opening starts afresh, as a new popover would.
+    m_popover->resetToInitialState();
+
+    // Below the button, centred on it, kept on the button's screen.
+    const QPoint below = m_anchor->mapToGlobal(QPoint(m_anchor->width() / 2, m_anchor->height()));
+    QRect frame(QPoint(below.x() - m_popover->width() / 2, below.y()), m_popover->size());
+    if (const QScreen* screen = m_anchor->screen()) {
+        const QRect available = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), available.left(),
+                                  std::max(available.left(), available.right() - frame.width() + 1)));
+    }
+    m_popover->move(frame.topLeft());
     m_popover->show();
 }
 
-void LibraryPresenter::showWindow() {
-    if (!m_window) {
-        m_window = makeLibraryView(Qt::Window, nullptr);
-        m_window->setObjectName(QStringLiteral("libraryWindow"));
-        m_window->installEventFilter(this);
-    }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+QWidget* LibraryPresenter::libraryWindow() {
+    if (m_window)
+        return m_window;
+    m_window = new QWidget(nullptr, Qt::Window);
+    m_window->setObjectName(QStringLiteral("libraryWindow"));
+    m_window->setWindowTitle(QCoreApplication::translate("LibraryPresenter", "Library"));
+    m_windowView = new LibraryPopover(*m_appState, LibraryPopover::Placement::window, m_window);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_windowView);
+    m_window->setMinimumSize(560, 420);
+    m_window->resize(680, 560);
+    // A size and place kept from an earlier run replace the default.
+    if (const auto saved = m_appState->defaults().stringValue(windowGeometryKey))
+        m_window->restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
+    m_window->installEventFilter(this);
+    return m_window;
+}
+
+void LibraryPresenter::saveWindowGeometry() {
+    if (m_appState && m_window)
+        m_appState->defaults().setValue(windowGeometryKey,
+                                        QString::fromLatin1(m_window->saveGeometry().toBase64()));
 }
 
 bool LibraryPresenter::eventFilter(QObject* watched, QEvent* event) {
@@ -104,8 +172,11 @@ bool LibraryPresenter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_popover && event->type() == QEvent::Hide) {
         // The popover closing, whichever way, lets go of the tab that asked for it.
         m_appState->setLibraryTab(std::nullopt);
-    } else if (watched == m_window && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
-        m_appState->setLibraryWindowOpen(event->type() == QEvent::Show);
+    } else if (watched == m_window && event->type() == QEvent::Hide) {
+        saveWindowGeometry();
+        m_appState->setLibraryWindowOpen(false);
+    } else if (watched == m_window && event->type() == QEvent::Show) {
+        m_appState->setLibraryWindowOpen(true);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,28 +1,150 @@
 #include "ui/library/RecipeSuggestionList.h"
 
+#include "recipes/RecipeSuggestions.h"
+#include "state/AppState.h"
+#include "state/files/FileQueueState.h"
+#include "state/recipes/RecipeState.h"
+#include "ui/kit/LinkButton.h"
 #include "ui/kit/Style.h"
+#include "ui/library/RecipeSuggestionRow.h"
 
 #include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quorvelle::ui {
+namespace {
 
-RecipeSuggestionList::RecipeSuggestionList(AppState&, QWidget* addStep, QWidget* parent) : QWidget(parent) {
+QLabel* sectionHeader(const QString& title, QWidget* parent) {
+    auto* header = new QLabel(title, parent);
+    header->setObjectName(QStringLiteral("recipeSuggestionHeader"));
+    header->setTextFormat(Qt::PlainText);
+    header->setContentsMargins(12, 12, 12, 4);
+    applyTextStyle(*header, TextStyle::caption, Tone::secondary);
+    return header;
+}
+
+} // namespace
+
+RecipeSuggestionList::RecipeSuggestionList(AppState& appState, QWidget* addStep, QWidget* parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_pages(new QStackedWidget(this))
+    , m_promptPage(new QWidget(m_pages))
+    , m_prompt(new QLabel(tr("Add a step to choose what happens to your files."), m_promptPage))
+    , m_scrollArea(new QScrollArea(m_pages))
+    , m_actions(new QWidget(this))
+    , m_allRecipes(new LinkButton(tr("All Recipes…"), m_actions)) {
     setObjectName(QStringLiteral("recipeSuggestionList"));
-    auto* prompt = new QLabel(QCoreApplication::translate("RecipeSuggestionList",
-                                                          "Add a step to choose what happens to your files."),
-                              this);
-    prompt->setObjectName(QStringLiteral("recipeSuggestionPrompt"));
-    prompt->setWordWrap(true);
-    applyTextStyle(*prompt, TextStyle::callout, Tone::secondary);
+    m_prompt->setObjectName(QStringLiteral("recipeSuggestionPrompt"));
+    m_prompt->setWordWrap(true);
+    m_prompt->setAlignment(Qt::AlignHCenter);
+    applyTextStyle(*m_prompt, TextStyle::callout, Tone::secondary);
+
+    m_allRecipes->setObjectName(QStringLiteral("allRecipesButton"));
+    m_allRecipes->setToolTip(tr("Browse every Recipe"));
+    applyControlSize(*m_allRecipes, ControlSize::small);
+    connect(m_allRecipes, &QPushButton::clicked, this,
+            [this] { m_appState.setLibraryTab(LibraryTab::recipes); });
+    addStep->setParent(m_actions);
+    auto* actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(10);
+    actions->addWidget(addStep);
+    actions->addWidget(m_allRecipes);
+
+    auto* promptLayout = new QVBoxLayout(m_promptPage);
+    promptLayout->setContentsMargins(20, 20, 20, 20);
+    promptLayout->setSpacing(10);
+    promptLayout->addStretch(1);
+    promptLayout->addWidget(m_prompt);
+    promptLayout->addStretch(1);
+
+    m_scrollArea->setObjectName(QStringLiteral("recipeSuggestionScrollArea"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pages->addWidget(m_promptPage);
+    m_pages->addWidget(m_scrollArea);
+
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
-    layout->addWidget(prompt);
-    addStep->setParent(this);
-    layout->addWidget(addStep, 0, Qt::AlignLeft);
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+
+    connect(&m_appState.fileQueue(), &FileQueueState::filesChanged, this, &RecipeSuggestionList::rebuild);
+    connect(&m_appState.recipeState(), &RecipeState::listingChanged, this, &RecipeSuggestionList::rebuild);
+    connect(&m_appState.recipeState(), &RecipeState::recentIDsChanged, this, &RecipeSuggestionList::rebuild);
+    rebuild();
+}
+
+bool RecipeSuggestionList::showsSuggestions() const {
+    return m_pages->currentWidget() == m_scrollArea;
+}
+
+QStringList RecipeSuggestionList::sectionTitles() const {
+    return m_sectionTitles;
+}
+
+void RecipeSuggestionList::rebuild() {
+    const std::vector<RecipeSuggestionSection> sections =
+        makeRecipeSuggestionSections(m_appState.fileQueue().files(), m_appState.recipeState().summaries(),
+                                     m_appState.recipeState().recentIDs());
+    // The actions leave the old page before it goes.
+    m_actions->setParent(this);
+    if (QWidget* old = m_scrollArea->takeWidget()) {
+        old->hide();
+        old->deleteLater(); // a row being clicked may be what changed the list
+    }
+    m_rows.clear();
+    m_sectionTitles.clear();
+
+    if (sections.empty()) {
+        auto* promptLayout = static_cast<QVBoxLayout*>(m_promptPage->layout());
+        promptLayout->insertWidget(2, m_actions, 0, Qt::AlignHCenter);
+        m_actions->show();
+        m_pages->setCurrentWidget(m_promptPage);
+        return;
+    }
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const RecipeSuggestionSection& section : sections) {
+        column->addWidget(sectionHeader(section.title, content));
+        m_sectionTitles << section.title;
+        for (const RecipeSummary& summary : section.recipes) {
+            auto* row = new RecipeSuggestionRow(m_appState, summary, content);
+            auto* inset = new QHBoxLayout;
+            inset->setContentsMargins(6, 0, 6, 0);
+            inset->addWidget(row);
+            column->addLayout(inset);
+            m_rows.push_back(row);
+        }
+    }
+    auto* line = new QFrame(content);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    auto* lineInset = new QVBoxLayout;
+    lineInset->setContentsMargins(12, 10, 12, 0);
+    lineInset->addWidget(line);
+    column->addLayout(lineInset);
+    column->addWidget(sectionHeader(tr("Or build your own"), content));
+    auto* actionsInset = new QHBoxLayout;
+    actionsInset->setContentsMargins(12, 2, 12, 14);
+    m_actions->setParent(content);
+    actionsInset->addWidget(m_actions);
+    actionsInset->addStretch(1);
+    column->addLayout(actionsInset);
+    column->addStretch(1);
+    m_actions->show();
+    m_scrollArea->setWidget(content);
+    m_pages->setCurrentWidget(m_scrollArea);
 }
 
 } // namespace quorvelle::ui

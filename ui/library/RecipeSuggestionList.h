@@ -1,6 +1,12 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
 
 namespace quorvelle {
 class AppState;
@@ -8,9 +14,11 @@ class AppState;
 
 namespace quorvelle::ui {
 
-// What the step panel shows while there is no step: a prompt with the add-step control it is given,
-// and the Recipes that suit the queued files. Stand-in until the Library views arrive: the prompt
-// and the control only.
+class RecipeSuggestionRow;
+
+// What the step panel shows while there is no step: the Recipes that suit the queued files in their
+// sections, each one click from being loaded, then the ways to start from scratch (the add-step
+// control it is given) or to browse every Recipe. With nothing to suggest, a prompt with both.
 class RecipeSuggestionList final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RecipeSuggestionList)
@@ -18,6 +26,27 @@ class RecipeSuggestionList final : public QWidget {
 public:
     // Takes the add-step control.
     RecipeSuggestionList(AppState& appState, QWidget* addStep, QWidget* parent = nullptr);
+
+    // Whether the sections show (else the prompt).
+    bool showsSuggestions() const;
+    QStringList sectionTitles() const;
+    const std::vector<RecipeSuggestionRow*>& rows() const { return m_rows; }
+    QPushButton* allRecipesButton() const { return m_allRecipes; }
+    QLabel* prompt() const { return m_prompt; }
+    QScrollArea* scrollArea() const { return m_scrollArea; }
+
+private:
+    void rebuild();
+
+    AppState& m_appState;
+    QStackedWidget* m_pages;
+    QWidget* m_promptPage;
+    QLabel* m_prompt;
+    QScrollArea* m_scrollArea;
+    QWidget* m_actions; // the add-step control and All Recipes…, moved to the page shown
+    QPushButton* m_allRecipes;
+    std::vector<RecipeSuggestionRow*> m_rows;
+    QStringList m_sectionTitles;
 };
 
 } // namespace quorvelle::ui

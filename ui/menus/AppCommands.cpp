@@ -17,6 +17,7 @@
 #include "state/tools/ToolState.h"
 #include "state/update/UpdaterService.h"
 #include "ui/kit/OpenPanels.h"
+#include "ui/library/LibraryModel.h"
 #include "ui/library/LibraryPresenter.h"
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/recipes/RecipeFilePanels.h"
@@ -40,22 +41,6 @@ QString tr(const char* text) {
 
 std::function<QString()> fixed(const char* text) {
     return [title = tr(text)] { return title; };
-}
-
-QString familyTitle(StepFamily family) {
-    switch (family) {
-    case StepFamily::images:
-        return QStringLiteral("Images");
-    case StepFamily::pdf:
-        return QStringLiteral("PDF");
-    case StepFamily::video:
-        return QStringLiteral("Video");
-    case StepFamily::audio:
-        return QStringLiteral("Audio");
-    case StepFamily::anyFile:
-        return QStringLiteral("Any File");
-    }
-    return {};
 }
 
 std::vector<std::filesystem::path> pathsOf(const QStringList& chosen) {
@@ -277,7 +262,7 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
                     .does([&state, id] { state.pipelineState().addStep(id); });
             command.name = QStringLiteral("add:") + id;
             if (firstInFamily)
-                command.section = familyTitle(family);
+                command.section = stepFamilyTitle(family);
             firstInFamily = false;
             add(std::move(command));
         }

@@ -54,6 +54,7 @@ StepPanel::StepPanel(AppState& appState, UiServices services, QWidget* parent)
         QCoreApplication::translate("StepPanel", "Add a step or use a Recipe (%1)")
             .arg(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A).toString(QKeySequence::NativeText)));
     m_library.setAnchor(m_addButton);
+    m_library.setFileDialogs(services.fileDialogs);
     connect(m_addButton, &QToolButton::clicked, this, &StepPanel::openStepLibrary);
 
     m_emptyAddStepButton->setObjectName(QStringLiteral("emptyAddStepButton"));

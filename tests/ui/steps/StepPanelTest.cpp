@@ -33,9 +33,11 @@ TEST_F(StepPanelTest, AnEmptyListOffersTheLibraryUnderTheAddButton) {
     EXPECT_EQ(state->libraryTab(), LibraryTab::steps);
     ASSERT_NE(library->popover(), nullptr);
     EXPECT_TRUE(library->popover()->isVisible());
-    const QPoint under = shown.addButton()->mapToGlobal(QPoint(0, shown.addButton()->height()));
-    EXPECT_LE((library->popover()->geometry().topLeft() - under).manhattanLength(), 4)
-        << "under the add button";
+    const QRect button(shown.addButton()->mapToGlobal(QPoint(0, 0)), shown.addButton()->size());
+    const QRect frame = library->popover()->geometry();
+    EXPECT_LE(std::abs(frame.top() - button.bottom() - 1), 4) << "under the add button";
+    EXPECT_TRUE(frame.left() <= button.center().x() && button.center().x() <= frame.right())
+        << "hanging from the add button";
     // The add button asks again for the same tab: still the one popover.
     QWidget* popover = library->popover();
     QTest::mouseClick(shown.addButton(), Qt::LeftButton);

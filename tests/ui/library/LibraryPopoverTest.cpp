@@ -1,0 +1,290 @@
+#include "LibraryTesting.h"
+#include "core/plan/ExecutionPlan.h"
+#include "recipes/BuiltInRecipes.h"
+#include "recipes/RecipeSuggestions.h"
+#include "state/files/FileQueueState.h"
+#include "state/recipes/RecipeState.h"
+#include "state/run/RunState.h"
+#include "state/settings/AppSettings.h"
+#include "state/tools/ToolState.h"
+#include "ui/library/LibrarySymbol.h"
+#include "ui/library/LibraryToolBadge.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace quorvelle {
+namespace {
+
+class LibraryPopoverTest : public test::LibraryTest {};
+
+TEST_F(LibraryPopoverTest, ThePlusButtonOpensThePopoverUnderItOnTheStepsTab) {
+    ui::StepPanel& shown = showPanel();
+    ui::LibraryPopover& popover = openPopover();
+    EXPECT_TRUE(popover.windowFlags().testFlag(Qt::Popup));
+    EXPECT_EQ(QApplication::activePopupWidget(), &popover);
+    EXPECT_EQ(popover.size(), QSize(680, 560));
+    const QRect button(shown.addButton()->mapToGlobal(QPoint(0, 0)), shown.addButton()->size());
+    EXPECT_LE(std::abs(popover.geometry().top() - button.bottom() - 1), 2) << "right under the button";
+    EXPECT_LE(popover.geometry().left(), button.center().x());
+    EXPECT_GE(popover.geometry().right(), button.center().x());
+
+    EXPECT_TRUE(popover.tabButton(LibraryTab::steps)->isChecked());
+    EXPECT_EQ(popover.searchField()->placeholderText(), QStringLiteral("Search steps"));
+    EXPECT_EQ(popover.placementButton()->toolTip(), QStringLiteral("Open in a Window (Ctrl+Alt+L)"));
+    EXPECT_EQ(chipTitles(popover), (QStringList{"All", "Images", "PDF", "Video", "Audio", "Any File"}));
+    EXPECT_EQ(selectedChips(popover), QStringList{"All"});
+    EXPECT_EQ(popover.sectionTitles(), (QStringList{"Images", "PDF", "Video", "Audio", "Any File"}));
+    ASSERT_EQ(popover.rows().size(), 10u);
+    EXPECT_EQ(popover.rows().front()->name(), QStringLiteral("Resize Image"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover.searchField()->hasFocus(); }))
+        << "the keys go to the search";
+
+    // The chips count their entries, and keep counting while a search narrows the list.
+    const auto counts = [&] {
+        QList<qsizetype> out;
+        for (const ui::LibraryChip* chip : popover.chips())
+            out << chip->count();
+        return out;
+    };
+    EXPECT_EQ(counts(), (QList<qsizetype>{10, 4, 3, 1, 1, 1}));
+    EXPECT_EQ(chip(popover, "PDF")->accessibleName(), QStringLiteral("PDF, 3"));
+    QTest::keyClicks(popover.searchField(), QStringLiteral("pdf"));
+    EXPECT_EQ(counts(), (QList<qsizetype>{10, 4, 3, 1, 1, 1}));
+    EXPECT_EQ(popover.sectionTitles(), QStringList{"3 steps match \u201cpdf\u201d"});
+    EXPECT_TRUE(selectedChips(popover).isEmpty()) << "no chip is chosen while a search is typed";
+
+    popover.close();
+    EXPECT_EQ(state->libraryTab(), std::nullopt) << "closing lets go of the tab";
+}
+
+TEST_F(LibraryPopoverTest, TheKeyboardMovesThroughTheListAndAddsTheStep) {
+    showPanel();
+    ui::LibraryPopover& popover = openPopover();
+    ui::LibrarySearchField* field = popover.searchField();
+    QTest::keyClicks(field, QStringLiteral("pdf"));
+    ASSERT_EQ(popover.rows().size(), 3u);
+
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(popover.isVisible()) << "Return with nothing selected does nothing";
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(popover.selectionID(), stepID("compress-pdf")) << "from no selection, Down takes the second";
+    EXPECT_TRUE(popover.row(stepID("compress-pdf"))->isSelected());
+    EXPECT_EQ(popover.stepBarName()->text(), QStringLiteral("Compress PDF"));
+    EXPECT_EQ(popover.stepBarDetails()->text(),
+              QStringLiteral("Make PDF files smaller without changing how they look. Works on PDF."));
+    EXPECT_EQ(popover.addStepButton()->text(), QStringLiteral("Add Step"));
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(popover.selectionID(), stepID("pdf-to-text")) << "stops at the end";
+    QTest::keyClick(field, Qt::Key_Up);
+    QTest::keyClick(field, Qt::Key_Up);
+    QTest::keyClick(field, Qt::Key_Up);
+    EXPECT_EQ(popover.selectionID(), stepID("rotate-pages")) << "stops at the top";
+    EXPECT_EQ(field->text(), QStringLiteral("pdf")) << "the arrows only move the selection";
+
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(popover.isVisible());
+    EXPECT_EQ(state->libraryTab(), std::nullopt);
+    ASSERT_EQ(state->pipelineState().pipeline().actions.size(), 1u);
+    EXPECT_EQ(state->pipelineState().pipeline().actions[0].definitionID, test::kind("rotate-pages"));
+}
+
+TEST_F(LibraryPopoverTest, EscapeEmptiesTheSearchFirstAndThenCloses) {
+    showPanel();
+    ui::LibraryPopover& popover = openPopover();
+    chip(popover, "Video")->click();
+    EXPECT_EQ(selectedChips(popover), QStringList{"Video"});
+    popover.select(stepID("convert-video"));
+    QTest::keyClicks(popover.searchField(), QStringLiteral("x"));
+    EXPECT_EQ(popover.filter(), ui::LibraryFilter::all()) << "typing looks through the whole tab";
+    EXPECT_EQ(popover.selectionID(), std::nullopt);
+
+    QTest::keyClick(popover.searchField(), Qt::Key_Escape);
+    EXPECT_EQ(popover.searchField()->text(), QString());
+    EXPECT_EQ(popover.search(), QString());
+    EXPECT_TRUE(popover.isVisible());
+    EXPECT_EQ(selectedChips(popover), QStringList{"All"}) << "emptying the search keeps All";
+
+    QTest::keyClick(popover.searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(popover.isVisible());
+    EXPECT_EQ(state->libraryTab(), std::nullopt);
+}
+
+TEST_F(LibraryPopoverTest, AddingAStepThenSwitchingToARecipe) {
+    showPanel();
+    ui::LibraryPopover& popover = openPopover();
+    // A double click adds the step and closes the popover.
+    QTest::mouseDClick(popover.row(stepID("rename")), Qt::LeftButton);
+    EXPECT_FALSE(popover.isVisible());
+    ASSERT_EQ(state->pipelineState().pipeline().actions.size(), 1u);
+    refocusHost();
+
+    // Opened again: a fresh start, the step is in the steps, and asking for it again changes nothing.
+    openPopover();
+    EXPECT_EQ(popover.search(), QString());
+    ui::LibraryRow* rename = popover.row(stepID("rename"));
+    ASSERT_NE(rename, nullptr);
+    EXPECT_TRUE(rename->isAdded());
+    ASSERT_NE(rename->addedLabel(), nullptr);
+    EXPECT_EQ(rename->addedLabel()->text(), QStringLiteral("In your steps"));
+    EXPECT_TRUE(rename->accessibleName().endsWith(QStringLiteral(" In your steps.")));
+    QTest::mouseDClick(rename, Qt::LeftButton);
+    EXPECT_TRUE(popover.isVisible());
+    EXPECT_EQ(state->pipelineState().pipeline().actions.size(), 1u);
+    QTest::mouseClick(rename, Qt::LeftButton);
+    EXPECT_EQ(popover.addStepButton()->text(), QStringLiteral("Added"));
+    EXPECT_FALSE(popover.addStepButton()->isEnabled());
+
+    // The Recipes tab: its chips, then a Recipe chosen; the steps would be lost, so the state asks.
+    popover.tabButton(LibraryTab::recipes)->click();
+    EXPECT_EQ(state->libraryTab(), LibraryTab::recipes);
+    EXPECT_EQ(popover.bottomBar()->currentIndex(), 1);
+    EXPECT_EQ(popover.searchField()->placeholderText(), QStringLiteral("Search Recipes"));
+    EXPECT_EQ(chipTitles(popover), (QStringList{"All", "Images", "PDF", "Video", "Audio", "My Recipes"}));
+    EXPECT_FALSE(popover.useRecipeButton()->isEnabled());
+    const Recipe& webImages = BuiltInRecipes::groups().front().recipes.front();
+    const QString webImagesID = ui::LibraryEntry::recipe(builtInRecipeSummary(webImages)).id();
+    ASSERT_NE(popover.row(webImagesID), nullptr);
+    QTest::mouseClick(popover.row(webImagesID), Qt::LeftButton);
+    EXPECT_EQ(popover.recipeStepNames()->text(), QStringLiteral("Resize Image \u00b7 Convert Image"));
+    ASSERT_TRUE(popover.useRecipeButton()->isEnabled());
+    popover.useRecipeButton()->click();
+    EXPECT_FALSE(popover.isVisible());
+    EXPECT_EQ(state->pendingSwitchDestination(), RecipeSwitchDestination::recipe(webImages.id));
+}
+
+TEST_F(LibraryPopoverTest, FilesQueuedStartOnForTheseFilesAndAnEmptyChipSaysWhy) {
+    const auto folder = test::makeTempFolder();
+    state->fileQueue().ingest({test::makeImage(folder / "a.jpg")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->fileQueue().activeIngestCount() == 0; }, 20000));
+    showPanel();
+    state->setLibraryTab(LibraryTab::recipes);
+    ui::LibraryPopover* popover = library().popoverView();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(chipTitles(*popover),
+              (QStringList{"For These Files", "All", "Images", "PDF", "Video", "Audio", "My Recipes"}));
+    EXPECT_EQ(selectedChips(*popover), QStringList{"For These Files"});
+    EXPECT_EQ(popover->sectionTitles(), QStringList{"Recipes for this image"});
+
+    chip(*popover, "My Recipes")->click();
+    EXPECT_TRUE(popover->sectionTitles().isEmpty());
+    EXPECT_EQ(popover->emptyMessage(), QStringLiteral("Recipes you save show up here."));
+    QTest::keyClicks(popover->searchField(), QStringLiteral("zz"));
+    EXPECT_EQ(popover->emptyMessage(), QStringLiteral("No Recipes match \u201czz\u201d."));
+}
+
+TEST_F(LibraryPopoverTest, BadgesFollowTheToolState) {
+    showPanel();
+    ui::LibraryPopover& popover = openPopover();
+    // No Homebrew in this environment: once the first check has looked, every tool is missing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().homebrewChecked(); }, 20000));
+    ui::LibraryRow* resize = popover.row(stepID("resize-image"));
+    ASSERT_NE(resize, nullptr);
+    ASSERT_NE(resize->badge(), nullptr);
+    EXPECT_EQ(resize->badge()->text(), QStringLiteral("Needs Homebrew"));
+    EXPECT_EQ(resize->badge()->symbolName(), QStringLiteral("exclamationmark.circle"));
+    EXPECT_TRUE(resize->badge()->isCapsule());
+    EXPECT_EQ(
+        resize->accessibleName(),
+        QStringLiteral("Resize Image. Scale images to fit a size, match a width or height, or shrink by a "
+                       "percentage. Needs Homebrew"));
+    EXPECT_EQ(resize->accessibleDescription(), QStringLiteral("Double-tap to add this step"));
+    ui::LibraryRow* rename = popover.row(stepID("rename"));
+    EXPECT_EQ(rename->badge()->text(), QStringLiteral("Built in"));
+    EXPECT_EQ(rename->badge()->symbolName(), QString());
+    EXPECT_FALSE(rename->badge()->isCapsule());
+
+    popover.select(stepID("resize-image"));
+    EXPECT_EQ(
+        popover.stepBarExplanation()->text(),
+        QStringLiteral("Needs Homebrew, which isn't on this computer yet. Tool Setup shows how to get it."));
+    EXPECT_TRUE(resize->badge()->isVisible());
+    EXPECT_TRUE(resize->symbol()->isOnAccent()) << "a selected row is drawn on the accent colour";
+}
+
+TEST_F(LibraryPopoverTest, TheLibraryMovesBetweenThePopoverAndItsWindow) {
+    showPanel();
+    state->setLibraryTab(LibraryTab::recipes);
+    ui::LibraryPopover* popover = library().popoverView();
+    ASSERT_TRUE(popover && popover->isVisible());
+
+    // Open in a Window: the same tab, and from now on the + button opens the window.
+    popover->placementButton()->click();
+    EXPECT_FALSE(popover->isVisible());
+    QWidget* window = library().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Library"));
+    EXPECT_EQ(window->minimumSize(), QSize(560, 420));
+    EXPECT_EQ(state->libraryTab(), std::nullopt);
+    EXPECT_EQ(state->libraryWindowTab(), LibraryTab::recipes);
+    EXPECT_TRUE(state->settings().libraryOpensAsWindow());
+    EXPECT_TRUE(state->isLibraryWindowOpen());
+    ui::LibraryPopover* view = library().windowView();
+    EXPECT_TRUE(view->tabButton(LibraryTab::recipes)->isChecked());
+    EXPECT_EQ(view->placementButton()->toolTip(), QStringLiteral("Put Back Under + (Ctrl+Alt+L)"));
+
+    // Closed and opened again, it is the same window with the same search; the setting stays on.
+    QTest::keyClicks(view->searchField(), QStringLiteral("mp3"));
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "Escape never closes the window";
+    QTest::keyClicks(view->searchField(), QStringLiteral("mp3"));
+    window->close();
+    EXPECT_FALSE(state->isLibraryWindowOpen());
+    EXPECT_TRUE(state->settings().libraryOpensAsWindow());
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    EXPECT_EQ(library().window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(state->libraryWindowTab(), LibraryTab::steps) << "the + button asks for the Steps tab";
+    EXPECT_EQ(view->search(), QString()) << "a new tab starts over";
+    view->tabButton(LibraryTab::recipes)->click();
+    QTest::keyClicks(view->searchField(), QStringLiteral("mp3"));
+    library().toggleWindow();
+    EXPECT_FALSE(window->isVisible());
+    library().toggleWindow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(view->search(), QStringLiteral("mp3")) << "the window keeps its view between openings";
+
+    // Put Back Under +: the window goes, the popover opens on the window's tab.
+    view->placementButton()->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(state->settings().libraryOpensAsWindow());
+    EXPECT_EQ(state->libraryTab(), LibraryTab::recipes);
+    ASSERT_TRUE(popover->isVisible());
+    EXPECT_TRUE(popover->tabButton(LibraryTab::recipes)->isChecked());
+
+    // The window's shortcut while the popover shows: the popover goes, the window opens on its own tab.
+    state->setLibraryWindowTab(LibraryTab::steps);
+    library().toggleWindow();
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(view->tabButton(LibraryTab::steps)->isChecked());
+}
+
+TEST_F(LibraryPopoverTest, TheWindowKeepsItsSizeAcrossRunsAndRestsDuringARun) {
+    const auto defaults = test::freshDefaults();
+    {
+        auto first = test::makeAppState(defaults);
+        ui::LibraryPresenter::of(*first).openWindow(LibraryTab::steps);
+        QWidget* window = ui::LibraryPresenter::of(*first).window();
+        window->resize(700, 480);
+        window->close();
+    }
+    auto second = test::makeAppState(defaults);
+    ui::LibraryPresenter& presenter = ui::LibraryPresenter::of(*second);
+    presenter.openWindow(LibraryTab::steps);
+    EXPECT_EQ(presenter.window()->size(), QSize(700, 480));
+
+    // During a run the window's Library takes no input.
+    second->runState().start(ExecutionPlan{}, {}, {}, 1);
+    EXPECT_FALSE(presenter.windowView()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isRunOrInstallUnderWay(); }));
+    EXPECT_TRUE(presenter.windowView()->isEnabled());
+}
+
+} // namespace
+} // namespace quorvelle

@@ -1,0 +1,139 @@
+#include "ui/library/LibraryRow.h"
+
+#include "ui/kit/Style.h"
+#include "ui/library/LibrarySymbol.h"
+#include "ui/library/LibraryToolBadge.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace quorvelle::ui {
+namespace {
+
+void setForeground(QWidget& widget, const QColor& colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget.setPalette(palette);
+}
+
+QColor white(qreal alpha) {
+    QColor colour(Qt::white);
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+} // namespace
+
+LibraryRow::LibraryRow(LibraryEntry entry, const LibraryToolStatus& status, bool isAdded, QWidget* parent)
+    : QWidget(parent)
+    , m_entry(std::move(entry))
+    , m_description(m_entry.subtitle())
+    , m_status(status)
+    , m_isAdded(isAdded)
+    , m_symbol(new LibrarySymbol(30, this))
+    , m_name(new QLabel(m_entry.title(), this))
+    , m_descriptionLabel(new QLabel(this)) {
+    setObjectName(QStringLiteral("libraryRow"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_symbol->setEntry(m_entry);
+    m_name->setObjectName(QStringLiteral("libraryRowName"));
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFont(textFont(TextStyle::body, QFont::Medium));
+    m_descriptionLabel->setObjectName(QStringLiteral("libraryRowDescription"));
+    m_descriptionLabel->setTextFormat(Qt::PlainText);
+    m_descriptionLabel->setFont(textFont(TextStyle::caption));
+    m_descriptionLabel->setMinimumWidth(0);
+    m_descriptionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->addWidget(m_name);
+    texts->addWidget(m_descriptionLabel);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(10);
+    layout->addWidget(m_symbol);
+    layout->addLayout(texts, 1);
+    layout->addSpacing(8);
+    if (m_isAdded) {
+        m_addedLabel = new QLabel(tr("In your steps"), this);
+        m_addedLabel->setObjectName(QStringLiteral("libraryRowAdded"));
+        m_addedLabel->setFont(textFont(TextStyle::caption));
+        layout->addWidget(m_addedLabel);
+    } else {
+        m_badge = new LibraryToolBadge(this);
+        m_badge->setStatus(m_status);
+        layout->addWidget(m_badge);
+    }
+
+    const QString trailing = m_isAdded ? tr("In your steps.") : m_status.label();
+    setAccessibleName(m_entry.title() + QStringLiteral(". ") + m_description + u' ' + trailing);
+    setAccessibleDescription(m_entry.definitionID() ? tr("Double-tap to add this step")
+                                                    : tr("Double-tap to use this Recipe"));
+    restyle();
+}
+
+QString LibraryRow::name() const {
+    return m_name->text();
+}
+
+void LibraryRow::setSelected(bool selected) {
+    if (selected == m_isSelected)
+        return;
+    m_isSelected = selected;
+    restyle();
+}
+
+void LibraryRow::restyle() {
+    const QColor secondary = toneColour(Tone::secondary, QApplication::palette());
+    setForeground(*m_name,
+                  m_isSelected ? QColor(Qt::white) : toneColour(Tone::primary, QApplication::palette()));
+    setForeground(*m_descriptionLabel, m_isSelected ? white(0.85) : secondary);
+    if (m_addedLabel)
+        setForeground(*m_addedLabel, m_isSelected ? white(0.85) : secondary);
+    if (m_badge)
+        m_badge->setOnAccent(m_isSelected);
+    m_symbol->setOnAccent(m_isSelected);
+    update();
+}
+
+void LibraryRow::elideDescription() {
+    m_descriptionLabel->setText(m_descriptionLabel->fontMetrics().elidedText(m_description, Qt::ElideRight,
+                                                                             m_descriptionLabel->width()));
+}
+
+void LibraryRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elideDescription();
+}
+
+void LibraryRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+    QWidget::mousePressEvent(event);
+}
+
+void LibraryRow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+void LibraryRow::paintEvent(QPaintEvent*) {
+    if (!m_isSelected)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath background;
+    background.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(background, toneColour(Tone::accent, palette()));
+}
+
+} // namespace quorvelle::ui

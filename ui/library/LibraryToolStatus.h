@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/steps/ToolID.h"
+#include "homebrew/ManagedToolStatus.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+namespace quorvelle {
+class ToolState;
+}
+
+namespace quorvelle::ui {
+
+// What a Library entry needs from outside: nothing, tools that are there (or not yet checked), tools
+// that a run will install, or Homebrew, which is never installed for the user.
+struct LibraryToolStatus {
+    enum class Kind { builtIn, ready, installs, needsHomebrew };
+
+    Kind kind = Kind::builtIn;
+    // Display names: every tool for ready, the missing ones for installs.
+    QStringList names;
+    // Ready only: the first status check has run and found every tool.
+    bool confirmed = false;
+
+    // A tool is missing once the first check has run and it has no status or is not installed.
+    static LibraryToolStatus evaluate(const std::vector<ToolID>& tools, bool homebrewChecked,
+                                      bool hasHomebrew, const std::map<ToolID, ManagedToolStatus>& statuses);
+    static LibraryToolStatus evaluate(const std::vector<ToolID>& tools, const ToolState& toolState);
+
+    // The badge's short text.
+    QString label() const;
+    // The one sentence that explains the badge.
+    QString help() const;
+
+    friend bool operator==(const LibraryToolStatus&, const LibraryToolStatus&) = default;
+};
+
+std::size_t qHash(const LibraryToolStatus& status, std::size_t seed = 0);
+
+} // namespace quorvelle::ui
