@@ -1,11 +1,14 @@
 #include "app/QuorvelleApp.h"
 
 #include "ScriptedServices.h"
+#include "UiTesting.h"
 #include "core/services/UserDefaults.h"
 #include "state/files/FileQueueState.h"
+#include "state/recipes/RecipeState.h"
 #include "state/settings/OnboardingState.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
+#include "ui/kit/PresentationQueue.h"
 #include "ui/mainwindow/MainWindowView.h"
 
 #include <QApplication>
@@ -83,6 +86,39 @@ TEST_F(QuorvelleAppTest, TheSingleWindowsOpenOnceEachWithTheirTitlesAndSizes) {
         EXPECT_EQ(app->windows().openWindow(QString::fromLatin1(c.id)), window);
     }
     EXPECT_EQ(mainWindowCount(), 0) << "no single window opens a main window";
+}
+
+// A Recipe file on the command line reaches the import review of the one window; when the library has
+// meanwhile gained a Recipe with its id, "import as is" writes nothing and the file is reviewed again.
+TEST_F(QuorvelleAppTest, ARecipeFileFromTheCommandLineIsReviewedAgainWhenItsIDIsTakenMeanwhile) {
+    const QString file = test::writeRecipeFile(folder / "Web.quorvellerecipe", QStringLiteral("Web"));
+    app->start({LaunchRequest::Kind::open, {file}});
+    AppState& state = app->appState();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.pendingImport().has_value(); }));
+    const RecipeImportEvaluation first = *state.pendingImport();
+    EXPECT_EQ(first.opened.recipe.name, QStringLiteral("Web"));
+    EXPECT_EQ(first.conflict.kind, RecipeImportConflict::Kind::none);
+    auto* window = qobject_cast<ui::MainWindowView*>(app->mainWindows().visibleMainWindows().value(0));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->presentations().currentName() == "importReview"; }));
+
+    Recipe meanwhile = first.opened.recipe;
+    meanwhile.name = QStringLiteral("The user's own");
+    ASSERT_TRUE(state.recipeState().library().save(meanwhile).result());
+    bool committed = false;
+    state.recipeState().commitImport(first.opened, RecipeImportResolution::importAsIs,
+                                     [&] { committed = true; });
+    window->presentations().currentDialog()->reject(); // the review closes as its button would close it
+    EXPECT_FALSE(state.pendingImport().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return committed; }));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.pendingImport().has_value(); }));
+    EXPECT_EQ(state.pendingImport()->opened, first.opened);
+    EXPECT_EQ(state.pendingImport()->conflict,
+              (RecipeImportConflict{RecipeImportConflict::Kind::sameIDDifferentContent, "The user's own"}));
+    EXPECT_FALSE(state.recipeState().loadedRecipe().has_value()) << "nothing was imported";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->presentations().currentName() == "importReview"; }));
+    EXPECT_EQ(app->mainWindows().visibleMainWindows().size(), 1);
 }
 
 } // namespace

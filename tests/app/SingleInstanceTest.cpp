@@ -48,7 +48,7 @@ TEST(SingleInstance, TheFirstLaunchListensAndLaterOnesHandTheirFilesOver) {
     const LaunchRequest service{LaunchRequest::Kind::service, {QStringLiteral("/data/e.quorvellerecipe")}};
     EXPECT_EQ(launchFromAnotherThread(path, open), SingleInstance::Outcome::forwarded);
     EXPECT_EQ(launchFromAnotherThread(path, service), SingleInstance::Outcome::forwarded);
-    QTRY_COMPARE(received.count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.count() == 2; })) << received.count();
     EXPECT_EQ(received[0][0].value<LaunchRequest>(), open);
     EXPECT_EQ(received[1][0].value<LaunchRequest>(), service);
 }

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/MainWindowView.h"
 
 #include "state/AppState.h"
+#include "state/preview/PreviewState.h"
 #include "state/recipes/RecipeState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
@@ -12,6 +13,7 @@
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/mainwindow/Placeholders.h"
 #include "ui/mainwindow/RecipeSwitchTexts.h"
+#include "ui/mainwindow/RunConfirmationMessage.h"
 #include "ui/mainwindow/UpdateTitlebarButton.h"
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/menus/AppCommands.h"
@@ -181,6 +183,23 @@ void MainWindowView::addPresentations() {
                [&state] { state.setPendingSwitchDestination(std::nullopt); },
                {}});
     watch(&state, &AppState::pendingSwitchDestinationChanged);
+
+    // "Run" asks the state, which checks again that nothing blocks the run; the message follows the
+    // plan while the question is open.
+    queue.add({QStringLiteral("runConfirmation"),
+               [&state] { return state.isRunConfirmationPresented(); },
+               [&state](QWidget* parent) {
+                   PreviewState& preview = state.previewState();
+                   QMessageBox* box = makeRunConfirmation(
+                       runConfirmationMessage(preview.plan()), [&state] { state.startRun(); }, parent);
+                   connect(&preview, &PreviewState::planChanged, box, [box, &preview] {
+                       box->setInformativeText(runConfirmationMessage(preview.plan()));
+                   });
+                   return box;
+               },
+               [&state] { state.setRunConfirmationPresented(false); },
+               {}});
+    watch(&state, &AppState::isRunConfirmationPresentedChanged);
 }
 
 QDialog* MainWindowView::makeSwitchDialog(QWidget* parent) {

@@ -134,7 +134,7 @@ TEST_F(PresentationQueueTest, AFieldThatStopsAskingClosesOrWithdrawsWithoutWrite
     fields.first = false; // shown: closed
     queue->sync();
     EXPECT_EQ(queue->currentDialog(), nullptr);
-    QTRY_VERIFY(shown.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); })) << "the closed dialog is deleted";
     EXPECT_TRUE(fields.log.isEmpty());
 }
 

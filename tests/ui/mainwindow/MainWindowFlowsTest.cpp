@@ -1,6 +1,10 @@
 #include "ScriptedServices.h"
 #include "UiTesting.h"
+#include "recipes/BuiltInRecipes.h"
+#include "state/files/FileQueueState.h"
+#include "state/preview/PreviewState.h"
 #include "state/recipes/RecipeState.h"
+#include "state/run/RunState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
@@ -10,6 +14,7 @@
 #include "ui/mainwindow/WindowRegistry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -122,6 +127,63 @@ TEST_F(MainWindowFlowsTest, TheSwitchQuestionForUnsavedUntitledSteps) {
     }
 }
 
+// An edited built-in Recipe: the question names it and offers a new Recipe, since a built-in one is
+// never saved over; Discard Changes loads the destination, Cancel and closing keep everything.
+TEST_F(MainWindowFlowsTest, TheSwitchQuestionForAnEditedBuiltInRecipe) {
+    const Recipe& from = BuiltInRecipes::all()[0];
+    const Recipe& to = BuiltInRecipes::all()[1];
+    for (const char* way : {"cancel", "closed", "first", "discard"}) {
+        SCOPED_TRACE(way);
+        state->setRecipeSaveSheetPresented(false);
+        state->setSaveSheetFollowUp(std::nullopt);
+        bool loaded = false;
+        state->recipeState().loadRecipe(from.id, [&] { loaded = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }));
+        state->pipelineState().addStep(renameStep);
+        ASSERT_TRUE(state->recipeState().hasUnsavedChanges());
+        const Pipeline edited = state->pipelineState().pipeline();
+
+        state->requestRecipeSwitch(RecipeSwitchDestination::recipe(to.id));
+        ASSERT_TRUE(waitForShown("recipeSwitchDialog"));
+        auto* dialog = qobject_cast<QMessageBox*>(shown("recipeSwitchDialog"));
+        EXPECT_EQ(dialog->text(), QStringLiteral("Save changes to \u201C%1\u201D?").arg(from.name));
+        EXPECT_EQ(dialog->informativeText(),
+                  QStringLiteral("Your steps have changed since this Recipe was last saved."));
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("first"))->text(),
+                  QStringLiteral("Save as Recipe…"));
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("discard"))->text(),
+                  QStringLiteral("Discard Changes"));
+        EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->text(),
+                  QStringLiteral("Cancel"));
+        if (std::string_view(way) == "closed")
+            dialog->close();
+        else
+            clickIn("recipeSwitchDialog", way);
+        EXPECT_FALSE(state->pendingSwitchDestination().has_value());
+        EXPECT_EQ(shown("recipeSwitchDialog"), nullptr);
+
+        if (std::string_view(way) == "discard") {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return state->recipeState().loadedRecipe() &&
+                       state->recipeState().loadedRecipe()->id == to.id;
+            }));
+            EXPECT_EQ(state->pipelineState().pipeline(), to.pipeline);
+            continue;
+        }
+        QTest::qWait(20);
+        ASSERT_TRUE(state->recipeState().loadedRecipe().has_value());
+        EXPECT_EQ(state->recipeState().loadedRecipe()->id, from.id);
+        EXPECT_EQ(state->pipelineState().pipeline(), edited);
+        const bool saveSheetAsked = std::string_view(way) == "first";
+        EXPECT_EQ(state->isRecipeSaveSheetPresented(), saveSheetAsked);
+        if (saveSheetAsked) {
+            EXPECT_EQ(state->saveSheetFollowUp(), RecipeSwitchDestination::recipe(to.id));
+            ASSERT_TRUE(waitForShown("recipeSaveSheet"));
+            shown("recipeSaveSheet")->reject();
+        }
+    }
+}
+
 TEST_F(MainWindowFlowsTest, SaveAndContinueSwitchesOnlyAfterTheSaveSucceeded) {
     state->pipelineState().addStep(renameStep);
     loadOwnRecipe(QStringLiteral("Mine"));
@@ -162,6 +224,75 @@ TEST_F(MainWindowFlowsTest, SaveAndContinueSwitchesOnlyAfterTheSaveSucceeded) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state->recipeState().loadedRecipe().has_value(); }));
     EXPECT_TRUE(state->pipelineState().pipeline().actions.empty());
     EXPECT_FALSE(state->recipeState().lastError().has_value());
+}
+
+// Two images under the rename step's default settings; one's output name is taken on disk already, so
+// its plan has a warning and Run asks first.
+TEST_F(MainWindowFlowsTest, ARunWithWarningsIsConfirmedFirst) {
+    const std::filesystem::path folder = test::makeTempFolder();
+    std::filesystem::create_directories(folder / "Quorvelle Output");
+    test::makeImage(folder / "Quorvelle Output" / "taken.png", 8, 8);
+    state->addFiles({test::toQString(test::makeImage(folder / "taken.png", 8, 8)),
+                     test::toQString(test::makeImage(folder / "free.png", 8, 8))});
+    state->pipelineState().addStep(renameStep);
+    const ExecutionPlan& plan = state->previewState().plan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plan.outputFileCount() == 2 && plan.warningFileCount() == 1; }));
+    const QString tail = QStringLiteral(
+        " · Originals are kept. Outputs go to a Quorvelle Output folder next to the originals.");
+
+    for (const char* way : {"cancel", "Escape", "run"}) {
+        SCOPED_TRACE(way);
+        state->requestRun();
+        ASSERT_TRUE(state->isRunConfirmationPresented());
+        ASSERT_TRUE(waitForShown("runConfirmation"));
+        auto* box = qobject_cast<QMessageBox*>(shown("runConfirmation"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("Run with warnings?"));
+        EXPECT_EQ(box->informativeText(),
+                  QStringLiteral("2 files will be processed · 1 with warnings") + tail);
+        if (std::string_view(way) == "Escape")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            clickIn("runConfirmation", way);
+        EXPECT_FALSE(state->isRunConfirmationPresented());
+        EXPECT_EQ(shown("runConfirmation"), nullptr);
+        if (std::string_view(way) != "run") {
+            EXPECT_TRUE(state->runState().phase().is(RunState::Phase::Kind::idle));
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return state->runState().phase().is(RunState::Phase::Kind::finished); }, 20000));
+        EXPECT_EQ(state->runState().phase().summary.completed, 2);
+        EXPECT_TRUE(QFileInfo::exists(test::toQString(folder / "Quorvelle Output" / "taken-2.png")));
+        EXPECT_TRUE(QFileInfo::exists(test::toQString(folder / "Quorvelle Output" / "free.png")));
+    }
+}
+
+TEST_F(MainWindowFlowsTest, TheRunQuestionFollowsThePlanWhileItIsOpen) {
+    const std::filesystem::path folder = test::makeTempFolder();
+    std::filesystem::create_directories(folder / "Quorvelle Output");
+    test::makeImage(folder / "Quorvelle Output" / "taken.png", 8, 8);
+    state->addFiles({test::toQString(test::makeImage(folder / "taken.png", 8, 8))});
+    state->pipelineState().addStep(renameStep);
+    const ExecutionPlan& plan = state->previewState().plan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plan.warningFileCount() == 1; }));
+    state->requestRun();
+    ASSERT_TRUE(waitForShown("runConfirmation"));
+    auto* box = qobject_cast<QMessageBox*>(shown("runConfirmation"));
+    EXPECT_TRUE(
+        box->informativeText().startsWith(QStringLiteral("1 file will be processed · 1 with warnings · O")));
+
+    state->fileQueue().ingest({test::makeImage(folder / "more.png", 8, 8)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plan.outputFileCount() == 2; }));
+    EXPECT_TRUE(
+        box->informativeText().startsWith(QStringLiteral("2 files will be processed · 1 with warnings · O")));
+
+    // Nothing left to run by the time Run is pressed: nothing starts.
+    state->fileQueue().clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plan.files.empty(); }));
+    clickIn("runConfirmation", "run");
+    EXPECT_FALSE(state->isRunConfirmationPresented());
+    EXPECT_TRUE(state->runState().phase().is(RunState::Phase::Kind::idle));
 }
 
 } // namespace

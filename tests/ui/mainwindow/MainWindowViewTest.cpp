@@ -82,6 +82,8 @@ TEST_F(MainWindowViewTest, EveryPresentationFollowsItsFieldBothWays) {
          [](AppState& s) { return s.onboarding().isPresented(); }},
         {"interruptedRunNotice", [](AppState& s, bool on) { s.setShowInterruptedRunNotice(on); },
          [](AppState& s) { return s.showInterruptedRunNotice(); }},
+        {"runConfirmation", [](AppState& s, bool on) { s.setRunConfirmationPresented(on); },
+         [](AppState& s) { return s.isRunConfirmationPresented(); }},
     };
     auto state = stateWithoutWelcome();
     auto window = makeWindow(*state);

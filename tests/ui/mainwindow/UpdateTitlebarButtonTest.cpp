@@ -42,7 +42,7 @@ TEST_F(UpdateTitlebarButtonTest, FollowsTheAvailableVersion) {
 
     accessory.setVersion(std::nullopt);
     EXPECT_EQ(accessory.button(), nullptr);
-    QTRY_COMPARE(buttonsInWindow(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return buttonsInWindow() == 0; })) << buttonsInWindow();
     EXPECT_EQ(window.menuBar()->cornerWidget(Qt::TopRightCorner), nullptr);
 
     accessory.setVersion(QStringLiteral("1.6"));
