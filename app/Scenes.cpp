@@ -1,6 +1,7 @@
 #include "app/Scenes.h"
 
 #include "state/AppState.h"
+#include "ui/compare/CompareWindow.h"
 #include "ui/mainwindow/Placeholders.h"
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/windows/AboutView.h"
@@ -29,7 +30,8 @@ void declareScenes(ui::WindowRegistry& windows, AppState& appState, ui::UiServic
     declare(QStringLiteral("help"), "Quorvelle Help", QSize(680, 460), [] { return new ui::HelpView; });
     declare(QStringLiteral("diagnostics"), "Diagnostics", QSize(600, 520),
             [&appState, services, version] { return new ui::DiagnosticsView(appState, services, version); });
-    declare(QStringLiteral("preview"), "Preview", QSize(860, 640));
+    declare(QStringLiteral("preview"), "Preview", QSize(860, 640),
+            [&appState] { return new ui::CompareWindow(appState); });
     declare(QStringLiteral("about"), "About Quorvelle", std::nullopt,
             [&windows, version] { return new ui::AboutView(windows, version); });
 }
