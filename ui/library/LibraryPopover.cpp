@@ -155,6 +155,8 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     }
     m_chipColumn->setObjectName(QStringLiteral("libraryChips"));
     m_chipColumn->setFixedWidth(164);
+    // Every chip fits in the smallest window; a bar would only take the chips' width.
+    m_chipColumn->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setObjectName(QStringLiteral("libraryList"));
 
     // The Steps bar: the selected step, what it does and needs, and Add Step.
@@ -184,6 +186,7 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     stepTexts->addWidget(m_stepExplanation);
     stepTexts->addStretch(1);
     m_addStepButton->setObjectName(QStringLiteral("libraryAddStepButton"));
+    m_addStepButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_addStepButton->setAutoDefault(false);
     m_addStepButton->setFocusPolicy(Qt::NoFocus);
     applyControlSize(*m_addStepButton, ControlSize::small);
@@ -210,6 +213,7 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     m_recipeStepNames->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     applyTextStyle(*m_recipeStepNames, TextStyle::caption, Tone::secondary);
     m_useRecipeButton->setObjectName(QStringLiteral("libraryUseRecipeButton"));
+    m_useRecipeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_useRecipeButton->setAutoDefault(false);
     m_useRecipeButton->setFocusPolicy(Qt::NoFocus);
     for (QPushButton* button : {static_cast<QPushButton*>(m_importButton),

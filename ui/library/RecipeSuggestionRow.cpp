@@ -53,7 +53,6 @@ RecipeSuggestionRow::RecipeSuggestionRow(AppState& appState, RecipeSummary summa
     setObjectName(QStringLiteral("recipeSuggestionRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAttribute(Qt::WA_Hover);
-    setText(m_summary.name);
     setToolTip(helpText());
     const QString description = m_summary.summary.value_or(QString());
     setAccessibleName(description.isEmpty() ? m_summary.name

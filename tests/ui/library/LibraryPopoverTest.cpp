@@ -265,6 +265,13 @@ TEST_F(LibraryPopoverTest, TheLibraryMovesBetweenThePopoverAndItsWindow) {
     EXPECT_TRUE(view->tabButton(LibraryTab::steps)->isChecked());
 }
 
+TEST_F(LibraryPopoverTest, APopoverWithNowhereToHangIsWithdrawn) {
+    state->setLibraryTab(LibraryTab::steps);
+    library().syncWithLibraryTab();
+    EXPECT_EQ(state->libraryTab(), std::nullopt) << "no step panel on screen";
+    EXPECT_EQ(library().popover(), nullptr);
+}
+
 TEST_F(LibraryPopoverTest, TheWindowKeepsItsSizeAcrossRunsAndRestsDuringARun) {
     const auto defaults = test::freshDefaults();
     {
