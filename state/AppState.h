@@ -158,8 +158,11 @@ public:
     // save keeps the steps and its sentence is in the Recipe state's lastError.
     enum class SwitchAnswer { saveAndContinue, saveAsRecipe, discardChanges, cancel };
     void answerPendingSwitch(SwitchAnswer answer);
-    // The save sheet's Save: a new Recipe, then the switch that waited for it, if any.
-    void saveFromSaveSheet(QString name, std::optional<QString> description);
+    // The save sheet's Save: a new Recipe, then the switch that waited for it, if any. A failed save
+    // switches nothing; while the sheet is still up the switch keeps waiting for it. `done` tells
+    // whether the Recipe was written.
+    void saveFromSaveSheet(QString name, std::optional<QString> description,
+                           std::function<void(bool saved)> done = {});
     // The save sheet's Cancel: the switch that waited for it is dropped.
     void cancelSaveSheet();
 

@@ -66,17 +66,27 @@ void AppState::answerPendingSwitch(SwitchAnswer answer) {
     }
 }
 
-void AppState::saveFromSaveSheet(QString name, std::optional<QString> description) {
+void AppState::saveFromSaveSheet(QString name, std::optional<QString> description,
+                                 std::function<void(bool saved)> done) {
     const std::optional<RecipeSwitchDestination> followUp = m_saveSheetFollowUp;
     setSaveSheetFollowUp(std::nullopt);
     QPointer<AppState> self(this);
-    m_recipeState->saveAsNewRecipe(std::move(name), std::move(description), [self, followUp] {
-        if (!self || !followUp || self->m_runState->phase().is(RunState::Phase::Kind::running))
-            return;
-        // The new Recipe is loaded and holds the steps only when the save succeeded.
-        if (self->m_recipeState->loadedRecipe() && !self->m_recipeState->hasUnsavedChanges())
-            self->performRecipeSwitch(*followUp);
-    });
+    m_recipeState->saveAsNewRecipe(
+        std::move(name), std::move(description),
+        RecipeState::Saved([self, followUp, done = std::move(done)](bool saved) {
+            if (!self)
+                return;
+            if (!saved) {
+                // The sheet stays with the user's text: the switch waits for a save that works, or
+                // goes with a cancel.
+                if (followUp && self->m_isRecipeSaveSheetPresented && !self->m_saveSheetFollowUp)
+                    self->setSaveSheetFollowUp(followUp);
+            } else if (followUp && !self->m_runState->phase().is(RunState::Phase::Kind::running)) {
+                self->performRecipeSwitch(*followUp);
+            }
+            if (done)
+                done(saved);
+        }));
 }
 
 void AppState::cancelSaveSheet() {

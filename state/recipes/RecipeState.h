@@ -98,6 +98,9 @@ public:
                           std::optional<QString> description = std::nullopt, Done done = {});
     // Saves the working steps as a new Recipe, which becomes the loaded one.
     void saveAsNewRecipe(QString name, std::optional<QString> description, Done done = {});
+    // The same, telling whether the Recipe was written.
+    using Saved = std::function<void(bool saved)>;
+    void saveAsNewRecipe(QString name, std::optional<QString> description, Saved saved);
     void duplicateRecipe(QUuid id, Done done = {});
     void renameRecipe(QUuid id, QString newName, Done done = {});
     // The file goes to the Trash; the working steps stay.

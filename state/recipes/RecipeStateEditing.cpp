@@ -64,6 +64,11 @@ void RecipeState::saveLoadedRecipe(std::optional<QString> name, std::optional<QS
 }
 
 void RecipeState::saveAsNewRecipe(QString name, std::optional<QString> description, Done done) {
+    saveAsNewRecipe(std::move(name), std::move(description),
+                    [done = std::move(done)](bool) { finish(done); });
+}
+
+void RecipeState::saveAsNewRecipe(QString name, std::optional<QString> description, Saved saved) {
     const QDateTime now = recipeNow();
     Recipe recipe;
     recipe.id = QUuid::createUuid();
@@ -74,18 +79,21 @@ void RecipeState::saveAsNewRecipe(QString name, std::optional<QString> descripti
     recipe.updatedAt = now;
     recipe.pipeline = m_pipelineState.pipeline();
     m_jobs.await(m_library.save(recipe),
-                 [this, recipe,
-                  done = std::move(done)](std::expected<std::filesystem::path, RecipeLibraryFailure> saved) {
-                     if (!saved) {
-                         setLastError(errorMessage(saved.error()));
-                         return finish(done);
+                 [this, recipe, saved = std::move(saved)](
+                     std::expected<std::filesystem::path, RecipeLibraryFailure> written) {
+                     if (!written) {
+                         setLastError(errorMessage(written.error()));
+                         if (saved)
+                             saved(false);
+                         return;
                      }
                      setLoaded(recipe, {});
                      storeLoadedID(recipe.id);
                      pushRecentID(recipe.id);
-                     reloadLibrary([this, done] {
+                     reloadLibrary([this, saved] {
                          setLastError(std::nullopt);
-                         finish(done);
+                         if (saved)
+                             saved(true);
                      });
                  });
 }

@@ -11,19 +11,22 @@
 #include "ui/mainwindow/ConfirmationDialogs.h"
 #include "ui/mainwindow/MainWindowAlerts.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
-#include "ui/mainwindow/Placeholders.h"
 #include "ui/mainwindow/RecipeSwitchTexts.h"
 #include "ui/mainwindow/RunConfirmationMessage.h"
 #include "ui/mainwindow/UpdateTitlebarButton.h"
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/menus/AppCommands.h"
+#include "ui/recipes/ImportReviewView.h"
+#include "ui/recipes/RecentRecipesMenu.h"
+#include "ui/recipes/RecipeManagerView.h"
+#include "ui/recipes/RecipePickerMenu.h"
+#include "ui/recipes/RecipeSaveSheet.h"
 #include "ui/steps/StepPanel.h"
 #include "ui/tools/InstallAndRunSheet.h"
 #include "ui/tools/ToolSetupView.h"
 #include "ui/windows/OnboardingView.h"
 #include "ui/workbench/WorkbenchView.h"
 
-#include <QCoreApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -46,7 +49,10 @@ MainWindowView::MainWindowView(AppState& appState, UiServices services, WindowRe
     // The menu commands and, at the bar's end, the update button.
     menuBar()->setNativeMenuBar(false);
     m_commands->install(*menuBar());
-    setCentralWidget(new WorkbenchView(appState, services, windows, new StepPanel(appState, services), this));
+    auto* stepPanel = new StepPanel(appState, services);
+    // The recent Recipes the Services entry asks for come up in the active main window, or the only one.
+    stepPanel->recipeMenu()->recentRecipesAnchor().setMainWindows(&mainWindows);
+    setCentralWidget(new WorkbenchView(appState, services, windows, stepPanel, this));
     mainWindows.add(this);
     addPresentations();
 
@@ -107,47 +113,31 @@ void MainWindowView::addPresentations() {
 
     queue.add({QStringLiteral("recipeSaveSheet"),
                [&state] { return state.isRecipeSaveSheetPresented(); },
-               [&state](QWidget* parent) {
-                   QDialog* sheet = makePlaceholderSheet(
-                       QStringLiteral("recipeSaveSheet"),
-                       QCoreApplication::translate("MainWindowView", "Save Recipe"), parent);
-                   // Nothing is saved here, so the switch waiting on the save is dropped as a cancel drops
-                   // it.
-                   connect(sheet, &QDialog::rejected, &state, [&state] { state.cancelSaveSheet(); });
-                   return sheet;
-               },
+               [&state](QWidget* parent) { return new RecipeSaveSheet(state, parent); },
                [&state] { state.setRecipeSaveSheetPresented(false); },
                {}});
     watch(&state, &AppState::isRecipeSaveSheetPresentedChanged);
 
     queue.add({QStringLiteral("recipeManager"),
                [&state] { return state.isRecipeManagerPresented(); },
-               [](QWidget* parent) {
-                   return makePlaceholderSheet(QStringLiteral("recipeManager"),
-                                               QCoreApplication::translate("MainWindowView", "Recipes"),
-                                               parent);
-               },
+               [this, &state](QWidget* parent) { return new RecipeManagerView(state, m_services, parent); },
                [&state] { state.setRecipeManagerPresented(false); },
                {}});
     watch(&state, &AppState::isRecipeManagerPresentedChanged);
 
     // The import review: closing it, whichever way, clears the pending import and lets the next
     // waiting Recipe file be evaluated.
-    queue.add({QStringLiteral("importReview"), [&state] { return state.pendingImport().has_value(); },
-               [](QWidget* parent) {
-                   return makePlaceholderSheet(QStringLiteral("importReview"),
-                                               QCoreApplication::translate("MainWindowView", "Import Recipe"),
-                                               parent);
-               },
-               [&state] {
-                   state.setPendingImport(std::nullopt);
-                   state.drainExternalOpenQueue();
-               },
-               [&state] {
-                   return state.pendingImport()
-                              ? QVariant(static_cast<qulonglong>(qHash(*state.pendingImport())))
-                              : QVariant();
-               }});
+    queue.add(
+        {QStringLiteral("importReview"), [&state] { return state.pendingImport().has_value(); },
+         [&state](QWidget* parent) { return new ImportReviewView(*state.pendingImport(), state, parent); },
+         [&state] {
+             state.setPendingImport(std::nullopt);
+             state.drainExternalOpenQueue();
+         },
+         [&state] {
+             return state.pendingImport() ? QVariant(static_cast<qulonglong>(qHash(*state.pendingImport())))
+                                          : QVariant();
+         }});
     watch(&state, &AppState::pendingImportChanged);
 
     OnboardingState& onboarding = state.onboarding();

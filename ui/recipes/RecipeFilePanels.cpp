@@ -40,22 +40,41 @@ void RecipeExporter::exportRecipe(QWidget* parent) {
     if (const std::optional<Recipe>& loaded = recipes.loadedRecipe()) {
         const QString proposed = sanitizeRecipeName(loaded->name);
         const QPointer<RecipeExporter> self(this);
-        recipes.exportDocumentData(loaded->id,
-                                   [self, proposed, panelParent](std::optional<QByteArray> document) {
-                                       // None: the Recipe state has put the failure into its last error.
-                                       if (self && document)
-                                           self->choose(std::move(*document), proposed, panelParent);
-                                   });
+        recipes.exportDocumentData(
+            loaded->id, [self, proposed, panelParent](std::optional<QByteArray> document) {
+                // None: the Recipe state has put the failure into its last error.
+                if (self && document)
+                    self->choose(std::move(*document), proposed, self->portableFileMessage(), panelParent);
+            });
         return;
     }
     std::optional<QByteArray> document = recipes.exportCurrentStepsData(untitledRecipeName());
     if (document)
-        choose(std::move(*document), sanitizeRecipeName(untitledRecipeName()), panelParent);
+        choose(std::move(*document), sanitizeRecipeName(untitledRecipeName()), portableFileMessage(),
+               panelParent);
 }
 
-void RecipeExporter::choose(QByteArray document, const QString& proposedName, QPointer<QWidget> parent) {
+QString RecipeExporter::portableFileMessage() {
+    return QCoreApplication::translate("RecipeFilePanels", "Export a portable Recipe file.");
+}
+
+void RecipeExporter::exportLibraryRecipe(const QUuid& id, const QString& name, QWidget* parent) {
+    const QPointer<QWidget> panelParent(parent);
+    const QPointer<RecipeExporter> self(this);
+    // The panel proposes a file name the folder can hold; its message shows the name as it is.
+    const QString message =
+        QStringLiteral("Export “") + name + QStringLiteral("” as a portable Recipe file.");
+    m_appState.recipeState().exportDocumentData(id, [self, proposed = sanitizeRecipeName(name), message,
+                                                     panelParent](std::optional<QByteArray> document) {
+        if (self && document)
+            self->choose(std::move(*document), proposed, message, panelParent);
+    });
+}
+
+void RecipeExporter::choose(QByteArray document, const QString& proposedName, const QString& message,
+                            QPointer<QWidget> parent) {
     SavePanelRequest request;
-    request.message = QCoreApplication::translate("RecipeFilePanels", "Export a portable Recipe file.");
+    request.message = message;
     request.suggestedName = proposedName;
     request.defaultSuffix = recipeDocumentSuffix();
     request.nameFilters = recipeDocumentNameFilters();

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 namespace quorvelle {
@@ -31,6 +32,8 @@ public:
 
     // Returns at once; the panel shows when the document is ready.
     void exportRecipe(QWidget* parent);
+    // A Recipe of the library as stored, from the Recipe manager; the panel names the Recipe.
+    void exportLibraryRecipe(const QUuid& id, const QString& name, QWidget* parent);
 
     // The name the save panel proposes for the current steps.
     static QString untitledRecipeName();
@@ -40,7 +43,9 @@ signals:
     void exportFinished();
 
 private:
-    void choose(QByteArray document, const QString& proposedName, QPointer<QWidget> parent);
+    static QString portableFileMessage();
+    void choose(QByteArray document, const QString& proposedName, const QString& message,
+                QPointer<QWidget> parent);
 
     AppState& m_appState;
     FileDialogs& m_dialogs;

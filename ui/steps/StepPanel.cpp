@@ -1,7 +1,6 @@
 #include "ui/steps/StepPanel.h"
 
 #include "state/AppState.h"
-#include "state/recipes/RecipeState.h"
 #include "state/run/RunState.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
@@ -9,6 +8,7 @@
 #include "ui/kit/Style.h"
 #include "ui/library/LibraryPresenter.h"
 #include "ui/library/RecipeSuggestionList.h"
+#include "ui/recipes/RecipePickerMenu.h"
 #include "ui/steps/StepList.h"
 
 #include <QCoreApplication>
@@ -27,7 +27,7 @@ StepPanel::StepPanel(AppState& appState, UiServices services, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_library(LibraryPresenter::of(appState))
-    , m_recipeMenu(new QToolButton(this))
+    , m_recipeMenu(new RecipePickerMenu(appState, services, this))
     , m_addButton(new QToolButton(this))
     , m_emptyAddStepButton(new QPushButton(addStepTitle()))
     , m_body(new QStackedWidget(this))
@@ -38,11 +38,7 @@ StepPanel::StepPanel(AppState& appState, UiServices services, QWidget* parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
 
-    // Stand-in for the Recipe menu: its title, until the Recipe views arrive.
-    m_recipeMenu->setObjectName(QStringLiteral("recipePickerMenu"));
-    m_recipeMenu->setAutoRaise(true);
     m_recipeMenu->setFont(textFont(TextStyle::body, QFont::DemiBold));
-    m_recipeMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     m_addButton->setObjectName(QStringLiteral("addStepButton"));
     m_addButton->setAutoRaise(true);
@@ -92,13 +88,8 @@ StepPanel::StepPanel(AppState& appState, UiServices services, QWidget* parent)
     connect(&m_appState.runState(), &RunState::phaseChanged, this, &StepPanel::updateLock);
     connect(&m_appState.installFlow(), &ToolInstallFlow::phaseChanged, this, &StepPanel::updateLock);
     connect(&m_appState, &AppState::libraryTabChanged, this, [this] { m_library.syncWithLibraryTab(); });
-    connect(&m_appState.recipeState(), &RecipeState::loadedRecipeChanged, this,
-            &StepPanel::updateRecipeTitle);
-    connect(&m_appState.pipelineState(), &PipelineState::pipelineChanged, this,
-            &StepPanel::updateRecipeTitle);
     updateBody();
     updateLock();
-    updateRecipeTitle();
 }
 
 StepPanel::~StepPanel() = default;
@@ -123,10 +114,6 @@ void StepPanel::updateBody() {
 
 void StepPanel::updateLock() {
     setEnabled(!m_appState.isRunOrInstallUnderWay());
-}
-
-void StepPanel::updateRecipeTitle() {
-    m_recipeMenu->setText(QStringLiteral("Recipe: %1").arg(m_appState.recipeState().pickerTitle()));
 }
 
 } // namespace quorvelle::ui

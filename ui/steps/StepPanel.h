@@ -16,6 +16,7 @@ class AppState;
 namespace quorvelle::ui {
 
 class LibraryPresenter;
+class RecipePickerMenu;
 class StepList;
 
 // The workbench's left column: a header with the Recipe menu and the add button, then the steps, or
@@ -36,7 +37,7 @@ public:
     // "Add Step…" all do this.
     void openStepLibrary();
 
-    QToolButton* recipeMenu() const { return m_recipeMenu; }
+    RecipePickerMenu* recipeMenu() const { return m_recipeMenu; }
     QToolButton* addButton() const { return m_addButton; }
     QPushButton* emptyAddStepButton() const { return m_emptyAddStepButton; }
     QScrollArea* scrollArea() const { return m_scrollArea; }
@@ -48,11 +49,10 @@ public:
 private:
     void updateBody();
     void updateLock();
-    void updateRecipeTitle();
 
     AppState& m_appState;
     LibraryPresenter& m_library;
-    QToolButton* m_recipeMenu;
+    RecipePickerMenu* m_recipeMenu;
     QToolButton* m_addButton;
     QPushButton* m_emptyAddStepButton;
     QStackedWidget* m_body;

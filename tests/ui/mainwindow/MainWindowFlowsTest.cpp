@@ -57,12 +57,18 @@ protected:
     std::unique_ptr<ui::MainWindowView> window;
 };
 
-TEST_F(MainWindowFlowsTest, ARecipeErrorWaitsWhileTheRecipeManagerShowsIt) {
+TEST_F(MainWindowFlowsTest, ARecipeErrorDuringTheRecipeManagerIsShownByItAloneAndTheAlertOtherwise) {
     state->setRecipeManagerPresented(true);
     ASSERT_TRUE(waitForShown("recipeManager"));
     state->recipeState().setLastError(QStringLiteral("The Recipe file couldn't be read."));
     EXPECT_EQ(shown("recipeErrorAlert"), nullptr);
+    // The manager showed it in its action bar; closing it clears it, so it is not reported twice.
     shown("recipeManager")->reject();
+    QTest::qWait(20);
+    EXPECT_EQ(shown("recipeErrorAlert"), nullptr);
+    EXPECT_FALSE(state->recipeState().lastError().has_value());
+
+    state->recipeState().setLastError(QStringLiteral("The Recipe file couldn't be read."));
     ASSERT_TRUE(waitForShown("recipeErrorAlert"));
     auto* alert = qobject_cast<QMessageBox*>(shown("recipeErrorAlert"));
     EXPECT_EQ(alert->text(), QStringLiteral("The Recipe operation didn't finish"));

@@ -3,6 +3,7 @@
 #include "state/settings/AppSettings.h"
 #include "state/tools/ToolInstallFlow.h"
 #include "state/tools/ToolState.h"
+#include "ui/recipes/RecipePickerMenu.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -23,7 +24,8 @@ TEST_F(StepPanelTest, AnEmptyListOffersTheLibraryUnderTheAddButton) {
     ui::StepPanel& shown = showPanel();
     EXPECT_FALSE(shown.showsSteps());
     EXPECT_TRUE(shown.suggestions()->isVisible());
-    EXPECT_EQ(shown.recipeMenu()->text(), QStringLiteral("Recipe: No Recipe"));
+    EXPECT_EQ(shown.recipeMenu()->text(), QStringLiteral("No Recipe"));
+    EXPECT_EQ(shown.recipeMenu()->accessibleName(), QStringLiteral("Recipe: No Recipe"));
     EXPECT_EQ(shown.addButton()->toolTip(), QStringLiteral("Add a step or use a Recipe (Ctrl+Shift+A)"));
     EXPECT_EQ(shown.addButton()->accessibleName(), QStringLiteral("Add Step"));
     EXPECT_EQ(shown.emptyAddStepButton()->text(), QStringLiteral("Add Step…"));

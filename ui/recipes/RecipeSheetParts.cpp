@@ -1,0 +1,85 @@
+#include "ui/recipes/RecipeSheetParts.h"
+
+#include "ui/kit/Style.h"
+#include "ui/kit/SymbolLabel.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <vector>
+
+namespace quorvelle::ui {
+
+QWidget* makeCompatibilityWarningRows(const std::vector<RecipeCompatibilityWarning>& warnings,
+                                      QWidget* parent) {
+    auto* rows = new QWidget(parent);
+    rows->setObjectName(QStringLiteral("compatibilityWarnings"));
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (const RecipeCompatibilityWarning& warning : warnings) {
+        auto* row = new QWidget(rows);
+        auto* symbol = new SymbolLabel(12, row);
+        symbol->setSymbol(QStringLiteral("exclamationmark.triangle"), Tone::warning);
+        QLabel* message = makePlainLabel(warning.message, QStringLiteral("compatibilityWarning"), row);
+        applyTextStyle(*message, TextStyle::caption, Tone::warning);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(4);
+        rowLayout->addWidget(symbol, 0, Qt::AlignTop);
+        rowLayout->addWidget(message, 1);
+        layout->addWidget(row);
+    }
+    return rows;
+}
+
+QLabel* makePlainLabel(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(text);
+    return label;
+}
+
+QString firstLines(const QString& text, const QFont& font, int width, int lines) {
+    if (width <= 0 || lines <= 0)
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    std::vector<int> starts;
+    int end = 0;
+    for (int index = 0; index < lines; ++index) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        starts.push_back(line.textStart());
+        end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (end >= text.size() || starts.empty())
+        return text;
+    // The last line takes the rest of the text, shortened to fit with "…".
+    QString rest = text.mid(starts.back());
+    rest.replace(u'\n', u' ');
+    return text.left(starts.back()) + QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+}
+
+QString abbreviatedDate(const QDateTime& date) {
+    return QLocale().toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
+}
+
+QString abbreviatedDateAndTime(const QDateTime& date) {
+    const QLocale locale;
+    return abbreviatedDate(date) + QStringLiteral(" at ") +
+           locale.toString(date.toLocalTime().time(), locale.timeFormat(QLocale::ShortFormat));
+}
+
+} // namespace quorvelle::ui

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "recipes/OpenedRecipe.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QString>
+#include <vector>
+
+class QLabel;
+class QWidget;
+
+namespace quorvelle::ui {
+
+// Pieces the Recipe sheets share.
+
+// One orange row per compatibility warning: the warning symbol and the message, in the caption font.
+QWidget* makeCompatibilityWarningRows(const std::vector<RecipeCompatibilityWarning>& warnings,
+                                      QWidget* parent);
+
+// A plain-text label that wraps (names, descriptions, messages: never read as markup).
+QLabel* makePlainLabel(const QString& text, const QString& objectName, QWidget* parent);
+
+// The first `lines` lines of the text as it wraps at that width in that font, the last one ending in
+// "…" when something was cut.
+QString firstLines(const QString& text, const QFont& font, int width, int lines);
+
+// Dates in the user's locale and time zone: "Jan 1, 2026", and "Jan 1, 2026 at 9:00 AM".
+QString abbreviatedDate(const QDateTime& date);
+QString abbreviatedDateAndTime(const QDateTime& date);
+
+} // namespace quorvelle::ui
