@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QDialog;
 class QWidget;
 
 namespace quorvelle::ui {
@@ -12,8 +11,5 @@ namespace quorvelle::ui {
 
 // A single window's content: its title, quietly.
 QWidget* makePlaceholderView(const QString& title, QWidget* parent = nullptr);
-
-// A sheet with its title and a Close button (which rejects it).
-QDialog* makePlaceholderSheet(const QString& objectName, const QString& title, QWidget* parent);
 
 } // namespace quorvelle::ui

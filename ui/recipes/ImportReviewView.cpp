@@ -86,12 +86,7 @@ ImportReviewView::ImportReviewView(RecipeImportEvaluation evaluation, AppState& 
 
     // Many warnings scroll inside the fixed size rather than pushing the buttons off the sheet.
     if (!m_evaluation.opened.warnings.empty()) {
-        auto* warnings = new QScrollArea(this);
-        warnings->setObjectName(QStringLiteral("importWarnings"));
-        warnings->setFrameShape(QFrame::NoFrame);
-        warnings->setWidgetResizable(true);
-        warnings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        warnings->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+        QScrollArea* warnings = makeSheetScrollArea(QStringLiteral("importWarnings"), this);
         warnings->setWidget(makeCompatibilityWarningRows(m_evaluation.opened.warnings, warnings));
         layout->addWidget(warnings, 1);
     }

@@ -5,6 +5,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/recipes/RecentRecipeItems.h"
+#include "ui/recipes/RecipeSheetParts.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -21,7 +22,7 @@ QMenu* RecentRecipesMenu::makeMenu(AppState& appState, QWidget* parent) {
     if (!items.empty()) {
         menu->addSection(recentRecipesHeading());
         for (const RecentRecipeItem& item : items) {
-            QAction* action = menu->addAction(item.name);
+            QAction* action = menu->addAction(menuItemText(item.name));
             action->setObjectName(QStringLiteral("recentRecipe"));
             action->setData(item.id);
             if (item.mark == RecentRecipeItem::Mark::loaded) {

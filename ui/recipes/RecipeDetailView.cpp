@@ -16,17 +16,7 @@
 
 namespace quorvelle::ui {
 
-namespace {
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::vector<std::pair<QString, QString>> recipeDetailRows(const OpenedRecipe& opened) {
     const Recipe& recipe = opened.recipe;
@@ -73,7 +63,7 @@ RecipeDetailView::RecipeDetailView(OpenedRecipe opened, QWidget* parent)
         applyTone(*description, Tone::secondary);
         layout->addWidget(description);
     }
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDivider(this));
 
     auto* facts = new AlignedForm(100, this);
     facts->setObjectName(QStringLiteral("detailRows"));
@@ -83,15 +73,10 @@ RecipeDetailView::RecipeDetailView(OpenedRecipe opened, QWidget* parent)
         facts->addRow(label, valueLabel)->setFont(textFont(TextStyle::callout));
     }
     layout->addWidget(facts);
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDivider(this));
 
     // The steps and the warnings scroll inside the fixed size: a long Recipe is never cut off.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("detailSteps"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    QScrollArea* scroll = makeSheetScrollArea(QStringLiteral("detailSteps"), this);
     auto* content = new QWidget(scroll);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -106,10 +91,7 @@ RecipeDetailView::RecipeDetailView(OpenedRecipe opened, QWidget* parent)
         rowLayout->setSpacing(6);
         auto* number = new QLabel(QString::number(++position) + QStringLiteral("."), row);
         number->setObjectName(QStringLiteral("detailStepNumber"));
-        QFont digits = textFont(TextStyle::caption);
-        digits.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-        digits.setStyleHint(QFont::Monospace);
-        number->setFont(digits);
+        number->setFont(monospacedDigitsFont(TextStyle::caption));
         applyTone(*number, Tone::secondary);
         rowLayout->addWidget(number, 0, Qt::AlignTop);
         if (!line.isSupported) {
@@ -123,7 +105,7 @@ RecipeDetailView::RecipeDetailView(OpenedRecipe opened, QWidget* parent)
         contentLayout->addWidget(row);
     }
     if (!m_opened.warnings.empty()) {
-        contentLayout->addWidget(divider(content));
+        contentLayout->addWidget(makeDivider(content));
         contentLayout->addWidget(makeCompatibilityWarningRows(m_opened.warnings, content));
     }
     contentLayout->addStretch(1);

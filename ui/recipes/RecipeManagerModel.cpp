@@ -66,12 +66,8 @@ QVariant RecipeManagerModel::data(const QModelIndex& index, int role) const {
             return QString::number(summary.actionCount);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        if (role == Qt::FontRole) {
-            QFont digits = QApplication::font();
-            digits.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-            digits.setStyleHint(QFont::Monospace);
-            return digits;
-        }
+        if (role == Qt::FontRole)
+            return monospacedDigitsFont(TextStyle::body);
         break;
     case requiredTools:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)

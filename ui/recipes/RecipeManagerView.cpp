@@ -30,14 +30,6 @@ namespace quorvelle::ui {
 
 namespace {
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 QString builtInBadgeText() {
     return QStringLiteral("Built-in");
 }
@@ -200,7 +192,7 @@ RecipeManagerView::RecipeManagerView(AppState& appState, UiServices services, QW
     auto* blockLayout = new QVBoxLayout(damagedBlock);
     blockLayout->setContentsMargins(0, 0, 0, 0);
     blockLayout->setSpacing(0);
-    blockLayout->addWidget(divider(damagedBlock));
+    blockLayout->addWidget(makeDivider(damagedBlock));
     blockLayout->addWidget(m_damagedSection);
     m_damagedSection = damagedBlock; // shown and hidden with the divider above it
 
@@ -262,10 +254,10 @@ RecipeManagerView::RecipeManagerView(AppState& appState, UiServices services, QW
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(searchRow);
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDivider(this));
     layout->addWidget(m_table, 1);
     layout->addWidget(m_damagedSection);
-    layout->addWidget(divider(this));
+    layout->addWidget(makeDivider(this));
     layout->addLayout(actions);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {

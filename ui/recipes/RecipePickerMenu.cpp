@@ -10,6 +10,7 @@
 #include "ui/recipes/RecentRecipeItems.h"
 #include "ui/recipes/RecentRecipesMenu.h"
 #include "ui/recipes/RecipeFilePanels.h"
+#include "ui/recipes/RecipeSheetParts.h"
 
 #include <QMenu>
 #include <QStyleOptionToolButton>
@@ -55,9 +56,10 @@ RecipePickerMenu::RecipePickerMenu(AppState& appState, UiServices services, QWid
 RecipePickerMenu::~RecipePickerMenu() = default;
 
 void RecipePickerMenu::refresh() {
-    const QString title = m_appState.recipeState().pickerTitle();
-    setText(title);
-    setAccessibleName(QStringLiteral("Recipe: ") + title);
+    m_title = m_appState.recipeState().pickerTitle();
+    // The button's text would turn an "&" of a name into a keyboard mnemonic.
+    setText(menuItemText(m_title));
+    setAccessibleName(QStringLiteral("Recipe: ") + m_title);
     // Opened neither during a run nor while missing tools are installed before one.
     setEnabled(!m_appState.isRunOrInstallUnderWay());
     update();
@@ -107,7 +109,7 @@ void RecipePickerMenu::rebuildMenu() {
         heading->setObjectName(QStringLiteral("recentHeading"));
         heading->setEnabled(false);
         for (const RecentRecipeItem& item : recent) {
-            QAction* action = add("recentRecipe", item.name, true, [&state, id = item.id] {
+            QAction* action = add("recentRecipe", menuItemText(item.name), true, [&state, id = item.id] {
                 state.requestRecipeSwitch(RecipeSwitchDestination::recipe(id));
             });
             action->setData(item.id);
@@ -135,12 +137,12 @@ QRect RecipePickerMenu::titleRect() const {
 }
 
 QString RecipePickerMenu::displayedTitle() const {
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, titleRect().width());
+    return fontMetrics().elidedText(m_title, Qt::ElideMiddle, titleRect().width());
 }
 
 QSize RecipePickerMenu::sizeHint() const {
     const QSize hint = QToolButton::sizeHint();
-    return {fontMetrics().horizontalAdvance(text()) + 3 * horizontalPadding + indicatorSide, hint.height()};
+    return {fontMetrics().horizontalAdvance(m_title) + 3 * horizontalPadding + indicatorSide, hint.height()};
 }
 
 QSize RecipePickerMenu::minimumSizeHint() const {

@@ -27,6 +27,8 @@ public:
     RecipePickerMenu(AppState& appState, UiServices services, QWidget* parent = nullptr);
     ~RecipePickerMenu() override;
 
+    // "No Recipe", the loaded Recipe's name, or the name with " — Edited".
+    const QString& title() const { return m_title; }
     QMenu* pickerMenu() const { return m_menu; }
     RecentRecipesMenuAnchor& recentRecipesAnchor() const { return *m_recentAnchor; }
     // The title as drawn: shortened in the middle to the button's width.
@@ -48,6 +50,7 @@ private:
     UiServices m_services;
     QMenu* m_menu;
     RecentRecipesMenuAnchor* m_recentAnchor;
+    QString m_title;
     bool m_menuStale = false;
 };
 

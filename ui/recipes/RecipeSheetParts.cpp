@@ -4,9 +4,11 @@
 #include "ui/kit/SymbolLabel.h"
 
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollArea>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <vector>
@@ -34,6 +36,36 @@ QWidget* makeCompatibilityWarningRows(const std::vector<RecipeCompatibilityWarni
         layout->addWidget(row);
     }
     return rows;
+}
+
+QFrame* makeDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QScrollArea* makeSheetScrollArea(const QString& objectName, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(objectName);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    return area;
+}
+
+QFont monospacedDigitsFont(TextStyle style) {
+    QFont font = textFont(style);
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QString menuItemText(const QString& name) {
+    QString text = name;
+    return text.replace(u'&', QStringLiteral("&&"));
 }
 
 QLabel* makePlainLabel(const QString& text, const QString& objectName, QWidget* parent) {

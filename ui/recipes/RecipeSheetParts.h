@@ -1,13 +1,16 @@
 #pragma once
 
 #include "recipes/OpenedRecipe.h"
+#include "ui/kit/Style.h"
 
 #include <QDateTime>
 #include <QFont>
 #include <QString>
 #include <vector>
 
+class QFrame;
 class QLabel;
+class QScrollArea;
 class QWidget;
 
 namespace quorvelle::ui {
@@ -17,6 +20,19 @@ namespace quorvelle::ui {
 // One orange row per compatibility warning: the warning symbol and the message, in the caption font.
 QWidget* makeCompatibilityWarningRows(const std::vector<RecipeCompatibilityWarning>& warnings,
                                       QWidget* parent);
+
+// A thin horizontal line between the parts of a sheet.
+QFrame* makeDivider(QWidget* parent);
+
+// A frameless, vertically scrolling area that takes the room a fixed-size sheet has left and never
+// asks for more, so long lists scroll inside the sheet.
+QScrollArea* makeSheetScrollArea(const QString& objectName, QWidget* parent);
+
+// The font of the style with digits of one width, for counts and positions that line up.
+QFont monospacedDigitsFont(TextStyle style);
+
+// A Recipe name as a menu item's text: "&" is shown, never read as a keyboard mnemonic.
+QString menuItemText(const QString& name);
 
 // A plain-text label that wraps (names, descriptions, messages: never read as markup).
 QLabel* makePlainLabel(const QString& text, const QString& objectName, QWidget* parent);

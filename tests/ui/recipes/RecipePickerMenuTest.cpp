@@ -71,7 +71,7 @@ TEST_F(RecipePickerMenuTest, TheTitleAndTheSavingItemsFollowTheRecipeAndTheSteps
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         row.change();
-        EXPECT_EQ(picker->text(), row.title);
+        EXPECT_EQ(picker->title(), row.title);
         EXPECT_EQ(picker->accessibleName(), QStringLiteral("Recipe: ") + row.title);
         ASSERT_NE(item("saveRecipe"), nullptr);
         EXPECT_EQ(item("saveRecipe")->isEnabled(), row.save);
@@ -174,7 +174,16 @@ TEST_F(RecipePickerMenuTest, ALongNameIsShortenedInTheMiddle) {
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Beg"))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("End"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("…")));
-    EXPECT_EQ(picker->text(), name);
+    EXPECT_EQ(picker->title(), name);
+}
+
+TEST_F(RecipePickerMenuTest, AnAmpersandInANameIsShownNotTakenAsAShortcut) {
+    steps().addStep(test::renameKind);
+    saveOwnRecipe(QStringLiteral("Salt & Pepper"));
+    EXPECT_EQ(picker->title(), QStringLiteral("Salt & Pepper"));
+    EXPECT_EQ(picker->displayedTitle(), QStringLiteral("Salt & Pepper"));
+    EXPECT_EQ(picker->text(), QStringLiteral("Salt && Pepper"));
+    ASSERT_NE(recentItem(QStringLiteral("Salt && Pepper")), nullptr);
 }
 
 } // namespace
