@@ -1,8 +1,13 @@
 #include "ui/recipes/RecentRecipesMenu.h"
 
 #include "RecipeSheetsTesting.h"
+#include "state/tools/ToolInstallFlow.h"
+#include "state/tools/ToolState.h"
+#include "support/BrewSandbox.h"
 #include "ui/recipes/RecipePickerMenu.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMenu>
 
 namespace quorvelle {
@@ -31,7 +36,8 @@ protected:
         return titles;
     }
     void closeMenu() {
-        anchor().menu()->close();
+        if (anchor().menu())
+            anchor().menu()->close();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
@@ -49,6 +55,7 @@ TEST_F(RecentRecipesMenuTest, WithoutRecentRecipesTheMenuOnlyBrowses) {
         (anchor().menu()->pos() - picker->mapToGlobal(QPoint(0, picker->height() + 2))).manhattanLength(), 2);
     anchor().menu()->actions().constFirst()->trigger();
     EXPECT_EQ(state->libraryTab(), LibraryTab::recipes);
+    closeMenu();
 }
 
 TEST_F(RecentRecipesMenuTest, TheNewestFiveWithTheLoadedOneCheckedAndTheOddOneMarked) {
@@ -81,6 +88,7 @@ TEST_F(RecentRecipesMenuTest, TheNewestFiveWithTheLoadedOneCheckedAndTheOddOneMa
     steps().setPipeline(Pipeline{});
     actions[3]->trigger();
     EXPECT_EQ(state->pendingSwitchDestination(), RecipeSwitchDestination::recipe(builtIns[3].id));
+    closeMenu();
 }
 
 TEST_F(RecentRecipesMenuTest, WithTwoMainWindowsTheActiveOneTakesTheRequest) {
@@ -107,6 +115,31 @@ TEST_F(RecentRecipesMenuTest, WithTwoMainWindowsTheActiveOneTakesTheRequest) {
     EXPECT_FALSE(state->isRecentRecipesMenuRequested());
     EXPECT_EQ(anchor().menu(), nullptr);
     secondPicker->recentRecipesAnchor().menu()->close();
+}
+
+// A tool install that goes on until it is stopped, through the stand-in brew.
+class RecentRecipesMenuDuringAnInstallTest : public RecentRecipesMenuTest {
+protected:
+    void adjust(AppStateEnvironment& environment) override {
+        environment.homebrewCandidates = {sandbox.brewPath()};
+    }
+    test::BrewSandbox sandbox;
+};
+
+TEST_F(RecentRecipesMenuDuringAnInstallTest, ARequestIsDroppedWhileAnInstallIsUnderWay) {
+    loadRecipe(BuiltInRecipes::all().at(0).id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().hasHomebrew(); }, 30000));
+    sandbox.setControl({{"hang", QJsonArray{"install"}}});
+    state->installFlow().installTools({ToolID::qpdf}, state->toolState());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().isOperationActive(); }, 20000));
+
+    state->setRecentRecipesMenuRequested(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !state->isRecentRecipesMenuRequested(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(anchor().menu(), nullptr) << "taken, and dropped";
+
+    state->installFlow().stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->toolState().isOperationActive(); }, 20000));
 }
 
 } // namespace

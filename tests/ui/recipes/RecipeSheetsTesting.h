@@ -63,6 +63,9 @@ protected:
         environment.defaults = freshDefaults();
         environment.timings.previewPause = std::chrono::milliseconds(10);
         environment.recipeFolder = makeTempFolder() / "Recipes";
+        // No Homebrew unless a test says where it is.
+        environment.homebrewCandidates = {toQString(makeTempFolder() / "bin" / "brew")};
+        adjust(environment);
         state = std::make_unique<AppState>(std::move(environment));
         state->onboarding().setPresented(false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !recipes().summaries().empty(); }, 20000));
@@ -71,6 +74,9 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
+
+    // Changes what the state is made over, before it is made.
+    virtual void adjust(AppStateEnvironment&) {}
 
     RecipeState& recipes() { return state->recipeState(); }
     PipelineState& steps() { return state->pipelineState(); }
