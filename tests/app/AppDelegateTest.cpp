@@ -3,6 +3,9 @@
 #include "UiTesting.h"
 #include "core/services/UserDefaults.h"
 #include "state/files/FileQueueState.h"
+#include "state/preview/PreviewState.h"
+#include "state/run/RunState.h"
+#include "state/steps/PipelineState.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
@@ -90,6 +93,30 @@ TEST_F(AppDelegateTest, TheServicesEntryAsksForTheRecentRecipesMenuOnlyWhenItBri
     EXPECT_TRUE(state.isRecentRecipesMenuRequested());
     EXPECT_TRUE(QTest::qWaitFor([&] { return queuedNames().size() == 2; }));
     EXPECT_EQ(untitledOpened, 1) << "the window opened before is brought forward";
+}
+
+TEST_F(AppDelegateTest, TheServicesEntryDuringARunStillTakesTheRecipeAndAsksForNoMenu) {
+    delegate->finishLaunching();
+    AppState& state = delegate->appState();
+    state.addFiles({image("queued.png")});
+    state.pipelineState().addStep(QStringLiteral("com.harvik.quorvelle.action.rename"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return state.previewState().plan().outputFileCount() == 1 && !state.runBlocker().has_value();
+    }));
+    state.startRun();
+    // Still under way in this turn of the event loop: the run's end arrives through it.
+    ASSERT_TRUE(state.runState().phase().is(RunState::Phase::Kind::running));
+    const QString recipe = test::writeRecipeFile(folder / "During.quorvellerecipe", QStringLiteral("During"));
+    delegate->openFilesFromServices({recipe, image("refused.png")});
+    EXPECT_FALSE(state.isRecentRecipesMenuRequested());
+    EXPECT_EQ(beeps, 1) << "the image is refused with a beep";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.pendingImport().has_value(); }));
+    EXPECT_EQ(state.pendingImport()->opened.recipe.name, QStringLiteral("During"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state.runState().phase().is(RunState::Phase::Kind::finished); }));
+    EXPECT_EQ(queuedNames(), QStringList{QStringLiteral("queued.png")});
+    EXPECT_EQ(untitledOpened, 1) << "the main window comes forward";
 }
 
 TEST_F(AppDelegateTest, TheFirstShownMainWindowIsRestoredAndANewOneOpensWhenNoneIsShown) {
