@@ -10,6 +10,7 @@
 #include "state/tools/ToolState.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/LinkButton.h"
+#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/Style.h"
 #include "ui/library/LibraryChip.h"
 #include "ui/library/LibraryPresenter.h"
@@ -83,7 +84,7 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     , m_addStepButton(new QPushButton(m_stepBarContent))
     , m_importButton(new LinkButton(tr("Import…"), this))
     , m_manageButton(new LinkButton(tr("Manage Recipes…"), this))
-    , m_recipeStepNames(new QLabel(this))
+    , m_recipeStepNames(new OneLineLabel(this))
     , m_useRecipeButton(new QPushButton(tr("Use Recipe"), this)) {
     setObjectName(placement == Placement::popover ? QStringLiteral("libraryPopover")
                                                   : QStringLiteral("libraryView"));
@@ -209,8 +210,6 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     m_importButton->setObjectName(QStringLiteral("libraryImportButton"));
     m_manageButton->setObjectName(QStringLiteral("libraryManageButton"));
     m_recipeStepNames->setObjectName(QStringLiteral("libraryRecipeStepNames"));
-    m_recipeStepNames->setTextFormat(Qt::PlainText);
-    m_recipeStepNames->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     applyTextStyle(*m_recipeStepNames, TextStyle::caption, Tone::secondary);
     m_useRecipeButton->setObjectName(QStringLiteral("libraryUseRecipeButton"));
     m_useRecipeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -422,6 +421,8 @@ void LibraryPopover::manageRecipes() {
 
 void LibraryPopover::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (m_stale)
+        rebuild();
     // The keys go to the search field from the start, once the window has them.
     QTimer::singleShot(0, m_searchField, [field = m_searchField] { field->setFocus(Qt::PopupFocusReason); });
 }
@@ -431,6 +432,10 @@ void LibraryPopover::updateBusy() {
 }
 
 void LibraryPopover::rebuild() {
+    // A hidden Library draws nothing; it catches up when it shows again.
+    m_stale = !isVisible();
+    if (m_stale)
+        return;
     const LibraryTab tab = currentTab();
     m_stepsTab->setChecked(tab == LibraryTab::steps);
     m_recipesTab->setChecked(tab == LibraryTab::recipes);
@@ -559,7 +564,6 @@ void LibraryPopover::updateBars() {
     const RecipeSummary* recipe = selected ? selected->recipeSummary() : nullptr;
     const QString names = recipe ? selected->stepNames().join(QStringLiteral(" \u00b7 ")) : QString();
     m_recipeStepNames->setText(names);
-    m_recipeStepNames->setToolTip(names);
     m_useRecipeButton->setEnabled(recipe != nullptr);
 }
 

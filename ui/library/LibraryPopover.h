@@ -24,6 +24,7 @@ class LibraryChip;
 class LibraryRow;
 class LibrarySearchField;
 class LibrarySymbol;
+class OneLineLabel;
 
 // The Library: the Steps and Recipes tabs, a column of filter chips, a search field, the list of
 // entries in titled sections and a bar under it for the selected entry. The same view stands in the
@@ -88,7 +89,7 @@ public:
     QPushButton* addStepButton() const { return m_addStepButton; }
     QPushButton* importButton() const { return m_importButton; }
     QPushButton* manageButton() const { return m_manageButton; }
-    QLabel* recipeStepNames() const { return m_recipeStepNames; }
+    OneLineLabel* recipeStepNames() const { return m_recipeStepNames; }
     QPushButton* useRecipeButton() const { return m_useRecipeButton; }
 
 protected:
@@ -124,6 +125,7 @@ private:
     QStackedWidget* m_bottomBar;
     std::vector<LibraryRow*> m_rows;
     QPointer<QLabel> m_emptyLabel;
+    bool m_stale = true; // the state changed while the view was hidden
     QStringList m_sectionTitles;
 
     QWidget* m_stepBarContent;
@@ -134,7 +136,7 @@ private:
     QPushButton* m_addStepButton;
     QPushButton* m_importButton;
     QPushButton* m_manageButton;
-    QLabel* m_recipeStepNames;
+    OneLineLabel* m_recipeStepNames;
     QPushButton* m_useRecipeButton;
 };
 

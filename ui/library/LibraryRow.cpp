@@ -1,5 +1,6 @@
 #include "ui/library/LibraryRow.h"
 
+#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/Style.h"
 #include "ui/library/LibrarySymbol.h"
 #include "ui/library/LibraryToolBadge.h"
@@ -36,20 +37,17 @@ LibraryRow::LibraryRow(LibraryEntry entry, const LibraryToolStatus& status, bool
     , m_status(status)
     , m_isAdded(isAdded)
     , m_symbol(new LibrarySymbol(30, this))
-    , m_name(new QLabel(m_entry.title(), this))
-    , m_descriptionLabel(new QLabel(this)) {
+    , m_name(new OneLineLabel(this))
+    , m_descriptionLabel(new OneLineLabel(this)) {
     setObjectName(QStringLiteral("libraryRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_symbol->setEntry(m_entry);
     m_name->setObjectName(QStringLiteral("libraryRowName"));
-    m_name->setTextFormat(Qt::PlainText);
+    m_name->setText(m_entry.title());
     m_name->setFont(textFont(TextStyle::body, QFont::Medium));
     m_descriptionLabel->setObjectName(QStringLiteral("libraryRowDescription"));
-    m_descriptionLabel->setTextFormat(Qt::PlainText);
     m_descriptionLabel->setFont(textFont(TextStyle::caption));
-    m_descriptionLabel->setMinimumWidth(0);
-    m_descriptionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_descriptionLabel->setText(m_description);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -103,16 +101,6 @@ void LibraryRow::restyle() {
         m_badge->setOnAccent(m_isSelected);
     m_symbol->setOnAccent(m_isSelected);
     update();
-}
-
-void LibraryRow::elideDescription() {
-    m_descriptionLabel->setText(m_descriptionLabel->fontMetrics().elidedText(m_description, Qt::ElideRight,
-                                                                             m_descriptionLabel->width()));
-}
-
-void LibraryRow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    elideDescription();
 }
 
 void LibraryRow::mousePressEvent(QMouseEvent* event) {

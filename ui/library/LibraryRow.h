@@ -10,6 +10,7 @@ class QLabel;
 namespace quorvelle::ui {
 
 class LibrarySymbol;
+class OneLineLabel;
 class LibraryToolBadge;
 
 // One entry of the Library's list: its tile, name and one-line description, and at the end either
@@ -41,11 +42,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void restyle();
-    void elideDescription();
 
     LibraryEntry m_entry;
     QString m_description;
@@ -53,8 +52,8 @@ private:
     bool m_isAdded;
     bool m_isSelected = false;
     LibrarySymbol* m_symbol;
-    QLabel* m_name;
-    QLabel* m_descriptionLabel;
+    OneLineLabel* m_name;
+    OneLineLabel* m_descriptionLabel;
     LibraryToolBadge* m_badge = nullptr;
     QLabel* m_addedLabel = nullptr;
 };

@@ -89,7 +89,17 @@ QStringList RecipeSuggestionList::sectionTitles() const {
     return m_sectionTitles;
 }
 
+void RecipeSuggestionList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale)
+        rebuild();
+}
+
 void RecipeSuggestionList::rebuild() {
+    // Hidden behind the steps, the list waits until it shows again.
+    m_stale = !isVisible();
+    if (m_stale)
+        return;
     const std::vector<RecipeSuggestionSection> sections =
         makeRecipeSuggestionSections(m_appState.fileQueue().files(), m_appState.recipeState().summaries(),
                                      m_appState.recipeState().recentIDs());

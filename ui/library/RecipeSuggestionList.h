@@ -35,6 +35,9 @@ public:
     QLabel* prompt() const { return m_prompt; }
     QScrollArea* scrollArea() const { return m_scrollArea; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
 
@@ -47,6 +50,7 @@ private:
     QPushButton* m_allRecipes;
     std::vector<RecipeSuggestionRow*> m_rows;
     QStringList m_sectionTitles;
+    bool m_stale = true; // the files or Recipes changed while the list was hidden
 };
 
 } // namespace quorvelle::ui

@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/OneLineLabel.h"
 #include "ui/kit/Style.h"
 #include "ui/library/LibraryModel.h"
 
@@ -48,7 +49,7 @@ private:
 RecipeSuggestionRow::RecipeSuggestionRow(AppState& appState, RecipeSummary summary, QWidget* parent)
     : QAbstractButton(parent)
     , m_summary(std::move(summary))
-    , m_name(new QLabel(m_summary.name, this))
+    , m_name(new OneLineLabel(this))
     , m_description(new QLabel(this)) {
     setObjectName(QStringLiteral("recipeSuggestionRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -60,7 +61,7 @@ RecipeSuggestionRow::RecipeSuggestionRow(AppState& appState, RecipeSummary summa
     setAccessibleDescription(
         QCoreApplication::translate("RecipeSuggestionRow", "Fills in this Recipe's steps"));
 
-    m_name->setTextFormat(Qt::PlainText);
+    m_name->setText(m_summary.name);
     m_name->setFont(textFont(TextStyle::body, QFont::Medium));
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_description->setObjectName(QStringLiteral("recipeSuggestionDescription"));

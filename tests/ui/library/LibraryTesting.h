@@ -6,6 +6,7 @@
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "ui/kit/Motion.h"
+#include "ui/kit/OneLineLabel.h"
 #include "ui/library/LibraryChip.h"
 #include "ui/library/LibraryPopover.h"
 #include "ui/library/LibraryPresenter.h"

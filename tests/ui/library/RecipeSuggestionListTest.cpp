@@ -105,5 +105,23 @@ TEST_F(RecipeSuggestionListTest, TheListFollowsTheFilesAndFallsBackToThePrompt) 
     EXPECT_TRUE(popover->tabButton(LibraryTab::recipes)->isChecked());
 }
 
+TEST_F(RecipeSuggestionListTest, ARecipeSavedBehindTheStepsIsSuggestedOnceTheStepsAreGone) {
+    showPanel();
+    state->pipelineState().addStep(test::kind("rename"));
+    ASSERT_TRUE(panel->showsSteps());
+    bool saved = false;
+    state->recipeState().saveAsNewRecipe(QStringLiteral("Tidy Names"), std::nullopt, [&] { saved = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }));
+    ASSERT_FALSE(state->recipeState().lastError().has_value());
+
+    state->recipeState().unloadRecipe(true);
+    ASSERT_FALSE(panel->showsSteps());
+    ASSERT_FALSE(list().sectionTitles().isEmpty());
+    EXPECT_EQ(list().sectionTitles().front(), QStringLiteral("Your Recipes"));
+    ASSERT_NE(row("Tidy Names"), nullptr);
+    EXPECT_EQ(row("Tidy Names")->iconName(), QStringLiteral("character.cursor.ibeam"));
+    EXPECT_EQ(row("Tidy Names")->toolTip(), QStringLiteral("Use this Recipe"));
+}
+
 } // namespace
 } // namespace quorvelle
