@@ -12,6 +12,7 @@ LibraryChip::LibraryChip(LibraryFilter filter, qsizetype count, QWidget* parent)
     setObjectName(QStringLiteral("libraryChip"));
     setText(m_filter.title());
     setFocusPolicy(Qt::NoFocus); // the search field keeps the keys
+    setCheckable(true);          // checked is the selected state that assistive tools read
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("%1, %2").arg(m_filter.title()).arg(m_count));
 }
@@ -20,9 +21,7 @@ void LibraryChip::setSelected(bool selected) {
     if (selected == m_selected)
         return;
     m_selected = selected;
-    setCheckable(true);
-    setChecked(selected); // the selected trait for accessibility
-    setCheckable(false);
+    setChecked(selected);
     update();
 }
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 namespace quorvelle {
@@ -36,6 +37,8 @@ TEST_F(LibraryPopoverTest, ThePlusButtonOpensThePopoverUnderItOnTheStepsTab) {
     EXPECT_EQ(popover.placementButton()->toolTip(), QStringLiteral("Open in a Window (Ctrl+Alt+L)"));
     EXPECT_EQ(chipTitles(popover), (QStringList{"All", "Images", "PDF", "Video", "Audio", "Any File"}));
     EXPECT_EQ(selectedChips(popover), QStringList{"All"});
+    EXPECT_TRUE(chip(popover, "All")->isChecked()) << "assistive tools read the selected chip as checked";
+    EXPECT_FALSE(chip(popover, "PDF")->isChecked());
     EXPECT_EQ(popover.sectionTitles(), (QStringList{"Images", "PDF", "Video", "Audio", "Any File"}));
     ASSERT_EQ(popover.rows().size(), 10u);
     EXPECT_EQ(popover.rows().front()->name(), QStringLiteral("Resize Image"));
@@ -84,6 +87,21 @@ TEST_F(LibraryPopoverTest, TheKeyboardMovesThroughTheListAndAddsTheStep) {
     QTest::keyClick(field, Qt::Key_Up);
     EXPECT_EQ(popover.selectionID(), stepID("rotate-pages")) << "stops at the top";
     EXPECT_EQ(field->text(), QStringLiteral("pdf")) << "the arrows only move the selection";
+
+    // Without a search, moving down to the last step scrolls it into view.
+    field->clear();
+    ASSERT_EQ(popover.rows().size(), 10u);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(field, Qt::Key_Down);
+    ASSERT_EQ(popover.selectionID(), stepID("rename"));
+    QCoreApplication::processEvents();
+    QWidget* last = popover.row(stepID("rename"));
+    const QRect shownPart(last->mapTo(popover.list()->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_GT(popover.list()->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(popover.list()->viewport()->rect().contains(shownPart)) << "the selected row is in view";
+    QTest::keyClicks(field, QStringLiteral("pdf"));
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Up);
 
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(popover.isVisible());
