@@ -20,7 +20,7 @@
 #include "ui/inspectors/StripMetadataInspector.h"
 
 namespace quorvelle::ui {
-StepInspector* makeStepInspector(AppState&, const QString& definitionID, StepInspector::Push push,
+StepInspector* makeStepInspector(AppState& appState, const QString& definitionID, StepInspector::Push push,
                                  QWidget* parent) {
     if (definitionID == QLatin1String(ResizeStep::id))
         return new ResizeInspector(std::move(push), parent);
@@ -31,7 +31,7 @@ StepInspector* makeStepInspector(AppState&, const QString& definitionID, StepIns
     if (definitionID == QLatin1String(RenameStep::id))
         return new RenameInspector(std::move(push), parent);
     if (definitionID == QLatin1String(StripMetadataStep::id))
-        return new StripMetadataInspector(std::move(push), parent);
+        return new StripMetadataInspector(appState, std::move(push), parent);
     if (definitionID == QLatin1String(RotatePagesStep::id))
         return new RotatePagesInspector(std::move(push), parent);
     if (definitionID == QLatin1String(CompressPDFStep::id))

@@ -1,6 +1,7 @@
 #include "ui/inspectors/StripMetadataInspector.h"
 
 #include "ui/inspectors/ChoiceRow.h"
+#include "ui/inspectors/MetadataLine.h"
 #include "ui/inspectors/SectionTitle.h"
 #include "ui/kit/Style.h"
 
@@ -24,9 +25,10 @@ StripMetadataParameters StripMetadataInspector::choosing(MetadataPreset preset,
     return custom;
 }
 
-StripMetadataInspector::StripMetadataInspector(Push push, QWidget* parent)
+StripMetadataInspector::StripMetadataInspector(AppState& appState, Push push, QWidget* parent)
     : StepInspector(parent)
     , m_categories(new QWidget)
+    , m_metadataLine(new MetadataLine(appState, this))
     , m_sync(StripMetadataParameters{}, std::move(push),
              [this](const StripMetadataParameters& params) { display(params); }) {
     setObjectName(QStringLiteral("stripMetadataInspector"));
@@ -75,6 +77,8 @@ StripMetadataInspector::StripMetadataInspector(Push push, QWidget* parent)
     addFlag(flags, tr("Copyright"), &StripMetadataParameters::preserveCopyright);
     addFlag(flags, tr("Embedded dates"), &StripMetadataParameters::preserveEmbeddedDates);
     addFlag(flags, tr("File modification date"), &StripMetadataParameters::preserveFileModificationDate);
+
+    layout->addWidget(m_metadataLine);
 
     display(m_sync.params());
 }

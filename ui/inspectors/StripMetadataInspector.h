@@ -6,19 +6,27 @@
 
 #include <vector>
 
+namespace quorvelle {
+class AppState;
+}
+
 namespace quorvelle::ui {
+
+class MetadataLine;
 
 // The strip-metadata step's preset and its ten flags. A preset is a name for a set of flags applied
 // when chosen; any flag edit makes the preset Custom. The flags alone decide what the step removes.
+// Below the flags, a line says how many queued images hold metadata.
 class StripMetadataInspector final : public StepInspector {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StripMetadataInspector)
 
 public:
-    StripMetadataInspector(Push push, QWidget* parent = nullptr);
+    StripMetadataInspector(AppState& appState, Push push, QWidget* parent = nullptr);
 
     void setInstance(const ActionInstance& instance) override;
     const StripMetadataParameters& params() const { return m_sync.params(); }
+    MetadataLine* metadataLine() const { return m_metadataLine; }
 
     // What choosing a preset stores, given the record before.
     static StripMetadataParameters choosing(MetadataPreset preset, const StripMetadataParameters& before);
@@ -31,6 +39,7 @@ private:
     void display(const StripMetadataParameters& params);
 
     QWidget* m_categories;
+    MetadataLine* m_metadataLine;
     std::vector<Shows> m_shows;
     ParameterSync<StripMetadataParameters> m_sync;
 };

@@ -7,8 +7,8 @@
 #include "ui/steps/StepBlock.h"
 
 #include <QEvent>
+#include <QHoverEvent>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,7 +37,9 @@ QPropertyAnimation* placementOf(StepBlock& block) {
 StepList::StepList(AppState& appState, UiServices services, QScrollArea& scrollArea, QWidget* parent)
     : QWidget(parent), m_appState(appState), m_services(services), m_scrollArea(scrollArea) {
     setObjectName(QStringLiteral("stepListContent"));
-    setMouseTracking(true);
+    // Hover events, unlike mouse tracking, reach the list while the pointer is over a block's
+    // controls: the blocks cover the list, and their children would swallow plain mouse moves.
+    setAttribute(Qt::WA_Hover);
     m_autoscroll.setInterval(autoscrollIntervalMs);
     connect(&m_autoscroll, &QTimer::timeout, this, &StepList::autoscrollTick);
     connect(&m_appState.pipelineState(), &PipelineState::pipelineChanged, this, &StepList::rebuild);
@@ -242,17 +244,18 @@ void StepList::showEvent(QShowEvent* event) {
     layOut();
 }
 
-void StepList::mouseMoveEvent(QMouseEvent* event) {
-    hoverChanged(event->position());
-    QWidget::mouseMoveEvent(event);
-}
-
-void StepList::leaveEvent(QEvent* event) {
-    hoverChanged(std::nullopt);
-    QWidget::leaveEvent(event);
-}
-
 bool StepList::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        hoverChanged(static_cast<QHoverEvent*>(event)->position());
+        break;
+    case QEvent::HoverLeave:
+        hoverChanged(std::nullopt);
+        break;
+    default:
+        break;
+    }
     // A block's content changed its size (a disclosure opened, commands shown): lay out again.
     if (event->type() == QEvent::LayoutRequest)
         layOut();

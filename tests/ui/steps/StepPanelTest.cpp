@@ -103,25 +103,33 @@ TEST_F(StepPanelTest, HoveringFocusesTheStepUnderThePointer) {
     showPanel();
     StepFocusState& focus = state->stepFocusState();
     QSignalSpy changes(&focus, &StepFocusState::hoveredChanged);
-    const QRectF first = list().stepFrames().value(actions[0].id);
-    const QRectF second = list().stepFrames().value(actions[1].id);
-    sendMouse(list(), QEvent::MouseMove, inList(20, first.center().y()), Qt::NoButton);
+    // The pointer moves over the window as a user's does: over the blocks' own controls.
+    const auto moveTo = [&](QPointF inList) {
+        QTest::mouseMove(panel->windowHandle(), list().mapTo(panel.get(), inList.toPoint()));
+    };
+    ui::StepBlock& first = block(actions[0].id);
+    const QPointF overMenu = first.menuButton()->mapTo(&list(), first.menuButton()->rect().center());
+    moveTo(overMenu);
     EXPECT_EQ(focus.hovered(), StepFocus::step(actions[0].id));
-    sendMouse(list(), QEvent::MouseMove, inList(20, second.center().y()), Qt::NoButton);
+    EXPECT_TRUE(first.removeButton()->isVisible());
+    const QRectF second = list().stepFrames().value(actions[1].id);
+    moveTo({20, second.center().y()});
     EXPECT_EQ(focus.hovered(), StepFocus::step(actions[1].id));
+    EXPECT_FALSE(first.removeButton()->isVisible());
     EXPECT_EQ(changes.count(), 2) << "from one block to the next without a clear between";
     // Below the last block: no step.
-    sendMouse(list(), QEvent::MouseMove, inList(20, second.bottom() + 30), Qt::NoButton);
+    moveTo({20, second.bottom() + 30});
     EXPECT_EQ(focus.hovered(), std::nullopt);
 
     // Leaving the list clears a step focus but keeps a file's.
-    sendMouse(list(), QEvent::MouseMove, inList(20, first.center().y()), Qt::NoButton);
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&list(), &leave);
+    moveTo(overMenu);
+    const QPoint header = panel->addButton()->mapTo(panel.get(), QPoint(2, 2));
+    QTest::mouseMove(panel->windowHandle(), header);
     EXPECT_EQ(focus.hovered(), std::nullopt);
+    moveTo({20, second.bottom() + 30});
     const StepFocus file = StepFocus::file(QUuid::createUuid());
     focus.setHover(file, true);
-    QApplication::sendEvent(&list(), &leave);
+    QTest::mouseMove(panel->windowHandle(), header);
     EXPECT_EQ(focus.hovered(), file);
 }
 
