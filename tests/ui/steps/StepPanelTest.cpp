@@ -6,11 +6,13 @@
 #include "ui/recipes/RecipePickerMenu.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
 
 namespace quorvelle {
@@ -202,6 +204,27 @@ TEST_F(StepPanelTest, DraggingABlockPastAnotherReordersTheStepsAsOneUndoableEdit
 
     undoStack.undo();
     EXPECT_EQ(order(), (std::vector<QUuid>{actions[0].id, actions[1].id, actions[2].id}));
+}
+
+// The same gesture through the window, begun on the drag handle: the press and the moves reach the
+// block through the label under the pointer, as a user's do.
+TEST_F(StepPanelTest, ADragBegunOnTheHandleThroughTheWindowReorders) {
+    const auto actions = setSteps({makeStep("resize-image"), makeStep("convert-image"), makeStep("rename")});
+    showPanel();
+    ui::StepBlock& dragged = block(actions[0].id);
+    QWindow* window = panel->windowHandle();
+    const QPoint start = dragged.handle()->mapTo(panel.get(), dragged.handle()->rect().center());
+    const QRectF c = list().stepFrames().value(actions[2].id);
+    const int down = int(c.center().y() - list().stepFrames().value(actions[0].id).top()) + 5;
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(window, start + QPoint(0, down / 2));
+    QTest::mouseMove(window, start + QPoint(0, down));
+    ASSERT_TRUE(list().drag());
+    EXPECT_EQ(list().drag()->insertion, 3);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start + QPoint(0, down));
+    EXPECT_EQ(list().drag(), std::nullopt);
+    EXPECT_EQ(order(), (std::vector<QUuid>{actions[1].id, actions[2].id, actions[0].id}));
+    EXPECT_EQ(undoStack.undoText(), QStringLiteral("Reorder Steps"));
 }
 
 TEST_F(StepPanelTest, ADropWhereTheStepAlreadyIsChangesNothing) {
