@@ -85,10 +85,12 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     m_toolState->setDiagnostics(m_diagnostics.get());
     m_recipeState->setDiagnostics(m_diagnostics.get());
     // An import that could not be committed as chosen comes back for another review.
+    // Behind a review or an evaluation under way it waits, first in line, so it is neither dropped nor
+    // replaced.
     connect(m_recipeState.get(), &RecipeState::importReviewRequested, this,
             [this](const RecipeImportEvaluation& evaluation) {
-                if (!m_pendingImport)
-                    setPendingImport(evaluation);
+                m_reviewsHandedBack.push_back(evaluation);
+                drainExternalOpenQueue();
             });
 
     // The tests read the run and install phases when asked, never a copy.
@@ -227,7 +229,16 @@ void AppState::requestRecipeImport(const QString& path) {
 }
 
 void AppState::drainExternalOpenQueue() {
-    if (m_pendingImport || m_externalOpenQueue.isEmpty())
+    // An evaluation under way shows its file, or drains again when the file is no Recipe.
+    if (m_pendingImport || m_importEvaluationInFlight)
+        return;
+    if (!m_reviewsHandedBack.empty()) {
+        RecipeImportEvaluation next = std::move(m_reviewsHandedBack.front());
+        m_reviewsHandedBack.pop_front();
+        setPendingImport(std::move(next));
+        return;
+    }
+    if (m_externalOpenQueue.isEmpty())
         return;
     const QString next = m_externalOpenQueue.takeFirst();
     Q_EMIT externalOpenQueueChanged();

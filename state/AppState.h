@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -142,7 +143,8 @@ public:
     // A Recipe file to import: evaluated when no other is being evaluated or reviewed, else queued
     // behind the others.
     void requestRecipeImport(const QString& path);
-    // Once a review has closed (pendingImport cleared): the next queued Recipe file is evaluated.
+    // Once a review has closed (pendingImport cleared): a review handed back comes first, else the next
+    // queued Recipe file is evaluated.
     void drainExternalOpenQueue();
     // --- Recipe switching and saving
 
@@ -277,6 +279,8 @@ private:
     std::optional<RecipeSwitchDestination> m_saveSheetFollowUp;
     std::optional<RecipeImportEvaluation> m_pendingImport;
     QStringList m_externalOpenQueue;
+    // Imports that could not be committed as chosen, evaluated again for another review.
+    std::deque<RecipeImportEvaluation> m_reviewsHandedBack;
     bool m_importEvaluationInFlight = false;
     BackgroundJobs m_jobs{this}; // last: its end waits for the launch sweep
 };

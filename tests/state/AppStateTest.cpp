@@ -114,6 +114,43 @@ TEST(AppState, OpenedFilesAreSortedIntoRecipeImportsAndTheFileQueue) {
     EXPECT_EQ(state->fileQueue().activeIngestCount(), 0);
 }
 
+// "Import as is" that finds the Recipe's id taken meanwhile hands the file back for another review. With
+// the next Recipe file's review coming up at the same time, the one handed back waits its turn: it neither
+// replaces that review nor is dropped.
+TEST(AppState, AReviewHandedBackWaitsBehindTheNextRecipeFile) {
+    auto state = makeState(test::freshDefaults());
+    const std::filesystem::path folder = test::makeTempFolder();
+    state->openURLs({writeRecipe(folder / "One.quorvellerecipe", QStringLiteral("One")),
+                     writeRecipe(folder / "Two.quorvellerecipe", QStringLiteral("Two"))});
+    ASSERT_EVENTUALLY(state->pendingImport().has_value());
+    const RecipeImportEvaluation one = *state->pendingImport();
+    ASSERT_EQ(one.opened.recipe.name, QStringLiteral("One"));
+    Recipe meanwhile = one.opened.recipe;
+    meanwhile.name = QStringLiteral("Mine");
+    ASSERT_TRUE(state->recipeState().library().save(meanwhile).result());
+
+    // The review's "Import as is", then its sheet closes, which lets the next file be evaluated.
+    bool committed = false;
+    state->recipeState().commitImport(one.opened, RecipeImportResolution::importAsIs,
+                                      [&] { committed = true; });
+    state->setPendingImport(std::nullopt);
+    state->drainExternalOpenQueue();
+    ASSERT_EVENTUALLY(committed && state->pendingImport().has_value());
+    QTest::qWait(20);
+    ASSERT_TRUE(state->pendingImport().has_value());
+    EXPECT_EQ(state->pendingImport()->opened.recipe.name, QStringLiteral("Two"));
+
+    state->setPendingImport(std::nullopt);
+    state->drainExternalOpenQueue();
+    ASSERT_TRUE(state->pendingImport().has_value());
+    EXPECT_EQ(state->pendingImport()->opened, one.opened);
+    EXPECT_EQ(state->pendingImport()->conflict,
+              (RecipeImportConflict{RecipeImportConflict::Kind::sameIDDifferentContent, "Mine"}));
+    state->setPendingImport(std::nullopt);
+    state->drainExternalOpenQueue();
+    EXPECT_FALSE(state->pendingImport().has_value());
+}
+
 TEST(AppState, ADamagedRecipeFileReportsAndTheNextIsEvaluatedAtOnce) {
     auto state = makeState(test::freshDefaults());
     const std::filesystem::path folder = test::makeTempFolder();
