@@ -2,7 +2,6 @@
 
 #include "state/AppState.h"
 #include "ui/compare/CompareWindow.h"
-#include "ui/mainwindow/Placeholders.h"
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/windows/AboutView.h"
 #include "ui/windows/DiagnosticsView.h"
@@ -16,14 +15,10 @@ namespace quorvelle {
 
 void declareScenes(ui::WindowRegistry& windows, AppState& appState, ui::UiServices services) {
     const ui::AppVersion version = ui::AppVersion::of(appState.bundle());
-    // Without a content of its own a window shows a placeholder with its title. No size: sized to
-    // its content and not resizable.
+    // No size: sized to its content and not resizable.
     auto declare = [&windows](const QString& id, const char* title, std::optional<QSize> size,
-                              std::function<QWidget*()> content = {}) {
-        const QString text = QCoreApplication::translate("Scenes", title);
-        if (!content)
-            content = [text] { return ui::makePlaceholderView(text); };
-        windows.declare({id, text, size, std::move(content)});
+                              std::function<QWidget*()> content) {
+        windows.declare({id, QCoreApplication::translate("Scenes", title), size, std::move(content)});
     };
     declare(QStringLiteral("settings"), "Settings", std::nullopt,
             [&appState, &windows, services] { return new ui::SettingsView(appState, windows, services); });
