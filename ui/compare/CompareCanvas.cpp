@@ -274,6 +274,9 @@ void CompareCanvas::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CompareCanvas::updateCursor(QPointF position) {
+    // The handle's tooltip goes once the pointer leaves the handle.
+    if (!geometry().isOnHandle(position) && QToolTip::isVisible() && QToolTip::text() == handleToolTip())
+        QToolTip::hideText();
     if (m_drag == Drag::handle || m_drag == Drag::divider)
         setCursor(Qt::SplitHCursor);
     else if (m_drag == Drag::pan)
@@ -291,7 +294,7 @@ bool CompareCanvas::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         // Only the handle has a tooltip.
         if (geometry().isOnHandle(help->pos()))
-            QToolTip::showText(help->globalPos(), handleToolTip(), this, geometry().handleRect().toRect());
+            QToolTip::showText(help->globalPos(), handleToolTip(), this);
         else
             QToolTip::hideText();
         return true;

@@ -5,8 +5,10 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace quorvelle::test {
@@ -98,6 +100,17 @@ TEST_F(CompareCanvasTest, OverlaysSitInTheirCornersWithTheirTexts) {
         segments << canvas->findChild<QToolButton*>(name)->text();
     EXPECT_EQ(segments, (QStringList{"Fit", "100%", "200%"}));
     EXPECT_TRUE(canvas->findChild<QToolButton*>("zoomFit")->isChecked());
+
+    // Only the handle explains itself; its tooltip goes elsewhere on the canvas.
+    const auto askForToolTip = [&](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, canvas->mapToGlobal(at));
+        QApplication::sendEvent(canvas, &help);
+    };
+    askForToolTip(handleCentre());
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Drag to compare"));
+    askForToolTip(handleCentre() + QPoint(0, 60)); // the divider line below it
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
 
     // Resized, they follow their corners.
     window->window()->resize(600, 420);
