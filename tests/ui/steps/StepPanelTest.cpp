@@ -135,6 +135,19 @@ TEST_F(StepPanelTest, HoveringFocusesTheStepUnderThePointer) {
     EXPECT_EQ(focus.hovered(), file);
 }
 
+TEST_F(StepPanelTest, TheRemoveButtonShowsUnderThePointerAndRemovesItsStep) {
+    const auto actions = setSteps({makeStep("resize-image"), makeStep("convert-image")});
+    showPanel();
+    ui::StepBlock& second = block(actions[1].id);
+    QToolButton& remove = *second.removeButton();
+    const QPoint onRemove = remove.mapTo(panel.get(), remove.rect().center());
+    QTest::mouseMove(panel->windowHandle(), onRemove);
+    ASSERT_TRUE(remove.isVisible());
+    QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, onRemove);
+    EXPECT_EQ(order(), std::vector<QUuid>{actions[0].id});
+    EXPECT_EQ(undoStack.undoText(), QStringLiteral("Remove Step"));
+}
+
 TEST_F(StepPanelTest, TheWholePanelIsDisabledWhileARunOrAnInstallIsUnderWay) {
     setSteps({makeStep("resize-image"), makeStep("rename")});
     ui::StepPanel& shown = showPanel();
