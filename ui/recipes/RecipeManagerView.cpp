@@ -166,7 +166,11 @@ RecipeManagerView::RecipeManagerView(AppState& appState, UiServices services, QW
     header->setSectionResizeMode(RecipeManagerModel::modified, QHeaderView::Interactive);
     header->resizeSection(RecipeManagerModel::steps, 44);
     header->resizeSection(RecipeManagerModel::requiredTools, 180);
-    header->resizeSection(RecipeManagerModel::modified, 140);
+    // Wide enough for the longest date with its time.
+    header->resizeSection(
+        RecipeManagerModel::modified,
+        std::max(140,
+                 m_table->fontMetrics().horizontalAdvance(QStringLiteral("May 30, 2026 at 10:30 PM")) + 16));
     connect(header, &QHeaderView::sectionClicked, this, &RecipeManagerView::sortBy);
 
     // The platform's "no results" look for a search that keeps nothing, over the empty table.

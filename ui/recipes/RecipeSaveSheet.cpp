@@ -161,8 +161,16 @@ void RecipeSaveSheet::fitDescription() {
     fitHeight();
 }
 
+void RecipeSaveSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Now the style has polished every child, so their sizes are the shown ones.
+    fitHeight();
+}
+
 void RecipeSaveSheet::fitHeight() {
-    // As tall as the content at the fixed width.
+    // As tall as the content at the fixed width; the layout forgets the sizes it knew first, since a
+    // field or a message has just changed.
+    layout()->invalidate();
     setFixedHeight(layout()->totalHeightForWidth(sheetWidth));
 }
 

@@ -28,6 +28,7 @@ QWidget* makeCompatibilityWarningRows(const std::vector<RecipeCompatibilityWarni
         symbol->setSymbol(QStringLiteral("exclamationmark.triangle"), Tone::warning);
         QLabel* message = makePlainLabel(warning.message, QStringLiteral("compatibilityWarning"), row);
         applyTextStyle(*message, TextStyle::caption, Tone::warning);
+        message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(4);
@@ -35,6 +36,8 @@ QWidget* makeCompatibilityWarningRows(const std::vector<RecipeCompatibilityWarni
         rowLayout->addWidget(message, 1);
         layout->addWidget(row);
     }
+    // In a scroll area taller than the rows, they stay together at the top.
+    layout->addStretch(1);
     return rows;
 }
 

@@ -77,6 +77,8 @@ TEST_F(RecipeSaveSheetTest, ItIsPrefilledFromTheLoadedRecipe) {
     const Recipe builtIn = BuiltInRecipes::all().at(0);
     loadRecipe(builtIn.id);
     sheet = openSheet();
+    // As tall as its content: the rows are not pulled apart to fill a height the prefill once asked for.
+    EXPECT_LE(sheet->descriptionField()->geometry().top() - sheet->nameField()->geometry().bottom(), 16);
     EXPECT_EQ(sheet->nameField()->text(), builtIn.name + QStringLiteral(" Copy"));
     EXPECT_EQ(sheet->descriptionField()->toPlainText(), builtIn.summary.value_or(QString()));
     EXPECT_FALSE(sheet->validationLabel()->isVisibleTo(sheet));
