@@ -283,6 +283,38 @@ TEST_F(LibraryPopoverTest, TheLibraryMovesBetweenThePopoverAndItsWindow) {
     EXPECT_TRUE(view->tabButton(LibraryTab::steps)->isChecked());
 }
 
+TEST_F(LibraryPopoverTest, TheRecipesBarImportsAndManages) {
+    showPanel();
+    state->setLibraryTab(LibraryTab::recipes);
+    ui::LibraryPopover* popover = library().popoverView();
+    ASSERT_TRUE(popover && popover->isVisible());
+
+    // Import… closes the popover, asks for one Recipe file and hands it to the import review.
+    const QString file = test::writeRecipeFile(test::makeTempFolder() / "Shared.quorvellerecipe", "Shared");
+    services.fileDialogs.answerOpen({file});
+    popover->importButton()->click();
+    EXPECT_FALSE(popover->isVisible());
+    ASSERT_EQ(services.fileDialogs.openRequests.size(), 1u);
+    EXPECT_EQ(services.fileDialogs.openRequests[0].message,
+              QStringLiteral("Choose a Quorvelle Recipe to import."));
+    EXPECT_FALSE(services.fileDialogs.openRequests[0].allowsMultiple);
+    EXPECT_FALSE(services.fileDialogs.openRequests[0].choosesFolders);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->pendingImport().has_value(); }));
+    refocusHost();
+
+    // A cancelled panel changes nothing; Manage Recipes… hands over to the Recipe manager.
+    state->setPendingImport(std::nullopt);
+    state->setLibraryTab(LibraryTab::recipes);
+    popover->importButton()->click();
+    EXPECT_EQ(services.fileDialogs.openRequests.size(), 2u);
+    EXPECT_FALSE(state->pendingImport().has_value());
+    refocusHost();
+    state->setLibraryTab(LibraryTab::recipes);
+    popover->manageButton()->click();
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_TRUE(state->isRecipeManagerPresented());
+}
+
 TEST_F(LibraryPopoverTest, APopoverWithNowhereToHangIsWithdrawn) {
     state->setLibraryTab(LibraryTab::steps);
     library().syncWithLibraryTab();
@@ -293,13 +325,13 @@ TEST_F(LibraryPopoverTest, APopoverWithNowhereToHangIsWithdrawn) {
 TEST_F(LibraryPopoverTest, TheWindowKeepsItsSizeAcrossRunsAndRestsDuringARun) {
     const auto defaults = test::freshDefaults();
     {
-        auto first = test::makeAppState(defaults);
+        auto first = test::makeLibraryAppState(defaults);
         ui::LibraryPresenter::of(*first).openWindow(LibraryTab::steps);
         QWidget* window = ui::LibraryPresenter::of(*first).window();
         window->resize(700, 480);
         window->close();
     }
-    auto second = test::makeAppState(defaults);
+    auto second = test::makeLibraryAppState(defaults);
     ui::LibraryPresenter& presenter = ui::LibraryPresenter::of(*second);
     presenter.openWindow(LibraryTab::steps);
     EXPECT_EQ(presenter.window()->size(), QSize(700, 480));

@@ -23,6 +23,17 @@
 
 namespace quorvelle::test {
 
+// A real AppState over a fresh store and a Recipe folder of its own, so no Recipe another test saved
+// is among its suggestions.
+inline std::unique_ptr<AppState>
+makeLibraryAppState(std::shared_ptr<UserDefaults> defaults = freshDefaults()) {
+    AppStateEnvironment environment;
+    environment.defaults = std::move(defaults);
+    environment.timings.previewPause = std::chrono::milliseconds(10);
+    environment.recipeFolder = makeTempFolder() / "Recipes";
+    return std::make_unique<AppState>(std::move(environment));
+}
+
 // A real AppState and a window holding the step panel, whose + button the Library opens under.
 class LibraryTest : public ::testing::Test {
 protected:
@@ -90,7 +101,7 @@ protected:
     // Before the state, so they outlive it.
     QUndoStack undoStack;
     ScriptedServices services;
-    std::unique_ptr<AppState> state = makeAppState();
+    std::unique_ptr<AppState> state = makeLibraryAppState();
     std::unique_ptr<QWidget> host;
     ui::StepPanel* panel = nullptr;
 };
