@@ -1,5 +1,6 @@
 #include "ui/workbench/FileListTable.h"
 
+#include "core/text/ByteCountText.h"
 #include "state/files/FileQueueState.h"
 #include "state/focus/StepFocusState.h"
 #include "state/run/RunState.h"
@@ -12,6 +13,7 @@
 #include <QDrag>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -32,6 +34,27 @@ QString pathText(const std::filesystem::path& path) {
     return QFile::decodeName(path.c_str());
 }
 
+std::array<ColumnWidth, FileListModel::columnTotal> fittedColumnWidths(const QFont& font) {
+    auto widths = FileListTable::columnWidths;
+    auto fit = [&widths](int column, const QFont& textFont, const QStringList& samples) {
+        const QFontMetrics metrics(textFont);
+        int needed = 0;
+        for (const QString& sample : samples)
+            needed = std::max(needed, metrics.horizontalAdvance(sample) + 2 * FileListDelegate::padding + 1);
+        ColumnWidth& bounds = widths[static_cast<std::size_t>(column)];
+        bounds.ideal = std::max(bounds.ideal, needed);
+        bounds.maximum = std::max(bounds.maximum, needed);
+    };
+    fit(FileListModel::sizeColumn, font,
+        {byteCountText(999), byteCountText(999'000), byteCountText(999'900'000),
+         byteCountText(999'990'000'000)});
+    QFont bold = font;
+    bold.setWeight(QFont::DemiBold);
+    fit(FileListModel::savingsColumn, bold, {QStringLiteral("100.0%")});
+    fit(FileListModel::savingsColumn, font, {QStringLiteral("Copied"), QStringLiteral("larger")});
+    return widths;
+}
+
 } // namespace
 
 FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistry& windows, QWidget* parent)
@@ -41,7 +64,8 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
     , m_windows(windows)
     , m_thumbnails(new FileThumbnails(decodeThumbnail, this))
     , m_model(new FileListModel(m_sources.model, this))
-    , m_delegate(new FileListDelegate(*this, *m_thumbnails)) {
+    , m_delegate(new FileListDelegate(*this, *m_thumbnails))
+    , m_columnWidths(fittedColumnWidths(font())) {
     setObjectName(QStringLiteral("fileListTable"));
     setAccessibleName(QStringLiteral("Files"));
     setModel(m_model);
@@ -133,10 +157,14 @@ FileListTable::~FileListTable() {
     hoverRow(std::nullopt);
 }
 
-int FileListTable::boundedWidth(int column, int width) {
+const ColumnWidth& FileListTable::widthBounds(int column) const {
+    return m_columnWidths[static_cast<std::size_t>(column)];
+}
+
+int FileListTable::boundedWidth(int column, int width) const {
     if (column < 0 || column >= FileListModel::columnTotal)
         return width;
-    const ColumnWidth& bounds = columnWidths[static_cast<std::size_t>(column)];
+    const ColumnWidth& bounds = widthBounds(column);
     return std::clamp(width, bounds.minimum, bounds.maximum);
 }
 
@@ -145,7 +173,7 @@ void FileListTable::applySettingsColumns() {
     setColumnHidden(FileListModel::stepsColumn, !m_sources.settings.showsStepsColumn());
     for (int column = 0; column < FileListModel::columnTotal; ++column)
         if (column != FileListModel::fileColumn)
-            horizontalHeader()->resizeSection(column, columnWidths[static_cast<std::size_t>(column)].ideal);
+            horizontalHeader()->resizeSection(column, widthBounds(column).ideal);
 }
 
 void FileListTable::showHeaderMenu(const QPoint& position) {

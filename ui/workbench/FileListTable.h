@@ -86,8 +86,12 @@ public:
     double rowOpacity(int row) const;
     double spinnerPhase() const;
 
+    // The column's bounds in this table: the Size and Savings columns widen their ideal and maximum to
+    // their widest text in the table's font, so a size such as "279 bytes" shows whole on a desktop
+    // whose font is wider than the one the widths were chosen for.
+    const ColumnWidth& widthBounds(int column) const;
     // A width within the column's bounds.
-    static int boundedWidth(int column, int width);
+    int boundedWidth(int column, int width) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -120,6 +124,7 @@ private:
     FileThumbnails* m_thumbnails;
     FileListModel* m_model;
     FileListDelegate* m_delegate;
+    std::array<ColumnWidth, FileListModel::columnTotal> m_columnWidths;
     bool m_syncingSelection = false;
     std::optional<QUuid> m_hovered;
     QHash<QUuid, Fade> m_fades;

@@ -2,6 +2,7 @@
 
 #include "ScriptedServices.h"
 #include "UiTesting.h"
+#include "core/text/ByteCountText.h"
 #include "state/AppState.h"
 #include "state/files/FileQueueState.h"
 #include "state/focus/StepFocusState.h"
@@ -11,6 +12,7 @@
 #include "state/steps/PipelineState.h"
 #include "ui/kit/Motion.h"
 #include "ui/mainwindow/WindowRegistry.h"
+#include "ui/workbench/FileListDelegate.h"
 
 #include <QAccessible>
 #include <QHeaderView>
@@ -25,6 +27,7 @@ namespace quorvelle {
 namespace {
 
 namespace fs = std::filesystem;
+using ui::FileListDelegate;
 using ui::FileListModel;
 using ui::FileListTable;
 
@@ -151,15 +154,26 @@ TEST_F(FileListTableTest, TheStepsColumnFollowsTheSettingAndWidthsKeepTheirBound
     EXPECT_TRUE(table->isColumnHidden(FileListModel::stepsColumn));
     EXPECT_EQ(header.sectionSize(FileListModel::statusColumn), 18);
     EXPECT_EQ(header.sectionSize(FileListModel::detailsColumn), 120);
-    EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn), 64);
-    EXPECT_EQ(header.sectionSize(FileListModel::savingsColumn), 60);
     EXPECT_FALSE(header.sectionsMovable());
+    // The widest size and saving show whole in the table's font, which is wider than the one the
+    // ideal widths were chosen for.
+    const int padding = 2 * FileListDelegate::padding;
+    const QFontMetrics metrics(table->font());
+    const int sizeIdeal = header.sectionSize(FileListModel::sizeColumn);
+    EXPECT_GE(sizeIdeal, 64);
+    for (const QString& size : {byteCountText(279), byteCountText(999), byteCountText(999'900'000)})
+        EXPECT_GE(sizeIdeal, metrics.horizontalAdvance(size) + padding) << size.toStdString();
+    EXPECT_GE(header.sectionSize(FileListModel::savingsColumn),
+              metrics.horizontalAdvance("Copied") + padding);
 
     // Dragged widths stay within the column's bounds.
     header.resizeSection(FileListModel::detailsColumn, 400);
     EXPECT_EQ(header.sectionSize(FileListModel::detailsColumn), 170);
     header.resizeSection(FileListModel::sizeColumn, 10);
     EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn), 60);
+    header.resizeSection(FileListModel::sizeColumn, 400);
+    EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn),
+              table->widthBounds(FileListModel::sizeColumn).maximum);
     // The File column takes the room the others leave, but never less than its minimum.
     table->resize(300, 400);
     QCoreApplication::processEvents();
@@ -178,7 +192,7 @@ TEST_F(FileListTableTest, TheStepsColumnFollowsTheSettingAndWidthsKeepTheirBound
     EXPECT_EQ(app->defaults().boolValue(AppSettings::showsStepsColumnKey), true);
     EXPECT_FALSE(table->isColumnHidden(FileListModel::stepsColumn));
     EXPECT_EQ(header.sectionSize(FileListModel::stepsColumn), 84);
-    EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn), 64);
+    EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn), sizeIdeal);
     app->settings().setShowsStepsColumn(false);
     EXPECT_TRUE(table->isColumnHidden(FileListModel::stepsColumn));
 }
