@@ -1,5 +1,6 @@
 #include "ui/inspectors/InspectorRow.h"
 
+#include "ui/kit/ElidedText.h"
 #include "ui/kit/Style.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ InspectorRow::InspectorRow(const QString& label, QWidget* parent)
 void InspectorRow::setLabel(const QString& label) {
     m_label = label;
     // The controls carry their own accessible names; the label is only what the eye reads.
-    m_labelView->setText(m_labelView->fontMetrics().elidedText(label, Qt::ElideRight, labelWidth));
+    m_labelView->setText(elidedToFit(m_labelView->fontMetrics(), label, Qt::ElideRight, labelWidth));
     m_labelView->setToolTip(m_labelView->text() == label ? QString() : label);
 }
 

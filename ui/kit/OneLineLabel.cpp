@@ -1,5 +1,7 @@
 #include "ui/kit/OneLineLabel.h"
 
+#include "ui/kit/ElidedText.h"
+
 #include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
@@ -19,7 +21,7 @@ QSize OneLineLabel::minimumSizeHint() const {
 }
 
 QString OneLineLabel::shownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    return elidedToFit(fontMetrics(), text(), Qt::ElideRight, contentsRect().width());
 }
 
 void OneLineLabel::paintEvent(QPaintEvent*) {

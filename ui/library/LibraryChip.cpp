@@ -1,5 +1,6 @@
 #include "ui/library/LibraryChip.h"
 
+#include "ui/kit/ElidedText.h"
 #include "ui/kit/Style.h"
 
 #include <QPainter>
@@ -52,7 +53,7 @@ void LibraryChip::paintEvent(QPaintEvent*) {
     painter.setPen(toneColour(Tone::primary, palette()));
     const QRect titleArea = inner.adjusted(0, 0, -(countWidth + 4), 0);
     painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(text(), Qt::ElideRight, titleArea.width()));
+                     elidedToFit(painter.fontMetrics(), text(), Qt::ElideRight, titleArea.width()));
 }
 
 } // namespace quorvelle::ui

@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "state/recipes/RecipeState.h"
 #include "ui/kit/Alerts.h"
+#include "ui/kit/ElidedText.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/SymbolLabel.h"
@@ -61,8 +62,8 @@ public:
             option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
 
         painter->save();
-        const QString shown = option.fontMetrics.elidedText(
-            name, Qt::ElideRight, std::max(0, area.width() - badgeWidth - iconWidth));
+        const QString shown = elidedToFit(option.fontMetrics, name, Qt::ElideRight,
+                                          std::max(0, area.width() - badgeWidth - iconWidth));
         painter->setPen(option.palette.color(textRole));
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         int x = area.left() + option.fontMetrics.horizontalAdvance(shown) + spacing;

@@ -6,6 +6,7 @@
 #include "state/run/RunState.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
+#include "ui/kit/ElidedText.h"
 #include "ui/kit/Icons.h"
 #include "ui/recipes/RecentRecipeItems.h"
 #include "ui/recipes/RecentRecipesMenu.h"
@@ -137,7 +138,7 @@ QRect RecipePickerMenu::titleRect() const {
 }
 
 QString RecipePickerMenu::displayedTitle() const {
-    return fontMetrics().elidedText(m_title, Qt::ElideMiddle, titleRect().width());
+    return elidedToFit(fontMetrics(), m_title, Qt::ElideMiddle, titleRect().width());
 }
 
 QSize RecipePickerMenu::sizeHint() const {

@@ -1,5 +1,6 @@
 #include "ui/recipes/RecipeSheetParts.h"
 
+#include "ui/kit/ElidedText.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/SymbolLabel.h"
 
@@ -104,7 +105,7 @@ QString firstLines(const QString& text, const QFont& font, int width, int lines)
     // The last line takes the rest of the text, shortened to fit with "…".
     QString rest = text.mid(starts.back());
     rest.replace(u'\n', u' ');
-    return text.left(starts.back()) + QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+    return text.left(starts.back()) + elidedToFit(QFontMetrics(font), rest, Qt::ElideRight, width);
 }
 
 QString abbreviatedDate(const QDateTime& date) {

@@ -1,5 +1,6 @@
 #include "ui/workbench/FileListDelegate.h"
 
+#include "ui/kit/ElidedText.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Style.h"
 #include "ui/workbench/FileListModel.h"
@@ -97,7 +98,7 @@ void drawFileName(QPainter& painter, const FileNameCell& cell, const QRect& rect
         painter.setFont(font);
         painter.setPen(toneColour(tone, palette));
         painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(font).elidedText(name, Qt::ElideMiddle, room.width()));
+                         elidedToFit(QFontMetrics(font), name, Qt::ElideMiddle, room.width()));
     };
     if (!cell.outputName) {
         drawName(cell.inputName, primaryFont, cell.inputTone, rect);

@@ -1,5 +1,7 @@
 #include "ui/workbench/StyledTextLabel.h"
 
+#include "ui/kit/ElidedText.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -30,11 +32,7 @@ void drawStyledText(QPainter& painter, const StyledText& text, const QRect& rect
         const int room = rect.right() + 1 - x;
         if (room <= 0)
             break;
-        // Cut only what does not fit by the measure the line was sized with: elidedText measures the
-        // shaped text, which can come out a point wider and would cut a run that has just its room.
-        const QString shown = metrics.horizontalAdvance(run.text) <= room
-                                  ? run.text
-                                  : metrics.elidedText(run.text, Qt::ElideRight, room);
+        const QString shown = elidedToFit(metrics, run.text, Qt::ElideRight, room);
         painter.setFont(font);
         painter.setPen(toneColour(run.tone, palette));
         painter.drawText(QRect(x, rect.top(), room, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
