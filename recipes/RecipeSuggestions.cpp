@@ -36,18 +36,6 @@ FamilyNouns nouns(StepFamily family) {
     return {"file", "files", "files"};
 }
 
-std::optional<StepFamily> familyOf(const FileKind& kind) {
-    if (kind.is<FileKind::Image>())
-        return StepFamily::images;
-    if (kind.is<FileKind::PDF>())
-        return StepFamily::pdf;
-    if (kind.is<FileKind::Video>())
-        return StepFamily::video;
-    if (kind.is<FileKind::Audio>())
-        return StepFamily::audio;
-    return std::nullopt;
-}
-
 } // namespace
 
 QString suggestionSectionTitle(StepFamily family, qsizetype count, bool noFiles) {
@@ -109,7 +97,7 @@ std::vector<RecipeSuggestionSection> makeRecipeSuggestionSections(const std::vec
             supported.push_back(&file);
     std::map<StepFamily, qsizetype> counts;
     for (const InputFile* file : supported)
-        if (const auto family = familyOf(file->fileKind))
+        if (const auto family = stepFamily(file->fileKind))
             ++counts[*family];
 
     // Recent Recipes first, newest first; the others keep the library's order (a stable sort).

@@ -1,5 +1,6 @@
 #include "core/steps/StepFamily.h"
 
+#include "core/files/FileKind.h"
 #include "core/plan/Pipeline.h"
 #include "core/steps/AnyActionDefinition.h"
 #include "core/text/EnumTable.h"
@@ -40,6 +41,18 @@ StepFamily stepFamily(ActionCategory category) {
         return StepFamily::anyFile;
     }
     return StepFamily::anyFile;
+}
+
+std::optional<StepFamily> stepFamily(const FileKind& kind) {
+    if (kind.is<FileKind::Image>())
+        return StepFamily::images;
+    if (kind.is<FileKind::PDF>())
+        return StepFamily::pdf;
+    if (kind.is<FileKind::Video>())
+        return StepFamily::video;
+    if (kind.is<FileKind::Audio>())
+        return StepFamily::audio;
+    return std::nullopt;
 }
 
 std::vector<std::pair<StepFamily, QStringList>> groupedDefinitionIDs() {

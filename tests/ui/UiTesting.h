@@ -3,12 +3,16 @@
 #include "core/services/UserDefaults.h"
 #include "recipes/Recipe.h"
 #include "state/AppState.h"
+#include "state/files/FileQueueState.h"
+#include "state/preview/PreviewState.h"
+#include "state/steps/PipelineState.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QTest>
 #include <QUuid>
 #include <memory>
 
@@ -40,6 +44,16 @@ inline QString writeRecipeFile(const std::filesystem::path& path, const QString&
     if (file.open(QIODevice::WriteOnly))
         file.write(encodeRecipeDocument(recipe));
     return toQString(path);
+}
+
+// Waits until the queue has taken in every file and the preview is up to date for the steps.
+inline bool waitForSettledPreview(AppState& state) {
+    return QTest::qWaitFor(
+        [&] {
+            return state.fileQueue().activeIngestCount() == 0 &&
+                   !state.previewState().isStale(state.pipelineState().pipeline(), state.fileQueue().files());
+        },
+        20000);
 }
 
 // The visible dialog with that object name among the window's children, or null.

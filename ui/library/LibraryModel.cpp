@@ -78,18 +78,6 @@ QString stepFamilyTitle(StepFamily family) {
     return {};
 }
 
-std::optional<StepFamily> fileFamily(const FileKind& kind) {
-    if (kind.is<FileKind::Image>())
-        return StepFamily::images;
-    if (kind.is<FileKind::PDF>())
-        return StepFamily::pdf;
-    if (kind.is<FileKind::Video>())
-        return StepFamily::video;
-    if (kind.is<FileKind::Audio>())
-        return StepFamily::audio;
-    return std::nullopt;
-}
-
 // --- Filters
 
 QString LibraryFilter::title() const {
@@ -236,7 +224,7 @@ std::vector<LibrarySection> LibrarySection::stepSections(const LibraryFilter& fi
                                                          const std::vector<InputFile>& files) {
     std::set<StepFamily> present{StepFamily::anyFile};
     for (const InputFile& file : files)
-        if (const auto family = fileFamily(file.fileKind))
+        if (const auto family = stepFamily(file.fileKind))
             present.insert(*family);
     std::vector<LibrarySection> sections;
     for (const auto& [family, ids] : groupedDefinitionIDs()) {

@@ -20,9 +20,6 @@ namespace quorvelle::ui {
 // "Images", "PDF", "Video", "Audio", "Any File".
 QString stepFamilyTitle(StepFamily family);
 
-// The family a queued file belongs to; none for files only renaming handles, and unsupported ones.
-std::optional<StepFamily> fileFamily(const FileKind& kind);
-
 // A chip of the Library's left column.
 struct LibraryFilter {
     enum class Kind { all, forTheseFiles, family, myRecipes };

@@ -82,15 +82,7 @@ public:
         state->addFiles(paths);
         waitForPreview();
     }
-    void waitForPreview() {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return state->fileQueue().activeIngestCount() == 0 &&
-                       !state->previewState().isStale(state->pipelineState().pipeline(),
-                                                      state->fileQueue().files());
-            },
-            20000));
-    }
+    void waitForPreview() { ASSERT_TRUE(test::waitForSettledPreview(*state)); }
     QUuid idAt(int index) const { return state->fileQueue().files().at(std::size_t(index)).id; }
     void select(std::initializer_list<int> indexes) {
         QSet<QUuid> selection;

@@ -86,15 +86,7 @@ protected:
     }
     // The item states follow once the event loop has turned, as they do before any click or key.
     void settle() { QCoreApplication::processEvents(); }
-    void waitForPreview() {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return state->fileQueue().activeIngestCount() == 0 &&
-                       !state->previewState().isStale(state->pipelineState().pipeline(),
-                                                      state->fileQueue().files());
-            },
-            20000));
-    }
+    void waitForPreview() { ASSERT_TRUE(test::waitForSettledPreview(*state)); }
     // One image queued and a resize step, the preview up to date.
     void makeReady() {
         state->fileQueue().ingest({test::makeImage(folder / "a.png")});
