@@ -12,9 +12,9 @@ WindowRegistry::~WindowRegistry() {
         delete entry.window;
 }
 
-void WindowRegistry::declare(SingleWindowSpec spec) {
-    const QString id = spec.id;
-    m_entries[id] = Entry{std::move(spec), nullptr};
+void WindowRegistry::declare(SingleWindow declared) {
+    const QString id = declared.id;
+    m_entries[id] = Entry{std::move(declared), nullptr};
 }
 
 bool WindowRegistry::isDeclared(const QString& id) const {
@@ -35,12 +35,12 @@ QWidget* WindowRegistry::openWindow(const QString& id) {
         // A top-level window of its own, not owned by any main window, so it outlives them.
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setObjectName(QStringLiteral("window.%1").arg(id));
-        window->setWindowTitle(entry.spec.title);
+        window->setWindowTitle(entry.declared.title);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(entry.spec.makeContent());
-        if (entry.spec.defaultSize) {
-            window->resize(*entry.spec.defaultSize);
+        layout->addWidget(entry.declared.makeContent());
+        if (entry.declared.defaultSize) {
+            window->resize(*entry.declared.defaultSize);
         } else {
             layout->setSizeConstraint(QLayout::SetFixedSize);
         }

@@ -12,7 +12,7 @@
 namespace quorvelle::ui {
 
 // A window that exists at most once, opened by its identifier ("help", "diagnostics", …).
-struct SingleWindowSpec {
+struct SingleWindow {
     QString id;
     QString title;
     std::optional<QSize> defaultSize; // none: sized to its content and not resizable by the user
@@ -29,7 +29,7 @@ public:
     explicit WindowRegistry(QObject* parent = nullptr);
     ~WindowRegistry() override;
 
-    void declare(SingleWindowSpec spec);
+    void declare(SingleWindow declared);
     bool isDeclared(const QString& id) const;
 
     // Shows, raises and activates the window; nullptr for an undeclared id.
@@ -44,7 +44,7 @@ signals:
 
 private:
     struct Entry {
-        SingleWindowSpec spec;
+        SingleWindow declared;
         QPointer<QWidget> window;
     };
     std::map<QString, Entry> m_entries;
