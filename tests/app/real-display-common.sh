@@ -1,0 +1,62 @@
+# Sourced by the real-display tests: checks what they need, starts an Xvfb display of its own, points
+# HOME, XDG_* and TMPDIR at a scratch folder and gives the helpers every scenario uses. The caller sets
+# `program`, `build` and `prefix` first; `$scratch` holds the program's log and is removed on exit.
+# shellcheck shell=bash
+missing=()
+for tool in Xvfb xdotool import; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+[ -x "$prefix/bin/magick" ] || missing+=("$prefix/bin/magick")
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "real-display-test: missing ${missing[*]} (scripts/install-deps installs them)"
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+fi
+
+scratch=$(mktemp -d)
+app_pid= xvfb_pid=
+cleanup() {
+    for pid in $app_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "real-display-test: $*"
+    [ -f "$scratch/program.log" ] && { echo "--- program output"; cat "$scratch/program.log"; }
+    exit 1
+}
+# Polls a condition (a command) every 0.1 s for at most $1 seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    for _ in $(seq 1 $((seconds * 10))); do
+        "$@" && return 0
+        [ -z "$app_pid" ] || kill -0 "$app_pid" 2>/dev/null || fail "quorvelle ended early"
+        sleep 0.1
+    done
+    return 1
+}
+
+# The server picks a free display number itself and writes it once it accepts connections, so test
+# runs side by side never race for a number (as `xvfb-run -a` does).
+Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+display_ready() { [ -s "$scratch/display" ] && kill -0 "$xvfb_pid" 2>/dev/null; }
+wait_for 20 display_ready || { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=:$(head -n 1 "$scratch/display")
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data \
+       XDG_CACHE_HOME=$scratch/cache XDG_RUNTIME_DIR=$scratch/runtime TMPDIR=$scratch/tmp
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$TMPDIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The program's own log lines on its error output.
+export QT_LOGGING_RULES="com.harvik.Quorvelle.*.info=true"
+
+program_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
+main_windows() { xdotool search --onlyvisible --name '^Quorvelle$' 2>/dev/null || true; }
+first_window() { window=$(main_windows | head -n 1); [ -n "$window" ]; }
+welcome_sheet() { sheet=$(xdotool search --onlyvisible --name '^Welcome to Quorvelle$' 2>/dev/null | head -n 1); [ -n "$sheet" ]; }
+no_welcome_sheet() { ! welcome_sheet; }
+log_says() { grep -qF "$1" "$scratch/program.log"; }
