@@ -239,9 +239,10 @@ void OnboardingView::finish(bool openToolSetup) {
 }
 
 void OnboardingView::done(int result) {
-    // Every way out (the buttons, Escape, the window's close) counts as seen: stored even when it
-    // already is, then the sheet closes.
-    m_appState.onboarding().complete();
+    // Every way the user leaves (the buttons, Escape, the window's close) counts as seen: stored even
+    // when it already is, then the sheet closes. A sheet the state withdrew stores nothing.
+    if (m_appState.onboarding().isPresented())
+        m_appState.onboarding().complete();
     QDialog::done(result);
 }
 
