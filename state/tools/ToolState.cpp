@@ -303,8 +303,11 @@ void ToolState::appendToOperationLog(const QString& text) {
     if (lines.isEmpty())
         return;
     m_operationLog.append(lines);
-    if (m_operationLog.size() > maximumLogLines)
-        m_operationLog.remove(0, m_operationLog.size() - maximumLogLines);
+    if (m_operationLog.size() > maximumLogLines) {
+        const qsizetype dropped = m_operationLog.size() - maximumLogLines;
+        m_operationLog.remove(0, dropped);
+        m_droppedLogLineCount += dropped;
+    }
     emit operationLogChanged();
 }
 

@@ -42,6 +42,9 @@ public:
     const std::map<ToolID, ToolDisplayState>& displayStates() const { return m_displayStates; }
     bool isOperationActive() const { return m_isOperationActive; }
     const QStringList& operationLog() const { return m_operationLog; }
+    // How many of the oldest lines the log has let go of to stay within its limit, so a reader that
+    // showed an earlier log can tell what was dropped and what was appended since.
+    qsizetype droppedLogLineCount() const { return m_droppedLogLineCount; }
     const std::optional<QString>& lastOperationError() const { return m_lastOperationError; }
     const std::optional<QString>& latestActivity() const { return m_latestActivity; }
     const std::optional<ImageMagickCapabilities>& magickCapabilities() const { return m_magickCapabilities; }
@@ -131,6 +134,7 @@ private:
     std::map<ToolID, ToolDisplayState> m_displayStates;
     bool m_isOperationActive = false;
     QStringList m_operationLog;
+    qsizetype m_droppedLogLineCount = 0;
     std::optional<QString> m_lastOperationError;
     std::optional<QString> m_latestActivity;
     std::optional<ImageMagickCapabilities> m_magickCapabilities;

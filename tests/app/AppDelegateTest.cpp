@@ -135,5 +135,19 @@ TEST_F(AppDelegateTest, TheFirstShownMainWindowIsRestoredAndANewOneOpensWhenNone
     EXPECT_EQ(untitledOpened, 1);
 }
 
+TEST_F(AppDelegateTest, FilesFromOutsideBringAMinimizedMaximizedWindowBackMaximized) {
+    delegate->finishLaunching();
+    auto window = std::make_unique<QWidget>();
+    mainWindows.add(window.get());
+    window->show();
+    window->setWindowState(Qt::WindowMaximized);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    delegate->openURLs({image("f.png")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isMinimized(); }));
+    EXPECT_TRUE(window->isMaximized()) << "the window comes back as the user left it";
+    EXPECT_EQ(untitledOpened, 0);
+}
+
 } // namespace
 } // namespace quorvelle

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTest>
 #include <QUuid>
+#include <QWheelEvent>
 #include <memory>
 
 namespace quorvelle::test {
@@ -62,6 +63,22 @@ inline QDialog* shownDialog(QWidget& window, const QString& name) {
         if (dialog->isVisible())
             return dialog;
     return nullptr;
+}
+
+// Wheel notches (positive away from the user) over a point of the widget, as a mouse's wheel gives
+// them: to the widget under the pointer, then up through its parents until one takes them (Qt passes
+// on only the wheel events that come from the window system).
+inline void turnWheel(QWidget& widget, QPoint at, int notches) {
+    QWidget* under = widget.childAt(at);
+    const QPointF global = widget.mapToGlobal(QPointF(at));
+    for (QWidget* target = under ? under : &widget; target; target = target->parentWidget()) {
+        QWheelEvent event(target->mapFromGlobal(global), global, QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.ignore();
+        QApplication::sendEvent(target, &event);
+        if (event.isAccepted() || target->isWindow() || target->testAttribute(Qt::WA_NoMousePropagation))
+            return;
+    }
 }
 
 } // namespace quorvelle::test

@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace quorvelle::ui {
 namespace {
@@ -47,7 +48,7 @@ QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
 }
 
 QString windowShortcut() {
-    return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L).toString(QKeySequence::NativeText);
+    return LibraryPresenter::windowShortcut().toString(QKeySequence::NativeText);
 }
 
 // A scroll area whose content is replaced as a whole; the old content goes once the events in hand
@@ -302,6 +303,7 @@ void LibraryPopover::resetToInitialState() {
     m_search.clear();
     m_selectionID.reset();
     m_searchField->showText(QString());
+    m_listReplaced = true;
     rebuild();
 }
 
@@ -317,6 +319,7 @@ void LibraryPopover::chooseChip(const LibraryFilter& filter) {
     m_searchField->showText(QString());
     m_filter = filter;
     m_selectionID.reset();
+    m_listReplaced = true;
     rebuild();
 }
 
@@ -328,6 +331,7 @@ void LibraryPopover::setSearch(const QString& text) {
     m_search = text;
     m_searchField->showText(text);
     m_selectionID.reset();
+    m_listReplaced = true;
     rebuild();
 }
 
@@ -335,7 +339,7 @@ void LibraryPopover::select(const std::optional<QString>& entryID) {
     if (entryID == m_selectionID)
         return;
     m_selectionID = entryID;
-    showSelection();
+    showSelection(true);
 }
 
 std::vector<LibrarySection> LibraryPopover::currentSections() const {
@@ -441,9 +445,16 @@ void LibraryPopover::rebuild() {
     m_recipesTab->setChecked(tab == LibraryTab::recipes);
     m_searchField->setPlaceholderText(tab == LibraryTab::steps ? tr("Search steps") : tr("Search Recipes"));
     m_bottomBar->setCurrentIndex(tab == LibraryTab::steps ? 0 : 1);
+    // Another tab, chip or search shows another list, from its top; a change of the steps, files,
+    // Recipes or tools redraws the same list, which stays where the user scrolled it.
+    const bool replaced = std::exchange(m_listReplaced, false);
+    QScrollBar* scrollBar = m_list->verticalScrollBar();
+    const int place = replaced ? 0 : scrollBar->value();
     rebuildChips();
     rebuildList(currentSections());
-    showSelection();
+    m_list->widget()->layout()->activate();
+    scrollBar->setValue(place);
+    showSelection(replaced);
 }
 
 void LibraryPopover::rebuildChips() {
@@ -524,7 +535,7 @@ void LibraryPopover::rebuildList(const std::vector<LibrarySection>& sections) {
     replaceContent(*m_list, content);
 }
 
-void LibraryPopover::showSelection() {
+void LibraryPopover::showSelection(bool scrollIntoView) {
     const std::optional<LibraryEntry> selected = selectedEntry();
     LibraryRow* selectedRow = nullptr;
     for (LibraryRow* row : m_rows) {
@@ -533,7 +544,7 @@ void LibraryPopover::showSelection() {
         if (isSelected)
             selectedRow = row;
     }
-    if (selectedRow) {
+    if (selectedRow && scrollIntoView) {
         // Laid out first, so a row just made has its place.
         m_list->widget()->layout()->activate();
         m_list->ensureWidgetVisible(selectedRow, 0, 0);

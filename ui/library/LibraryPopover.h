@@ -101,7 +101,8 @@ private:
     void rebuild();
     void rebuildChips();
     void rebuildList(const std::vector<LibrarySection>& sections);
-    void showSelection();
+    // Marks the selected row and fills the bars; the row is scrolled into view when asked.
+    void showSelection(bool scrollIntoView);
     void updateBars();
     void updateBusy();
     void importRecipe();
@@ -125,7 +126,8 @@ private:
     QStackedWidget* m_bottomBar;
     std::vector<LibraryRow*> m_rows;
     QPointer<QLabel> m_emptyLabel;
-    bool m_stale = true; // the state changed while the view was hidden
+    bool m_stale = true;        // the state changed while the view was hidden
+    bool m_listReplaced = true; // the next drawing shows another list, from its top
     QStringList m_sectionTitles;
 
     QWidget* m_stepBarContent;

@@ -3,7 +3,9 @@
 #include "core/services/UserDefaults.h"
 #include "state/AppState.h"
 #include "state/settings/AppSettings.h"
+#include "ui/kit/WindowRaising.h"
 #include "ui/library/LibraryPopover.h"
+#include "ui/library/LibraryPopupPlacement.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,7 +13,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <algorithm>
+#include <QWindow>
 
 namespace quorvelle::ui {
 
@@ -79,13 +81,7 @@ void LibraryPresenter::openWindow(LibraryTab tab) {
     m_appState->setLibraryWindowTab(tab);
     m_appState->settings().setLibraryOpensAsWindow(true);
     m_appState->setLibraryWindowOpen(true);
-    QWidget* window = libraryWindow();
-    if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
-    window->raise();
-    window->activateWindow();
+    raiseWindow(*libraryWindow());
 }
 
 void LibraryPresenter::openInWindow() {
@@ -129,16 +125,20 @@ void LibraryPresenter::showPopover() {
     // Each opening starts afresh, as a new popover would.
     m_popover->resetToInitialState();
 
-    // Below the button, centred on it, kept on the button's screen.
-    const QPoint below = m_anchor->mapToGlobal(QPoint(m_anchor->width() / 2, m_anchor->height()));
-    QRect frame(QPoint(below.x() - m_popover->width() / 2, below.y()), m_popover->size());
-    if (const QScreen* screen = m_anchor->screen()) {
-        const QRect available = screen->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), available.left(),
-                                  std::max(available.left(), available.right() - frame.width() + 1)));
-    }
-    m_popover->move(frame.topLeft());
+    // Under the button when it fits, else above it or moved up, always whole on the button's screen.
+    // Placed again once shown: a platform that draws a frame around popups has given its size then.
+    const QRect button(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+    const QScreen* screen = m_anchor->screen();
+    const auto place = [&] {
+        if (!screen)
+            return;
+        const QWindow* handle = m_popover->windowHandle();
+        const QSize outer = m_popover->size().grownBy(handle ? handle->frameMargins() : QMargins());
+        m_popover->move(libraryPopupFrame(button, outer, screen->availableGeometry()).topLeft());
+    };
+    place();
     m_popover->show();
+    place();
 }
 
 QWidget* LibraryPresenter::libraryWindow() {

@@ -4,6 +4,7 @@
 #include "ui/kit/FileDialogs.h"
 #include "ui/library/LibraryPopover.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 
@@ -26,6 +27,10 @@ class LibraryPresenter final : public QObject {
 public:
     static inline const QString windowGeometryKey =
         QStringLiteral("com.harvik.quorvelle.libraryWindowFrame.v1");
+
+    // The menu's key that shows and hides the window. Not Ctrl+Alt+L, which most Linux desktops keep
+    // for locking the screen.
+    static QKeySequence windowShortcut() { return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L); }
 
     // The state's presenter; made on the first call.
     static LibraryPresenter& of(AppState& appState);

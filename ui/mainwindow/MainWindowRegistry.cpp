@@ -1,5 +1,7 @@
 #include "ui/mainwindow/MainWindowRegistry.h"
 
+#include "ui/kit/WindowRaising.h"
+
 #include <QDialog>
 
 namespace quorvelle::ui {
@@ -31,10 +33,7 @@ QList<QWidget*> MainWindowRegistry::visibleMainWindows() const {
 }
 
 void bringForward(QWidget& window) {
-    if (window.isMinimized())
-        window.showNormal();
-    window.raise();
-    window.activateWindow();
+    raiseWindow(window);
     for (QDialog* sheet : window.findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
         if (sheet->isVisible() && sheet->isWindow()) {
             sheet->raise();

@@ -28,8 +28,8 @@ private:
     mutable QList<QPointer<QWidget>> m_windows;
 };
 
-// Restores the window when minimized, raises and activates it, and then its open sheets above it, as
-// a window manager keeps them (without one, raising the window alone would cover its sheet).
+// Restores the window when minimized (as it was before), raises and activates it, and then its open sheets
+// above it, as a window manager keeps them (without one, raising the window alone would cover its sheet).
 void bringForward(QWidget& window);
 
 } // namespace quorvelle::ui

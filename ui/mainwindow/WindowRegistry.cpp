@@ -1,5 +1,7 @@
 #include "ui/mainwindow/WindowRegistry.h"
 
+#include "ui/kit/WindowRaising.h"
+
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -47,11 +49,7 @@ QWidget* WindowRegistry::openWindow(const QString& id) {
         entry.window = window;
     }
     QWidget* window = entry.window;
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    raiseWindow(*window);
     emit windowOpened(id);
     return window;
 }

@@ -26,8 +26,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QUndoStack>
 #include <algorithm>
 
@@ -48,6 +50,13 @@ std::vector<std::filesystem::path> pathsOf(const QStringList& chosen) {
     for (const QString& path : chosen)
         paths.push_back(pathFromKeyText(path));
     return paths;
+}
+
+// The commands of the main window activated last; their shortcuts answer in every window of the
+// program, so the Library, the comparison and the other windows act on that main window's state.
+QPointer<AppCommands>& frontmostCommands() {
+    static QPointer<AppCommands> commands;
+    return commands;
 }
 
 // Hands an edit command to the focused text field, as the standard Edit items do.
@@ -218,7 +227,7 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
             [hide = tr("Hide Library Window"), show = tr("Show Library Window"), &state] {
                 return state.isLibraryWindowOpen() ? hide : show;
             },
-            key(Qt::CTRL | Qt::ALT | Qt::Key_L))
+            LibraryPresenter::windowShortcut())
             .does([this] { LibraryPresenter::of(m_appState).toggleWindow(); }));
     add(item(
             "beforeAndAfter", view,
@@ -337,7 +346,34 @@ void AppCommands::install(QMenuBar& bar) {
     // Shortcuts work whether or not the bar is shown.
     m_window.addActions(QList<QAction*>(m_actions.begin(), m_actions.end()));
     m_window.addActions({m_undo, m_redo});
+    m_window.installEventFilter(this);
+    if (!frontmostCommands() || m_window.isActiveWindow())
+        takeShortcuts();
     refresh();
+}
+
+void AppCommands::takeShortcuts() {
+    QPointer<AppCommands>& frontmost = frontmostCommands();
+    if (frontmost == this)
+        return;
+    // One main window's commands at a time, or the same key in two windows would fire neither.
+    if (frontmost)
+        frontmost->setShortcutContext(Qt::WindowShortcut);
+    frontmost = this;
+    setShortcutContext(Qt::ApplicationShortcut);
+}
+
+void AppCommands::setShortcutContext(Qt::ShortcutContext context) {
+    for (QAction* action : m_actions)
+        action->setShortcutContext(context);
+    m_undo->setShortcutContext(context);
+    m_redo->setShortcutContext(context);
+}
+
+bool AppCommands::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_window && event->type() == QEvent::WindowActivate)
+        takeShortcuts();
+    return QObject::eventFilter(watched, event);
 }
 
 void AppCommands::addEditItems(QMenu& menu) {

@@ -27,7 +27,8 @@ class WindowRegistry;
 // The menu bar's commands, built once from one table: each command's menu, title, shortcut, the
 // rule that enables it and what it does. Titles, check marks and enabled states follow the state:
 // any change they read refreshes them once per turn of the event loop, and every menu refreshes as
-// it opens. A disabled command's shortcut does not fire.
+// it opens. A disabled command's shortcut does not fire. The shortcuts of the main window activated
+// last answer in every window of the program.
 class AppCommands final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppCommands)
@@ -83,7 +84,13 @@ public:
     // Reads every title, check mark and enabled state again.
     void refresh();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Makes these the commands whose shortcuts answer in every window of the program.
+    void takeShortcuts();
+    void setShortcutContext(Qt::ShortcutContext context);
     std::vector<Command> makeTable();
     void addEditItems(QMenu& menu);
     bool isBusy() const;

@@ -11,6 +11,7 @@
 #include "ui/kit/Style.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TintedPanel.h"
+#include "ui/tools/TechnicalLogText.h"
 #include "ui/tools/ToolConfirmations.h"
 #include "ui/tools/ToolLists.h"
 #include "ui/tools/ToolRow.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -140,6 +140,7 @@ void ToolSetupView::showEvent(QShowEvent* event) {
     if (!m_sources.tools.homebrewChecked())
         m_sources.tools.refresh();
     m_alerts->sync();
+    refreshLog();
 }
 
 // MARK: sections
@@ -254,10 +255,8 @@ QWidget* ToolSetupView::makeTechnicalLog() {
     m_logDisclosure->setFont(textFont(TextStyle::callout));
 
     m_logContent = new QWidget(group);
-    m_log = new QPlainTextEdit(m_logContent);
+    m_log = new TechnicalLogText(m_logContent);
     m_log->setObjectName(QStringLiteral("technicalLogText"));
-    m_log->setReadOnly(true);
-    m_log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_log->setFixedHeight(120);
     QFont monospaced = textFont(TextStyle::caption);
@@ -278,6 +277,7 @@ QWidget* ToolSetupView::makeTechnicalLog() {
     connect(m_logDisclosure, &QToolButton::toggled, this, [this](bool expanded) {
         m_logDisclosure->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
         m_logContent->setVisible(expanded);
+        refreshLog(); // what came in while it was collapsed
     });
 
     auto* layout = new QVBoxLayout(group);
@@ -468,12 +468,10 @@ void ToolSetupView::refreshBanner() {
 }
 
 void ToolSetupView::refreshLog() {
-    const QString text = m_sources.tools.operationLog().join(u'\n');
-    QScrollBar* bar = m_log->verticalScrollBar();
-    const bool following = bar->value() == bar->maximum();
-    m_log->setPlainText(text.isEmpty() ? QStringLiteral("No operations yet.") : text);
-    if (following)
-        bar->setValue(bar->maximum());
+    // Collapsed or hidden, the log is left as it is; it catches up once shown.
+    if (!m_logContent->isVisible())
+        return;
+    m_log->showLog(m_sources.tools.operationLog(), m_sources.tools.droppedLogLineCount());
 }
 
 void ToolSetupView::refreshFooter() {

@@ -11,7 +11,6 @@
 #include <vector>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
@@ -21,6 +20,7 @@ class AlignedForm;
 class PresentationQueue;
 class Spinner;
 class SymbolLabel;
+class TechnicalLogText;
 class TintedPanel;
 class ToolRow;
 
@@ -92,7 +92,7 @@ private:
     QPushButton* m_bannerButton = nullptr;
     QToolButton* m_logDisclosure = nullptr;
     QWidget* m_logContent = nullptr;
-    QPlainTextEdit* m_log = nullptr;
+    TechnicalLogText* m_log = nullptr;
     QLabel* m_error = nullptr;
     PresentationQueue* m_alerts = nullptr;
 

@@ -25,6 +25,7 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvelle::ui {
 namespace {
@@ -188,8 +189,8 @@ DiagnosticsView::DiagnosticsView(AppState& appState, UiServices services, AppVer
     root->addWidget(scroll, 1);
     root->addWidget(footer);
 
-    // Every value is read again on any change of what it shows.
-    auto refresh = [this] { showFacts(); };
+    // Every value is read again on any change of what it shows, while the view is shown.
+    auto refresh = [this] { showFactsWhenShown(); };
     connect(&appState.settings(), &AppSettings::reduceEnergyUseChanged, this, refresh);
     ToolState* toolState = &appState.toolState();
     for (auto signal : {&ToolState::homebrewChanged, &ToolState::homebrewCheckedChanged,
@@ -213,6 +214,19 @@ QLabel* DiagnosticsView::addRow(AlignedForm& form, const QString& objectName, co
     return value;
 }
 
+void DiagnosticsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale)
+        showFacts();
+}
+
+void DiagnosticsView::showFactsWhenShown() {
+    // A closed window reads nothing; it catches up when it shows again.
+    m_stale = !isVisible();
+    if (!m_stale)
+        showFacts();
+}
+
 QString DiagnosticsView::energyText(bool reduceEnergyUse, int processorCount) {
     if (reduceEnergyUse)
         return text("On (concurrency 1)");
@@ -228,6 +242,7 @@ QString DiagnosticsView::eventDateText(const QDateTime& date) {
 }
 
 void DiagnosticsView::showFacts() {
+    m_stale = false;
     const DiagnosticsFacts facts = DiagnosticsFacts::read(m_appState, m_appVersion);
     m_version->setText(facts.version.shortVersion);
     m_build->setText(facts.version.build);
@@ -276,48 +291,62 @@ void DiagnosticsView::showFacts() {
 }
 
 void DiagnosticsView::showRecentErrors(const DiagnosticsFacts& facts) {
-    while (QLayoutItem* item = m_recentErrors->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    QWidget* list = m_recentErrors->parentWidget();
-    if (facts.events.isEmpty()) {
-        QLabel* none = makeText(text("No recent errors."), TextStyle::body, Tone::secondary, list);
-        none->setObjectName(QStringLiteral("noRecentErrors"));
-        m_recentErrors->addWidget(none);
-        return;
-    }
+    // The newest first. A row stays as long as its event is shown, so a selection in it survives the
+    // events that come and go around it.
+    std::vector<QWidget*> wanted;
     const qsizetype first = std::max<qsizetype>(0, facts.events.size() - shownErrorCount);
     for (qsizetype index = facts.events.size() - 1; index >= first; --index) {
         const DiagnosticEvent& event = facts.events[index];
-        auto* row = new QWidget(list);
-        row->setObjectName(QStringLiteral("recentError"));
-        row->setProperty("eventID", event.id);
-        auto* lines = new QVBoxLayout(row);
-        lines->setContentsMargins(0, 2, 0, 2);
-        lines->setSpacing(1);
-        auto* heading = new QHBoxLayout;
-        heading->setSpacing(6);
-        QStringList parts{eventDateText(event.date),
-                          event.subsystem + QStringLiteral(" · ") + event.category};
-        if (event.tool)
-            parts << *event.tool;
-        if (event.exitStatus)
-            parts << QStringLiteral("status ") + QString::number(*event.exitStatus);
-        for (qsizetype part = 0; part < parts.size(); ++part) {
-            QLabel* label =
-                makeText(parts[part], TextStyle::caption, part == 0 ? Tone::tertiary : Tone::secondary, row);
-            label->setObjectName(QStringLiteral("recentErrorPart"));
-            label->setWordWrap(false);
-            heading->addWidget(label);
-        }
-        heading->addStretch();
-        lines->addLayout(heading);
-        QLabel* message = makeText(event.message, TextStyle::caption, Tone::primary, row);
-        message->setObjectName(QStringLiteral("recentErrorMessage"));
-        lines->addWidget(message);
+        const auto kept =
+            std::ranges::find_if(m_errorRows, [&](const ErrorRow& row) { return row.id == event.id; });
+        wanted.push_back(kept != m_errorRows.end() ? kept->row.get() : makeErrorRow(event));
+    }
+    for (const ErrorRow& row : m_errorRows)
+        if (std::ranges::find(wanted, row.row.get()) == wanted.end())
+            delete row.row;
+    m_errorRows.clear();
+    delete m_noRecentErrors;
+    while (QLayoutItem* item = m_recentErrors->takeAt(0))
+        delete item;
+    for (QWidget* row : wanted) {
+        m_errorRows.push_back({row->property("eventID").toUuid(), row});
         m_recentErrors->addWidget(row);
     }
+    if (wanted.empty()) {
+        m_noRecentErrors = makeText(text("No recent errors."), TextStyle::body, Tone::secondary,
+                                    m_recentErrors->parentWidget());
+        m_noRecentErrors->setObjectName(QStringLiteral("noRecentErrors"));
+        m_recentErrors->addWidget(m_noRecentErrors);
+    }
+}
+
+QWidget* DiagnosticsView::makeErrorRow(const DiagnosticEvent& event) {
+    auto* row = new QWidget(m_recentErrors->parentWidget());
+    row->setObjectName(QStringLiteral("recentError"));
+    row->setProperty("eventID", event.id);
+    auto* lines = new QVBoxLayout(row);
+    lines->setContentsMargins(0, 2, 0, 2);
+    lines->setSpacing(1);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(6);
+    QStringList parts{eventDateText(event.date), event.subsystem + QStringLiteral(" · ") + event.category};
+    if (event.tool)
+        parts << *event.tool;
+    if (event.exitStatus)
+        parts << QStringLiteral("status ") + QString::number(*event.exitStatus);
+    for (qsizetype part = 0; part < parts.size(); ++part) {
+        QLabel* label =
+            makeText(parts[part], TextStyle::caption, part == 0 ? Tone::tertiary : Tone::secondary, row);
+        label->setObjectName(QStringLiteral("recentErrorPart"));
+        label->setWordWrap(false);
+        heading->addWidget(label);
+    }
+    heading->addStretch();
+    lines->addLayout(heading);
+    QLabel* message = makeText(event.message, TextStyle::caption, Tone::primary, row);
+    message->setObjectName(QStringLiteral("recentErrorMessage"));
+    lines->addWidget(message);
+    return row;
 }
 
 void DiagnosticsView::copyDiagnostics() {

@@ -4,7 +4,9 @@
 #include "ui/windows/AppVersion.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
+#include <QUuid>
 #include <QWidget>
 #include <vector>
 
@@ -44,12 +46,17 @@ public:
     void saveDiagnosticsReport();
     void clearDiagnosticHistory();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // A selectable label and value; `parts` collects both when given.
     QLabel* addRow(AlignedForm& form, const QString& objectName, const QString& label,
                    std::vector<QWidget*>* parts = nullptr);
     void showFacts();
+    void showFactsWhenShown();
     void showRecentErrors(const DiagnosticsFacts& facts);
+    QWidget* makeErrorRow(const DiagnosticEvent& event);
     void showSaveFailure(const QString& fileName, const QString& reason);
 
     AppState& m_appState;
@@ -79,7 +86,15 @@ private:
     QLabel* m_warnings;
     QLabel* m_unsupported;
     QVBoxLayout* m_recentErrors;
+    // The rows shown, newest first, each with the event it shows.
+    struct ErrorRow {
+        QUuid id;
+        QPointer<QWidget> row;
+    };
+    std::vector<ErrorRow> m_errorRows;
+    QPointer<QLabel> m_noRecentErrors;
     QPushButton* m_clearHistory;
+    bool m_stale = false; // a change came while the view was hidden
 };
 
 } // namespace quorvelle::ui

@@ -158,8 +158,9 @@ std::vector<HelpTopic> makeTopics() {
             text("%1 Save Recipe").arg(keys("Ctrl+S")), text("%1 Save Recipe As").arg(keys("Ctrl+Shift+S")),
             text("%1 Import Recipe").arg(keys("Ctrl+Alt+O")), text("%1 New Recipe").arg(keys("Ctrl+N"))}
             .join(separator),
-        QStringList{text("%1 Tool Setup").arg(keys("Ctrl+Shift+T")), text("Steps menu: add any step")}.join(
-            separator),
+        QStringList{text("%1 Tool Setup").arg(keys("Ctrl+Shift+T")), text("Steps menu: add any step"),
+                    text("%1 Library window").arg(keys("Ctrl+Shift+L"))}
+            .join(separator),
         QStringList{text("%1 removes selected files").arg(keys("Del")),
                     text("%1 / %2 undo and redo step edits").arg(keys("Ctrl+Z"), keys("Ctrl+Shift+Z")),
                     text("%1 Settings").arg(keys("Ctrl+,"))}

@@ -233,11 +233,17 @@ void OnboardingView::showHomebrew() {
 }
 
 void OnboardingView::finish(bool openToolSetup) {
-    // Stored even when it already is, then the sheet closes; Tool Setup comes after it.
-    m_appState.onboarding().complete();
     accept();
     if (openToolSetup)
         m_appState.setToolSetupPresented(true);
+}
+
+void OnboardingView::done(int result) {
+    // Every way the user leaves (the buttons, Escape, the window's close) counts as seen: stored even
+    // when it already is, then the sheet closes. A sheet the state withdrew stores nothing.
+    if (m_appState.onboarding().isPresented())
+        m_appState.onboarding().complete();
+    QDialog::done(result);
 }
 
 } // namespace quorvelle::ui

@@ -26,8 +26,8 @@ struct WelcomeHomebrewCard {
 };
 
 // The first launch's welcome sheet: what the program promises about the user's files, whether
-// Homebrew was found, and two ways on. Both store that the welcome was seen and close the sheet;
-// "Tool Setup…" then asks for the Tool Setup sheet.
+// Homebrew was found, and two ways on. Both, like Escape or closing the sheet's window, store that the
+// welcome was seen and close the sheet; "Tool Setup…" then asks for the Tool Setup sheet.
 class OnboardingView final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OnboardingView)
@@ -36,6 +36,8 @@ public:
     static constexpr int sheetWidth = 480;
 
     explicit OnboardingView(AppState& appState, QWidget* parent = nullptr);
+
+    void done(int result) override;
 
 protected:
     bool event(QEvent* event) override;

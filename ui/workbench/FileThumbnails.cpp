@@ -24,6 +24,20 @@ QImage imageOf(const ThumbnailPixels& pixels) {
     return image;
 }
 
+// The file's size and modification time, or none for a file that is not there (or not a file).
+std::optional<std::pair<qint64, qint64>> stampOf(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return std::nullopt;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error)
+        return std::nullopt;
+    const auto modified = std::filesystem::last_write_time(file, error);
+    if (error)
+        return std::nullopt;
+    return std::pair{static_cast<qint64>(size), static_cast<qint64>(modified.time_since_epoch().count())};
+}
+
 } // namespace
 
 FileThumbnails::FileThumbnails(Decode decode, QObject* parent)
@@ -33,7 +47,14 @@ FileThumbnails::~FileThumbnails() = default;
 
 FileThumbnails::Picture FileThumbnails::picture(const QUuid& row, const std::filesystem::path& file,
                                                 int side) {
-    const Key key{keyText(file), side};
+    const auto stamp = stampOf(file);
+    if (!stamp) {
+        // Nothing to load until the file is there again.
+        release(row);
+        m_shown.remove(row);
+        return {};
+    }
+    const Key key{keyText(file), side, stamp->first, stamp->second};
     if (const auto found = kept(key)) {
         if (const auto wanted = m_wanted.constFind(row); wanted != m_wanted.constEnd() && *wanted != key)
             want(row, key, file); // gives up the other wait
@@ -52,16 +73,7 @@ void FileThumbnails::want(const QUuid& row, const Key& key, const std::filesyste
     if (const auto old = m_wanted.constFind(row); old != m_wanted.constEnd()) {
         if (*old == key)
             return;
-        const Key previous = *old;
-        m_wanted.remove(row);
-        auto rows = m_waitingRows.find(previous);
-        if (rows != m_waitingRows.end()) {
-            rows->remove(row);
-            if (rows->isEmpty()) {
-                m_waitingRows.erase(rows);
-                forget(previous); // a stale picture: nobody will draw it
-            }
-        }
+        release(row);
     }
     if (kept(key))
         return;
@@ -82,6 +94,22 @@ void FileThumbnails::want(const QUuid& row, const Key& key, const std::filesyste
     startWaiting();
 }
 
+void FileThumbnails::release(const QUuid& row) {
+    const auto old = m_wanted.constFind(row);
+    if (old == m_wanted.constEnd())
+        return;
+    const Key previous = *old;
+    m_wanted.erase(old);
+    auto rows = m_waitingRows.find(previous);
+    if (rows != m_waitingRows.end()) {
+        rows->remove(row);
+        if (rows->isEmpty()) {
+            m_waitingRows.erase(rows);
+            forget(previous); // a stale picture: nobody will draw it
+        }
+    }
+}
+
 void FileThumbnails::startWaiting() {
     while (m_running.size() < concurrentLoads && !m_waiting.empty()) {
         auto [key, file] = m_waiting.front();
@@ -99,9 +127,14 @@ void FileThumbnails::finished(const Key& key, std::optional<ThumbnailPixels> pix
     Picture picture;
     if (pixels)
         picture.image = imageOf(*pixels);
-    if (picture.image.isNull())
-        picture = iconFor(key, pathFromKeyText(key.file));
-    keep(key, picture);
+    // A file without a picture of its content shows its type's icon. One gone meanwhile keeps nothing:
+    // its rows draw the placeholder, and load it again should it come back.
+    const std::filesystem::path file = pathFromKeyText(key.file);
+    const bool exists = stampOf(file).has_value();
+    if (picture.image.isNull() && exists)
+        picture = iconFor(key, file);
+    if (exists)
+        keep(key, picture);
     for (const QUuid& row : m_waitingRows.take(key)) {
         m_wanted.remove(row);
         emit pictureReady(row);

@@ -18,8 +18,10 @@ namespace quorvelle::ui {
 
 // The file list's small pictures. Each is decoded on a worker at the size it is drawn at (in device
 // pixels), a few at a time, newest requests first; a finished picture is kept for as long as it is
-// among the recently drawn ones. A row whose file changes (a source becoming its result) keeps its
-// previous picture until the new one is ready; a picture nobody waits for any more is dropped.
+// among the recently drawn ones, and only for the file as it was: a file written anew at the same
+// path (another size or modification time) is decoded again, and a file that is gone shows the
+// placeholder. A row whose file changes (a source becoming its result) keeps its previous picture
+// until the new one is ready; a picture nobody waits for any more is dropped.
 class FileThumbnails final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FileThumbnails)
@@ -54,10 +56,13 @@ private:
     struct Key {
         QString file; // the path's key text
         int side = 0;
+        // The file as it was when asked for.
+        qint64 byteCount = 0;
+        qint64 modified = 0; // in the file clock's ticks
         friend bool operator==(const Key&, const Key&) = default;
     };
     friend std::size_t qHash(const Key& key, std::size_t seed) {
-        return qHashMulti(seed, key.file, key.side);
+        return qHashMulti(seed, key.file, key.side, key.byteCount, key.modified);
     }
     struct Kept {
         Picture picture;
@@ -65,6 +70,8 @@ private:
     };
 
     void want(const QUuid& row, const Key& key, const std::filesystem::path& file);
+    // The row waits for nothing any more.
+    void release(const QUuid& row);
     void startWaiting();
     void finished(const Key& key, std::optional<ThumbnailPixels> pixels);
     void keep(const Key& key, Picture picture);

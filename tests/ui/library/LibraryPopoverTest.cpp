@@ -7,6 +7,7 @@
 #include "state/run/RunState.h"
 #include "state/settings/AppSettings.h"
 #include "state/tools/ToolState.h"
+#include "support/BrewSandbox.h"
 #include "ui/library/LibrarySymbol.h"
 #include "ui/library/LibraryToolBadge.h"
 
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <functional>
 
 namespace quorvelle {
 namespace {
@@ -34,7 +36,7 @@ TEST_F(LibraryPopoverTest, ThePlusButtonOpensThePopoverUnderItOnTheStepsTab) {
 
     EXPECT_TRUE(popover.tabButton(LibraryTab::steps)->isChecked());
     EXPECT_EQ(popover.searchField()->placeholderText(), QStringLiteral("Search steps"));
-    EXPECT_EQ(popover.placementButton()->toolTip(), QStringLiteral("Open in a Window (Ctrl+Alt+L)"));
+    EXPECT_EQ(popover.placementButton()->toolTip(), QStringLiteral("Open in a Window (Ctrl+Shift+L)"));
     EXPECT_EQ(chipTitles(popover), (QStringList{"All", "Images", "PDF", "Video", "Audio", "Any File"}));
     EXPECT_EQ(selectedChips(popover), QStringList{"All"});
     EXPECT_TRUE(chip(popover, "All")->isChecked()) << "assistive tools read the selected chip as checked";
@@ -243,7 +245,7 @@ TEST_F(LibraryPopoverTest, TheLibraryMovesBetweenThePopoverAndItsWindow) {
     EXPECT_TRUE(state->isLibraryWindowOpen());
     ui::LibraryPopover* view = library().windowView();
     EXPECT_TRUE(view->tabButton(LibraryTab::recipes)->isChecked());
-    EXPECT_EQ(view->placementButton()->toolTip(), QStringLiteral("Put Back Under + (Ctrl+Alt+L)"));
+    EXPECT_EQ(view->placementButton()->toolTip(), QStringLiteral("Put Back Under + (Ctrl+Shift+L)"));
 
     // Closed and opened again, it is the same window with the same search; the setting stays on.
     QTest::keyClicks(view->searchField(), QStringLiteral("mp3"));
@@ -281,6 +283,74 @@ TEST_F(LibraryPopoverTest, TheLibraryMovesBetweenThePopoverAndItsWindow) {
     EXPECT_FALSE(popover->isVisible());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(view->tabButton(LibraryTab::steps)->isChecked());
+}
+
+TEST_F(LibraryPopoverTest, TheWindowKeepsItsPlaceAndSelectionWhileTheStateChanges) {
+    const test::BrewSandbox brew({QStringLiteral("imagemagick")});
+    showPanel();
+    // The first look for Homebrew over, so the only tool change is the one made below.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().homebrewChecked(); }, 20000));
+    library().openWindow(LibraryTab::steps);
+    QWidget* window = library().window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ui::LibraryPopover* view = library().windowView();
+    QScrollBar* scrollBar = view->list()->verticalScrollBar();
+    ASSERT_GT(scrollBar->maximum(), 0) << "the steps overflow the window's list";
+
+    // Scrolled to the end with the wheel, then a row picked with the mouse.
+    QWidget* viewport = view->list()->viewport();
+    for (int notch = 0; notch < 10; ++notch)
+        test::turnWheel(*viewport, viewport->rect().center(), -1);
+    ASSERT_EQ(scrollBar->value(), scrollBar->maximum());
+    const QString picked = stepID("convert-video");
+    ui::LibraryRow* row = view->row(picked);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(viewport->rect().contains(row->mapTo(viewport, row->rect().center())));
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_EQ(view->selectionID(), picked);
+    const int place = scrollBar->value();
+    const auto rowTop = [&] {
+        ui::LibraryRow* shown = view->row(picked);
+        return shown ? shown->mapTo(viewport, QPoint(0, 0)).y() : -1;
+    };
+    const int top = rowTop();
+
+    const auto folder = test::makeTempFolder();
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a step added", [&] { state->pipelineState().addStep(test::kind("rename")); }},
+        {"a file queued",
+         [&] {
+             state->fileQueue().ingest({test::makeImage(folder / "a.jpg")});
+             ASSERT_TRUE(QTest::qWaitFor([&] { return state->fileQueue().activeIngestCount() == 0; }, 20000));
+         }},
+        {"a Homebrew with ImageMagick chosen",
+         [&] {
+             std::optional<bool> accepted;
+             state->toolState().selectHomebrew(brew.brewPath(), [&](bool ok) { accepted = ok; });
+             ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.has_value(); }, 20000));
+             ASSERT_TRUE(*accepted);
+             ASSERT_TRUE(state->toolState().isInstalled(ToolID::imageMagick));
+         }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        change.make();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scrollBar->value(), place);
+        EXPECT_EQ(rowTop(), top) << "the picked row stays where it was";
+        EXPECT_EQ(view->selectionID(), picked);
+        ASSERT_NE(view->row(picked), nullptr);
+        EXPECT_TRUE(view->row(picked)->isSelected());
+        EXPECT_EQ(view->stepBarName()->text(), QStringLiteral("Convert Video"));
+    }
+    EXPECT_TRUE(view->row(stepID("rename"))->isAdded()) << "the rows show the new state";
+
+    // Another chip is another list, shown from its top.
+    chip(*view, "Images")->click();
+    EXPECT_EQ(scrollBar->value(), 0);
 }
 
 TEST_F(LibraryPopoverTest, TheRecipesBarImportsAndManages) {

@@ -136,7 +136,7 @@ TEST_F(AppCommandsTest, EveryItemHasItsTitleShortcutAndPlace) {
           "Remove Selected | Ctrl+Backspace", "Clear All"}},
         {Menu::view,
          "View",
-         {"Show Commands", "Show Steps Column", "Show Library Window | Ctrl+Alt+L", "—",
+         {"Show Commands", "Show Steps Column", "Show Library Window | Ctrl+Shift+L", "—",
           "Show Before and After | Ctrl+Y"}},
         {Menu::steps,
          "Steps",

@@ -1,7 +1,11 @@
 #include "ScriptedServices.h"
 #include "UiTesting.h"
+#include "state/run/RunState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
+#include "ui/compare/CompareWindow.h"
+#include "ui/kit/Motion.h"
+#include "ui/library/LibraryPresenter.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/mainwindow/MainWindowView.h"
 #include "ui/mainwindow/WindowRegistry.h"
@@ -11,6 +15,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quorvelle {
@@ -50,6 +55,63 @@ TEST(MainWindowMenus, TheMainWindowCarriesTheCommandsAndTheirShortcuts) {
     EXPECT_EQ(window.commands().undoAction()->text(), QStringLiteral("Undo Add Rename"));
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(state->pipelineState().pipeline().actions.empty());
+}
+
+// With the Library or the comparison window in front, the menu's shortcuts act on the main window.
+TEST(MainWindowMenus, TheShortcutsAnswerInTheProgramsOtherWindows) {
+    ui::Motion::setReduced(true);
+    const auto folder = test::makeTempFolder();
+    auto state = test::makeAppState();
+    state->onboarding().setPresented(false);
+    test::ScriptedServices services;
+    ui::WindowRegistry windows;
+    windows.declare({QStringLiteral("preview"), QStringLiteral("Preview"), QSize(860, 640),
+                     [&] { return new ui::CompareWindow(*state); }});
+    ui::MainWindowRegistry mainWindows;
+    ui::MainWindowView window(*state, services.services(), windows, mainWindows);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    state->fileQueue().ingest({test::makeImage(folder / "a.png")});
+    state->pipelineState().addStep(QStringLiteral("com.harvik.quorvelle.action.rename"));
+    ASSERT_TRUE(test::waitForSettledPreview(*state));
+    const auto stepCount = [&] { return state->pipelineState().pipeline().actions.size(); };
+    const auto runPhase = [&] { return state->runState().phase(); };
+
+    ui::LibraryPresenter& library = ui::LibraryPresenter::of(*state);
+    const auto libraryWindow = [&] {
+        library.openWindow(LibraryTab::steps);
+        return library.window();
+    };
+    const auto comparisonWindow = [&] { return windows.openWindow(QStringLiteral("preview")); };
+    const struct {
+        const char* what;
+        std::function<QWidget*()> front;
+        QKeyCombination keys;
+        std::function<bool()> happened;
+    } cases[] = {
+        {"Undo in the comparison window", comparisonWindow, Qt::CTRL | Qt::Key_Z,
+         [&] { return stepCount() == 0; }},
+        {"Redo in the comparison window", comparisonWindow, Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
+         [&] { return stepCount() == 1; }},
+        {"Run in the Library window", libraryWindow, Qt::CTRL | Qt::Key_R,
+         [&] { return runPhase().is(RunState::Phase::Kind::running); }},
+        {"Before and After hides the comparison window", comparisonWindow, Qt::CTRL | Qt::Key_Y,
+         [&] { return !windows.window(QStringLiteral("preview"))->isVisible(); }},
+        {"the Library window's key hides it", libraryWindow, Qt::CTRL | Qt::SHIFT | Qt::Key_L,
+         [&] { return !library.window()->isVisible(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* front = c.front();
+        ASSERT_NE(front, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(front));
+        ASSERT_FALSE(c.happened());
+        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : front;
+        QTest::keyClick(keys, c.keys.key(), c.keys.keyboardModifiers());
+        EXPECT_TRUE(c.happened());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !runPhase().is(RunState::Phase::Kind::running); }, 20000));
+        ASSERT_TRUE(test::waitForSettledPreview(*state));
+    }
 }
 
 } // namespace

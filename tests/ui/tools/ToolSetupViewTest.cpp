@@ -16,7 +16,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <thread>
@@ -439,6 +441,64 @@ TEST(ToolSetupView, RemoveAsksHomebrewFirstAndShowsWhoStillNeedsTheTool) {
         QStringLiteral("These installed formulae depend on it: pngquant.")));
 }
 
+TEST(ToolSetupView, TheTechnicalLogTakesNewLinesOnlyWhileShownAndKeepsTheReadersPlace) {
+    ToolSetupWorld world(nullptr);
+    Sheet sheet(world);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet.view));
+    const auto logLines = [&](const QString& prefix, int count) {
+        QStringList lines;
+        for (int index = 0; index < count; ++index)
+            lines << QStringLiteral("%1 %2").arg(prefix).arg(index);
+        world.tools.appendToOperationLog(lines.join(u'\n') + u'\n');
+    };
+    const auto wholeLog = [&] { return world.tools.operationLog().join(u'\n'); };
+
+    // Collapsed, brew's lines change nothing shown; opened, it shows all of them.
+    logLines(QStringLiteral("==> Fetching"), 40);
+    EXPECT_EQ(sheet.logText(), QStringLiteral("No operations yet."));
+    sheet.find<QToolButton>("technicalLogDisclosure")->click();
+    EXPECT_EQ(sheet.logText(), wholeLog());
+    auto* log = sheet.find<QPlainTextEdit>(QStringLiteral("technicalLogText"));
+    QScrollBar* bar = log->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "opened at the newest line";
+    logLines(QStringLiteral("==> Pouring"), 5);
+    EXPECT_EQ(sheet.logText(), wholeLog());
+    EXPECT_EQ(bar->value(), bar->maximum()) << "at the end it follows the new lines";
+
+    // Scrolled up with the wheel and a word chosen with a double click, more lines keep both.
+    QWidget* viewport = log->viewport();
+    test::turnWheel(*viewport, viewport->rect().center(), 3);
+    ASSERT_LT(bar->value(), bar->maximum());
+    // The line under the top one in view.
+    const auto secondShownLine = [&] { return log->cursorForPosition(QPoint(2, 2)).block().next(); };
+    const QTextBlock line = secondShownLine();
+    const QPoint onLine = log->cursorRect(QTextCursor(line)).center() + QPoint(4, 0);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, onLine);
+    ASSERT_TRUE(log->textCursor().hasSelection());
+    const QString selected = log->textCursor().selectedText();
+    const int place = bar->value();
+    logLines(QStringLiteral("==> Linking"), 5);
+    EXPECT_EQ(sheet.logText(), wholeLog());
+    EXPECT_EQ(log->textCursor().selectedText(), selected);
+    EXPECT_EQ(bar->value(), place);
+    EXPECT_EQ(secondShownLine().text(), line.text()) << "the same lines in view";
+
+    // Past the log's limit the oldest lines go here as they go from the log.
+    logLines(QStringLiteral("==> Summary"), int(ToolState::maximumLogLines));
+    EXPECT_EQ(world.tools.operationLog().size(), ToolState::maximumLogLines);
+    EXPECT_EQ(sheet.logText(), wholeLog());
+    logLines(QStringLiteral("\u2713 Install finished"), 3);
+    EXPECT_EQ(sheet.logText(), wholeLog());
+
+    // Collapsed again and shown again, it catches up.
+    sheet.find<QToolButton>("technicalLogDisclosure")->click();
+    logLines(QStringLiteral("Install ExifTool:"), 2);
+    EXPECT_NE(sheet.logText(), wholeLog());
+    sheet.find<QToolButton>("technicalLogDisclosure")->click();
+    EXPECT_EQ(sheet.logText(), wholeLog());
+}
+
 TEST(ToolSetupView, ListsGoOnPastAFailureAndTheFailedRowWaitsForARecheck) {
     const BrewSandbox sandbox({"qpdf", "oxipng", "jpegoptim"});
     sandbox.setControl(
@@ -464,6 +524,7 @@ TEST(ToolSetupView, ListsGoOnPastAFailureAndTheFailedRowWaitsForARecheck) {
     EXPECT_TRUE(sheet.shownButtons(ToolID::oxiPng).isEmpty());
     EXPECT_EQ(sheet.badge(ToolID::qpdf), QStringLiteral("Ready"));
     EXPECT_FALSE(sheet.shows("lastOperationError")) << "the last operation of the list succeeded";
+    sheet.find<QToolButton>("technicalLogDisclosure")->click();
     EXPECT_TRUE(sheet.logText().contains(QStringLiteral("\u2717 Update failed: ")));
 
     // Recheck drops the mark and shows what Homebrew says.

@@ -19,7 +19,9 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTest>
@@ -133,7 +135,9 @@ TEST_F(DiagnosticsViewTest, WithoutHomebrewItIsFirstNotCheckedThenNotFound) {
     make(); // the launch's status refresh has not answered yet
     EXPECT_EQ(value("homebrewStatus"), "Not checked yet");
     waitForHomebrewCheck();
-    EXPECT_EQ(value("homebrewStatus"), "Not found");
+    EXPECT_EQ(value("homebrewStatus"), "Not checked yet") << "a hidden view reads nothing";
+    view->show();
+    EXPECT_EQ(value("homebrewStatus"), "Not found") << "shown, it catches up";
     for (const char* detail : {"homebrewVersion", "homebrewExecutable", "homebrewPrefix"})
         EXPECT_FALSE(shown(detail)) << detail;
     for (const ToolDefinition& tool : toolDefinitions())
@@ -223,6 +227,39 @@ TEST_F(DiagnosticsViewTest, RecentErrorsShowTheNewestThirtyAndClearHistoryFollow
     state->diagnostics().record("Recipes", "Error", "The Recipe could not be found in the library.");
     EXPECT_EQ(errorRows().size(), 1);
     EXPECT_TRUE(button("clearHistory").isEnabled());
+}
+
+TEST_F(DiagnosticsViewTest, ASelectionInTheErrorsSurvivesOtherChangesAndAHiddenViewWaitsUntilShown) {
+    open();
+    state->diagnostics().record("Execution", "FileFailed", "The file could not be read.");
+    ASSERT_EQ(errorRows().size(), 1);
+    QPointer<QLabel> message = errorRows()[0]->findChild<QLabel*>("recentErrorMessage");
+    // A double click selects a word of the message, as someone copying it does.
+    QTest::mouseDClick(message, Qt::LeftButton, {}, QPoint(6, message->height() / 2));
+    ASSERT_TRUE(message->hasSelectedText());
+    const QString selected = message->selectedText();
+
+    state->pipelineState().addStep(QString::fromLatin1(ResizeStep::id));
+    state->diagnostics().record("Homebrew", "OperationFailed", "brew stopped.");
+    EXPECT_EQ(value("steps"), "1");
+    ASSERT_EQ(errorRows().size(), 2);
+    QLayout* list = view->findChild<QWidget*>("recentErrors")->layout();
+    EXPECT_EQ(list->itemAt(0)->widget()->findChild<QLabel*>("recentErrorMessage")->text(), "brew stopped.")
+        << "the newest first";
+    ASSERT_FALSE(message.isNull()) << "the row already shown stays";
+    EXPECT_EQ(list->itemAt(1)->widget(), message->parentWidget());
+    EXPECT_EQ(message->selectedText(), selected);
+
+    // Closed, the window reads nothing; shown again, it catches up.
+    view->hide();
+    state->pipelineState().addStep(QString::fromLatin1(OptimizeImageStep::id));
+    state->diagnostics().record("Recipes", "Error", "The Recipe could not be found in the library.");
+    EXPECT_EQ(value("steps"), "1");
+    EXPECT_EQ(errorRows().size(), 2);
+    view->show();
+    EXPECT_EQ(value("steps"), "2");
+    EXPECT_EQ(errorRows().size(), 3);
+    EXPECT_EQ(message->selectedText(), selected);
 }
 
 TEST_F(DiagnosticsViewTest, EventDatesShowTheSeconds) {

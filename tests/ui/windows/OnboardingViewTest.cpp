@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace quorvelle {
@@ -187,6 +189,33 @@ TEST_F(OnboardingViewTest, ShownOnTheFirstLaunchOnlyAndReturnGetsStarted) {
     auto window = showWindow(*nextLaunch);
     QTest::qWait(0);
     EXPECT_EQ(window->presentations().currentName(), QString());
+}
+
+TEST_F(OnboardingViewTest, EscapeOrClosingTheSheetsWindowAlsoStoresTheVersion) {
+    const struct {
+        const char* way;
+        std::function<void(OnboardingView&)> leave;
+    } ways[] = {
+        {"Escape", [](OnboardingView& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); }},
+        {"the window closed", [](OnboardingView& sheet) { sheet.windowHandle()->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        auto defaults = test::freshDefaults();
+        {
+            auto state = makeState(defaults);
+            auto window = showWindow(*state);
+            OnboardingView* sheet = shownSheet(*window);
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+            way.leave(*sheet);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return test::shownDialog(*window, "onboarding") == nullptr; }));
+            EXPECT_EQ(storedVersion(*defaults), QJsonValue(1));
+            EXPECT_FALSE(state->isToolSetupPresented());
+        }
+        auto nextLaunch = makeState(defaults);
+        EXPECT_FALSE(nextLaunch->onboarding().isPresented()) << "the welcome shows once";
+    }
 }
 
 TEST_F(OnboardingViewTest, ToolSetupStoresTheVersionClosesTheSheetAndOpensToolSetup) {
