@@ -12,8 +12,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QUuid>
+#include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 
 namespace quorvelle::test {
@@ -62,6 +65,19 @@ inline QDialog* shownDialog(QWidget& window, const QString& name) {
         if (dialog->isVisible())
             return dialog;
     return nullptr;
+}
+
+// Wheel notches at a point of a widget, as the window system delivers them: to the window, which hands
+// them to the widget under the pointer and, while ignored, on to its parents. Positive notches turn
+// the wheel away from the user (up).
+inline void turnWheel(QWidget& widget, QPoint local, int notches) {
+    QWidget& window = *widget.window();
+    const QPointF inWindow = widget.mapTo(&window, local);
+    QWheelEvent wheel(inWindow, widget.mapToGlobal(QPointF(local)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Through notify(): sendEvent() would mark the event as the program's own, which never propagates.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(window.windowHandle(), &wheel);
 }
 
 } // namespace quorvelle::test
