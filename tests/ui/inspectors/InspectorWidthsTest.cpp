@@ -92,20 +92,17 @@ std::optional<Shortfall> shortfall(const QWidget& widget) {
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
         return measured(combo->currentText(), field.width());
     }
-    if (const auto* box = qobject_cast<const QCheckBox*>(&widget)) {
+    // A check box or radio button draws its text beside the indicator, in the style's contents rect.
+    const auto besideIndicator = [&](const QAbstractButton& button, QStyle::SubElement contents) {
         QStyleOptionButton option;
-        option.initFrom(box);
-        option.text = box->text();
-        const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-        return measured(box->text(), contents.width());
-    }
-    if (const auto* radio = qobject_cast<const QRadioButton*>(&widget)) {
-        QStyleOptionButton option;
-        option.initFrom(radio);
-        option.text = radio->text();
-        const QRect contents = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
-        return measured(radio->text(), contents.width());
-    }
+        option.initFrom(&button);
+        option.text = button.text();
+        return measured(button.text(), button.style()->subElementRect(contents, &option, &button).width());
+    };
+    if (const auto* box = qobject_cast<const QCheckBox*>(&widget))
+        return besideIndicator(*box, QStyle::SE_CheckBoxContents);
+    if (const auto* radio = qobject_cast<const QRadioButton*>(&widget))
+        return besideIndicator(*radio, QStyle::SE_RadioButtonContents);
     if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
         if (button->text().isEmpty())
             return std::nullopt;
