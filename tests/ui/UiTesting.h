@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QUuid>
 #include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 
 namespace quorvelle::test {
@@ -65,20 +67,17 @@ inline QDialog* shownDialog(QWidget& window, const QString& name) {
     return nullptr;
 }
 
-// Wheel notches (positive away from the user) over a point of the widget, as a mouse's wheel gives
-// them: to the widget under the pointer, then up through its parents until one takes them (Qt passes
-// on only the wheel events that come from the window system).
-inline void turnWheel(QWidget& widget, QPoint at, int notches) {
-    QWidget* under = widget.childAt(at);
-    const QPointF global = widget.mapToGlobal(QPointF(at));
-    for (QWidget* target = under ? under : &widget; target; target = target->parentWidget()) {
-        QWheelEvent event(target->mapFromGlobal(global), global, QPoint(), QPoint(0, 120 * notches),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        event.ignore();
-        QApplication::sendEvent(target, &event);
-        if (event.isAccepted() || target->isWindow() || target->testAttribute(Qt::WA_NoMousePropagation))
-            return;
-    }
+// Wheel notches at a point of a widget, as the window system delivers them: to the window, which hands
+// them to the widget under the pointer and, while ignored, on to its parents. Positive notches turn
+// the wheel away from the user (up).
+inline void turnWheel(QWidget& widget, QPoint local, int notches) {
+    QWidget& window = *widget.window();
+    const QPointF inWindow = widget.mapTo(&window, local);
+    QWheelEvent wheel(inWindow, widget.mapToGlobal(QPointF(local)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Through notify(): sendEvent() would mark the event as the program's own, which never propagates.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(window.windowHandle(), &wheel);
 }
 
 } // namespace quorvelle::test

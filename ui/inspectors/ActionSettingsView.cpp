@@ -6,6 +6,7 @@
 #include "ui/inspectors/StepInspectors.h"
 #include "ui/inspectors/ToolStatusLines.h"
 #include "ui/kit/Style.h"
+#include "ui/kit/WheelNeedsFocus.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -66,6 +67,8 @@ void ActionSettingsView::rebuild() {
     if (m_inspector) {
         m_body = m_inspector;
         m_inspector->setInstance(m_instance);
+        // Settings sit in the step panel's scroll area, which the wheel scrolls past them.
+        takeWheelOnlyWithFocusWithin(*m_inspector);
     } else {
         auto* unavailable = new QLabel(tr("This step isn't available in this version of Quorvelle."), this);
         unavailable->setObjectName(QStringLiteral("stepUnavailable"));

@@ -14,7 +14,7 @@ QLabel* makeCaption(const QString& text, bool indented, QWidget* parent) {
     caption->setWordWrap(true);
     applyTextStyle(*caption, TextStyle::caption, Tone::secondary);
     if (indented)
-        caption->setContentsMargins(InspectorRow::labelWidth + 8, 0, 0, 0);
+        caption->setContentsMargins(InspectorRow::labelWidth() + 8, 0, 0, 0);
     return caption;
 }
 

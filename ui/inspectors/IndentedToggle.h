@@ -18,7 +18,7 @@ public:
     IndentedToggle(const QString& title, QWidget* parent = nullptr)
         : QWidget(parent), m_toggle(new QCheckBox(title, this)) {
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(InspectorRow::labelWidth + 8, 0, 0, 0);
+        layout->setContentsMargins(InspectorRow::labelWidth() + 8, 0, 0, 0);
         layout->addWidget(m_toggle);
         layout->addStretch(1);
     }

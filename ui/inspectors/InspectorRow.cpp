@@ -3,19 +3,26 @@
 #include "ui/kit/ElidedText.h"
 #include "ui/kit/Style.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <algorithm>
 
 namespace quorvelle::ui {
 
+int InspectorRow::labelWidth() {
+    return std::max(74, QFontMetrics(QApplication::font()).averageCharWidth() * 12);
+}
+
 InspectorRow::InspectorRow(const QString& label, QWidget* parent)
-    : QWidget(parent), m_labelView(new QLabel(this)), m_content(new QHBoxLayout) {
+    : QWidget(parent), m_labelWidth(labelWidth()), m_labelView(new QLabel(this)), m_content(new QHBoxLayout) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     m_labelView->setObjectName(QStringLiteral("inspectorRowLabel"));
     m_labelView->setTextFormat(Qt::PlainText);
-    m_labelView->setFixedWidth(labelWidth);
+    m_labelView->setFixedWidth(m_labelWidth);
     m_labelView->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     applyTone(*m_labelView, Tone::secondary);
     layout->addWidget(m_labelView);
@@ -29,8 +36,14 @@ InspectorRow::InspectorRow(const QString& label, QWidget* parent)
 void InspectorRow::setLabel(const QString& label) {
     m_label = label;
     // The controls carry their own accessible names; the label is only what the eye reads.
-    m_labelView->setText(elidedToFit(m_labelView->fontMetrics(), label, Qt::ElideRight, labelWidth));
+    m_labelView->setText(elidedToFit(m_labelView->fontMetrics(), label, Qt::ElideRight, m_labelWidth));
     m_labelView->setToolTip(m_labelView->text() == label ? QString() : label);
+}
+
+void InspectorRow::fitLabelColumnToText() {
+    m_labelWidth = m_labelView->fontMetrics().horizontalAdvance(m_label);
+    m_labelView->setFixedWidth(m_labelWidth);
+    setLabel(m_label);
 }
 
 void InspectorRow::addContent(QWidget* widget) {

@@ -14,9 +14,14 @@ class InspectorRow : public QWidget {
     Q_DISABLE_COPY_MOVE(InspectorRow)
 
 public:
-    static constexpr int labelWidth = 74;
+    // The label column, shared by every row so their controls line up: room for the longest labels
+    // ("Compression", "Replace with") in the application's font, never less than 74 pixels.
+    static int labelWidth();
 
     explicit InspectorRow(const QString& label, QWidget* parent = nullptr);
+
+    // A row with no others to line up with may give its label only the room the text needs.
+    void fitLabelColumnToText();
 
     // The label's full text (a long one is shown cut off on its one line).
     QString label() const { return m_label; }
@@ -26,6 +31,7 @@ public:
 
 private:
     QString m_label;
+    int m_labelWidth;
     QLabel* m_labelView;
     QHBoxLayout* m_content;
 };

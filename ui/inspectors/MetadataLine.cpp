@@ -45,7 +45,7 @@ MetadataLine::MetadataLine(AppState& appState, QWidget* parent)
     m_count->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(InspectorRow::labelWidth + 8, 2, 0, 0);
+    layout->setContentsMargins(InspectorRow::labelWidth() + 8, 2, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_probing);
     layout->addWidget(m_count);

@@ -39,11 +39,11 @@ OptimizeInspector::OptimizeInspector(Push push, QWidget* parent)
     m_explanation->setObjectName(QStringLiteral("optimizeExplanation"));
     m_explanation->setTextFormat(Qt::PlainText);
     m_explanation->setWordWrap(true);
-    m_explanation->setContentsMargins(InspectorRow::labelWidth + 8, 0, 0, 0);
+    m_explanation->setContentsMargins(InspectorRow::labelWidth() + 8, 0, 0, 0);
     applyTextStyle(*m_explanation, TextStyle::caption, Tone::secondary);
     layout->addWidget(m_explanation);
 
-    layout->addWidget(makeSectionTitle(tr("JPEG"), {InspectorRow::labelWidth + 8, 4, 0, 0}, this));
+    layout->addWidget(makeSectionTitle(tr("JPEG"), {InspectorRow::labelWidth() + 8, 4, 0, 0}, this));
     m_qualityRow->setObjectName(QStringLiteral("optimizeQualityRow"));
     m_quality->setObjectName(QStringLiteral("optimizeQuality"));
     m_quality->setAccessibleName(tr("Max quality"));
@@ -61,7 +61,7 @@ OptimizeInspector::OptimizeInspector(Push push, QWidget* parent)
     layout->addWidget(m_progressive);
 
     layout->addWidget(
-        makeSectionTitle(tr("PNG (always lossless)"), {InspectorRow::labelWidth + 8, 4, 0, 0}, this));
+        makeSectionTitle(tr("PNG (always lossless)"), {InspectorRow::labelWidth() + 8, 4, 0, 0}, this));
     m_effort->setObjectName(QStringLiteral("optimizeEffort"));
     layout->addWidget(m_effort);
     m_interlace->setObjectName(QStringLiteral("optimizeInterlace"));

@@ -86,7 +86,7 @@ ResizeInspector::ResizeInspector(Push push, QWidget* parent)
 
     m_neverUpscale->setObjectName(QStringLiteral("resizeNeverUpscale"));
     auto* toggleIndent = new QHBoxLayout;
-    toggleIndent->setContentsMargins(InspectorRow::labelWidth + 8, 0, 0, 0);
+    toggleIndent->setContentsMargins(InspectorRow::labelWidth() + 8, 0, 0, 0);
     toggleIndent->addWidget(m_neverUpscale);
     toggleIndent->addStretch(1);
     layout->addLayout(toggleIndent);

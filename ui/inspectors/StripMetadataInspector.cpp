@@ -43,8 +43,10 @@ StripMetadataInspector::StripMetadataInspector(AppState& appState, Push push, QW
                                        {MetadataPreset::custom, tr("Custom")}},
                                       this);
     preset->setObjectName(QStringLiteral("stripPreset"));
-    preset->menu()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    preset->menu()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The panel is too narrow for the shared label column, the longest preset and the longest flag
+    // each behind an indent: the one labelled row keeps only its label's room, and the flags start at
+    // the edge, so every name shows whole.
+    preset->fitLabelColumnToText();
     preset->onChosen(this, [this](MetadataPreset chosen) {
         m_sync.edit([chosen](StripMetadataParameters& p) { p = choosing(chosen, p); });
     });
@@ -53,7 +55,7 @@ StripMetadataInspector::StripMetadataInspector(AppState& appState, Push push, QW
 
     auto* flags = new QWidget(this);
     auto* flagsLayout = new QVBoxLayout(flags);
-    flagsLayout->setContentsMargins(InspectorRow::labelWidth + 8, 0, 0, 0);
+    flagsLayout->setContentsMargins(0, 0, 0, 0);
     flagsLayout->setSpacing(7);
     layout->addWidget(flags);
 

@@ -1,6 +1,8 @@
 #include "ui/kit/Alerts.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace quorvelle::ui {
 
@@ -11,8 +13,22 @@ QMessageBox* makeAlert(const QString& objectName, const QString& title, const QS
     alert->setIcon(QMessageBox::NoIcon);
     alert->setTextFormat(Qt::PlainText);
     alert->setText(title);
-    alert->setInformativeText(message);
+    setAlertMessage(*alert, message);
     return alert;
+}
+
+void setAlertMessage(QMessageBox& alert, const QString& message) {
+    alert.setInformativeText(message);
+    // QMessageBox sizes itself by the title and the buttons and lets the message wrap at that width,
+    // a handful of words a line. Give the message a line as long as a desktop message box's.
+    if (auto* label = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        // A message that fits the line stays on one; a longer one wraps at the line's width.
+        label->setWordWrap(false);
+        const int unwrapped = label->sizeHint().width();
+        const int readable = label->fontMetrics().averageCharWidth() * alertLineCharacters;
+        label->setWordWrap(unwrapped > readable);
+        label->setMinimumWidth(std::min(readable, unwrapped));
+    }
 }
 
 QPushButton* addAlertButton(QMessageBox& alert, const QString& text, QMessageBox::ButtonRole role,

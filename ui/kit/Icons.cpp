@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -33,6 +34,7 @@ const std::map<QString, QString>& symbolTable() {
         {"chevron.left", "chevron-left"},
         {"chevron.left.chevron.right", "code"},
         {"chevron.right", "chevron-right"},
+        {"circle", "circle"},
         {"circle.dotted", "circle-dashed"},
         {"circle.lefthalf.filled", "circle-half"},
         {"desktopcomputer", "device-desktop"},
@@ -150,10 +152,20 @@ QString symbolResourcePath(const QString& symbolName) {
     return found == symbolTable().end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(found->second);
 }
 
+const QLoggingCategory& symbolLog() {
+    static const QLoggingCategory category("com.harvik.Quorvelle.symbols");
+    return category;
+}
+
 QIcon symbolIcon(const QString& symbolName, const QColor& tint) {
     const QString path = symbolResourcePath(symbolName);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // A view naming a symbol the table lacks draws nothing where a mark belongs. An empty name
+        // asks for no symbol.
+        if (!symbolName.isEmpty())
+            qCWarning(symbolLog, "No icon for the symbol \"%s\"", qUtf8Printable(symbolName));
         return {};
+    }
     return QIcon(new TintedSymbolEngine(path, tint));
 }
 

@@ -6,7 +6,6 @@
 #include "recipes/RecipeSuggestions.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <set>
@@ -299,7 +298,8 @@ std::vector<LibrarySection> LibrarySection::sections(LibraryTab tab, const Libra
     if (query.isEmpty())
         return tabSections;
 
-    QStringList terms = query.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Words part at any white space, a no-break space included.
+    QStringList terms = query.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (QString& term : terms)
         term = folded(term);
     LibrarySection matches{QStringLiteral("search"), {}, {}};
@@ -340,14 +340,15 @@ std::optional<QString> movedSelection(const std::vector<LibraryEntry>& visible,
                                       const std::optional<QString>& selectionID, int offset) {
     if (visible.empty())
         return std::nullopt;
-    qsizetype position = 0;
-    if (selectionID) {
-        const auto found = std::ranges::find_if(
-            visible, [&](const LibraryEntry& entry) { return entry.id() == *selectionID; });
-        if (found != visible.end())
-            position = found - visible.begin();
-    }
+    const auto found =
+        selectionID ? std::ranges::find_if(
+                          visible, [&](const LibraryEntry& entry) { return entry.id() == *selectionID; })
+                    : visible.end();
+    // Either way into a list without a selection lands on the first entry, the best match of a search.
+    if (found == visible.end())
+        return visible.front().id();
     const qsizetype last = static_cast<qsizetype>(visible.size()) - 1;
+    const qsizetype position = found - visible.begin();
     return visible[static_cast<std::size_t>(std::clamp<qsizetype>(position + offset, 0, last))].id();
 }
 

@@ -104,8 +104,8 @@ struct LibrarySection {
 // The entries of all sections in order, each id at its first place only.
 std::vector<LibraryEntry> visibleEntries(const std::vector<LibrarySection>& sections);
 
-// The selection after Up (-1) or Down (+1): from no selection the move counts from the first entry,
-// and it stops at either end. None only when there is no entry.
+// The selection after Up (-1) or Down (+1): from no selection (or one not visible) either move selects
+// the first entry; otherwise it moves by one and stops at either end. None only when there is no entry.
 std::optional<QString> movedSelection(const std::vector<LibraryEntry>& visible,
                                       const std::optional<QString>& selectionID, int offset);
 

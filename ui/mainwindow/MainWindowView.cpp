@@ -7,6 +7,7 @@
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
 #include "state/update/UpdaterService.h"
+#include "ui/kit/Alerts.h"
 #include "ui/kit/PresentationQueue.h"
 #include "ui/mainwindow/ConfirmationDialogs.h"
 #include "ui/mainwindow/MainWindowAlerts.h"
@@ -183,7 +184,7 @@ void MainWindowView::addPresentations() {
                    QMessageBox* box = makeRunConfirmation(
                        runConfirmationMessage(preview.plan()), [&state] { state.startRun(); }, parent);
                    connect(&preview, &PreviewState::planChanged, box, [box, &preview] {
-                       box->setInformativeText(runConfirmationMessage(preview.plan()));
+                       setAlertMessage(*box, runConfirmationMessage(preview.plan()));
                    });
                    return box;
                },

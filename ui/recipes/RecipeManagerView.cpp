@@ -535,7 +535,8 @@ void RecipeManagerView::beginDelete(const RecipeSummary& summary) {
         QStringLiteral("Delete “") + summary.name + QStringLiteral("”?"),
         deleteConfirmationMessage(summary.id, recipes.loadedRecipe(), recipes.hasUnsavedChanges()), this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    addAlertButton(*alert, QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole,
+    // Return and Escape cancel; moving to the Trash takes a click or its own key.
+    addAlertButton(*alert, QStringLiteral("Move to &Trash"), QMessageBox::DestructiveRole,
                    QStringLiteral("moveToTrash"), [&recipes, id = summary.id] { recipes.deleteRecipe(id); });
     QPushButton* cancel =
         addAlertButton(*alert, QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel"));

@@ -17,7 +17,9 @@ std::vector<QStringList> commandsFor(FormulaVerb verb, const std::vector<ToolID>
     return commands;
 }
 
-// A confirmation: the confirming button (the default) and Cancel (the escape button).
+// A confirmation: the confirming button and Cancel (the escape button). The confirming button is the
+// default, except a destructive one: then Return cancels too, and the destructive button takes a click
+// or its own key (the mnemonic in its text).
 QMessageBox* makeConfirmation(const QString& objectName, const QString& title, const QString& message,
                               const QString& confirmText, QMessageBox::ButtonRole confirmRole,
                               std::function<void()> confirm, QWidget* parent) {
@@ -26,7 +28,7 @@ QMessageBox* makeConfirmation(const QString& objectName, const QString& title, c
         addAlertButton(*alert, confirmText, confirmRole, QStringLiteral("confirm"), std::move(confirm));
     QPushButton* cancel =
         addAlertButton(*alert, QStringLiteral("Cancel"), QMessageBox::RejectRole, QStringLiteral("cancel"));
-    alert->setDefaultButton(confirmButton);
+    alert->setDefaultButton(confirmRole == QMessageBox::DestructiveRole ? cancel : confirmButton);
     alert->setEscapeButton(cancel);
     return alert;
 }
@@ -105,7 +107,7 @@ QMessageBox* makeRemoveConfirmation(ToolID tool, bool showCommands, std::functio
                             QStringLiteral(" and nothing else.") +
                             commandPreview(commandsFor(FormulaVerb::uninstall, {tool}), showCommands);
     return makeConfirmation(QStringLiteral("removeConfirmation"), QStringLiteral("Remove ") + name + u'?',
-                            message, QStringLiteral("Remove"), QMessageBox::DestructiveRole,
+                            message, QStringLiteral("&Remove"), QMessageBox::DestructiveRole,
                             std::move(confirm), parent);
 }
 

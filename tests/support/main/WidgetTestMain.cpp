@@ -5,7 +5,22 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QStyleFactory>
+#include <cstring>
 #include <gtest/gtest.h>
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// A view that asks for a symbol the icon table lacks draws nothing in its place: the test showing it
+// fails, whichever view it is.
+void failOnMissingSymbols(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category && std::strcmp(context.category, "com.harvik.Quorvelle.symbols") == 0)
+        ADD_FAILURE() << message.toStdString();
+    previousHandler(type, context, message);
+}
+
+} // namespace
 
 // Widget tests: an offscreen QApplication with one style and one font on every machine, so sizes
 // and texts do not depend on the desktop the tests run on.
@@ -28,6 +43,7 @@ int main(int argc, char** argv) {
     QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    previousHandler = qInstallMessageHandler(failOnMissingSymbols);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

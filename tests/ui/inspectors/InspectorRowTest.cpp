@@ -64,7 +64,7 @@ TEST(InspectorRow, ALongLabelStaysOnOneLineCutOff) {
     InspectorRow row(QStringLiteral("A label far wider than the label column allows"));
     auto* label = row.findChild<QLabel*>(QStringLiteral("inspectorRowLabel"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->width(), InspectorRow::labelWidth);
+    EXPECT_EQ(label->width(), InspectorRow::labelWidth());
     EXPECT_FALSE(label->wordWrap());
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
     EXPECT_EQ(row.label(), QStringLiteral("A label far wider than the label column allows"));

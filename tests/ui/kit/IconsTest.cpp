@@ -70,8 +70,23 @@ TEST(Icons, StepKindsAndBuiltInRecipesHaveTheirSymbols) {
     }
 }
 
-TEST(Icons, AnUnknownNameHasNoIcon) {
-    EXPECT_TRUE(ui::symbolIcon(QStringLiteral("no.such.symbol")).isNull());
+QStringList symbolWarnings;
+
+void recordSymbolWarning(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QLatin1String(context.category) == QLatin1String(ui::symbolLog().categoryName()))
+        symbolWarnings << message;
+}
+
+TEST(Icons, AnUnknownNameHasNoIconAndSaysSo) {
+    symbolWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordSymbolWarning);
+    const bool unknownIsNull = ui::symbolIcon(QStringLiteral("no.such.symbol")).isNull();
+    const bool emptyIsNull = ui::symbolIcon(QString()).isNull();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(unknownIsNull);
+    EXPECT_TRUE(emptyIsNull);
+    EXPECT_EQ(symbolWarnings, QStringList{"No icon for the symbol \"no.such.symbol\""})
+        << "an empty name asks for no symbol";
     EXPECT_TRUE(ui::symbolResourcePath(QStringLiteral("no.such.symbol")).isEmpty());
 }
 

@@ -275,9 +275,14 @@ TEST(LibraryModel, ASearchLooksThroughTheWholeTab) {
     ASSERT_EQ(twoWords.size(), 1u);
     EXPECT_EQ(twoWords[0].title, QStringLiteral("1 step matches \u201cplain pdf\u201d"));
     EXPECT_EQ(entryIDs(twoWords[0]), QStringList{"step:" + kind("pdf-to-text")});
-    const auto reversed = sections(LibraryTab::steps, LibraryFilter::all(), QStringLiteral("PDF Plain"));
-    ASSERT_EQ(reversed.size(), 1u);
-    EXPECT_EQ(entryIDs(reversed[0]), entryIDs(twoWords[0]));
+    // Words part at any white space: a tab, a no-break space, an ideographic space.
+    for (const QString& query : {QStringLiteral("PDF Plain"), QStringLiteral("PDF\tPlain"),
+                                 QStringLiteral("PDF\u00a0Plain"), QStringLiteral("PDF\u3000 Plain")}) {
+        SCOPED_TRACE(query.toStdString());
+        const auto parted = sections(LibraryTab::steps, LibraryFilter::all(), query);
+        ASSERT_EQ(parted.size(), 1u);
+        EXPECT_EQ(entryIDs(parted[0]), entryIDs(twoWords[0]));
+    }
     const auto accented = sections(LibraryTab::steps, LibraryFilter::all(), QStringLiteral("R\u00c9NAME"));
     ASSERT_EQ(accented.size(), 1u);
     EXPECT_EQ(entryIDs(accented[0]), QStringList{"step:" + kind("rename")});
@@ -315,9 +320,10 @@ TEST(LibraryModel, SelectionMovesWithinTheVisibleEntries) {
         std::optional<QString> to;
     };
     const Row rows[] = {
-        {"Down with nothing selected takes the second", std::nullopt, 1, m},
+        {"Down with nothing selected takes the first", std::nullopt, 1, x},
         {"Up with nothing selected takes the first", std::nullopt, -1, x},
-        {"a hidden selection counts as none", QStringLiteral("step:gone"), 1, m},
+        {"a hidden selection counts as none", QStringLiteral("step:gone"), 1, x},
+        {"Down from the first", x, 1, m},
         {"Down at the end stays", y, 1, y},
         {"Up at the top stays", x, -1, x},
         {"Up from the last", y, -1, m},

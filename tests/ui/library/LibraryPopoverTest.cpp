@@ -75,8 +75,12 @@ TEST_F(LibraryPopoverTest, TheKeyboardMovesThroughTheListAndAddsTheStep) {
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(popover.isVisible()) << "Return with nothing selected does nothing";
     QTest::keyClick(field, Qt::Key_Down);
-    EXPECT_EQ(popover.selectionID(), stepID("compress-pdf")) << "from no selection, Down takes the second";
+    EXPECT_EQ(popover.selectionID(), stepID("rotate-pages")) << "from no selection, Down takes the first";
+    EXPECT_TRUE(popover.row(stepID("rotate-pages"))->isSelected());
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(popover.selectionID(), stepID("compress-pdf"));
     EXPECT_TRUE(popover.row(stepID("compress-pdf"))->isSelected());
+    EXPECT_FALSE(popover.row(stepID("rotate-pages"))->isSelected());
     EXPECT_EQ(popover.stepBarName()->text(), QStringLiteral("Compress PDF"));
     EXPECT_EQ(popover.stepBarDetails()->text(),
               QStringLiteral("Make PDF files smaller without changing how they look. Works on PDF."));
@@ -110,6 +114,19 @@ TEST_F(LibraryPopoverTest, TheKeyboardMovesThroughTheListAndAddsTheStep) {
     EXPECT_EQ(state->libraryTab(), std::nullopt);
     ASSERT_EQ(state->pipelineState().pipeline().actions.size(), 1u);
     EXPECT_EQ(state->pipelineState().pipeline().actions[0].definitionID, test::kind("rotate-pages"));
+}
+
+TEST_F(LibraryPopoverTest, TypingThenDownAndReturnAddsTheBestMatch) {
+    showPanel();
+    ui::LibraryPopover& popover = openPopover();
+    QTest::keyClicks(popover.searchField(), QStringLiteral("convert video"));
+    ASSERT_GE(popover.rows().size(), 2u) << "more than one match, so the first is a choice";
+    EXPECT_EQ(popover.rows().front()->entry().id(), stepID("convert-video"));
+    QTest::keyClick(popover.searchField(), Qt::Key_Down);
+    QTest::keyClick(popover.searchField(), Qt::Key_Return);
+    EXPECT_FALSE(popover.isVisible());
+    ASSERT_EQ(state->pipelineState().pipeline().actions.size(), 1u);
+    EXPECT_EQ(state->pipelineState().pipeline().actions[0].definitionID, test::kind("convert-video"));
 }
 
 TEST_F(LibraryPopoverTest, EscapeEmptiesTheSearchFirstAndThenCloses) {

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/ConfirmationDialogs.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -70,6 +71,37 @@ TEST(RunConfirmation, RunStartsTheRunAndCancelDoesNothing) {
             button(*box, chosen)->click();
         EXPECT_EQ(runs, std::string_view(chosen) == "run" ? 1 : 0);
         EXPECT_FALSE(box->isVisible());
+    }
+}
+
+TEST(RunConfirmation, TheMessageWrapsAtAReadableWidth) {
+    const QString sentence = QStringLiteral("12 files will be processed \u00B7 3 with warnings \u00B7 2 "
+                                            "skipped \u00B7 Originals are kept. Outputs "
+                                            "go to a Quorvelle Output folder next to the originals.");
+    const struct {
+        const char* name;
+        QString message;
+        int maxLines;
+    } cases[] = {
+        {"a long message", sentence, 4},
+        {"a short one", QStringLiteral("1 file will be processed"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        std::unique_ptr<QMessageBox> box(ui::makeRunConfirmation(
+            c.message, [] {}, &parent));
+        box->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_NE(label, nullptr);
+        const QFontMetrics metrics = label->fontMetrics();
+        const int lines =
+            label->wordWrap() ? label->heightForWidth(label->width()) / metrics.lineSpacing() : 1;
+        EXPECT_LE(lines, c.maxLines) << label->width() << " px wide";
+        EXPECT_GE(label->width(),
+                  std::min(40 * metrics.averageCharWidth(), metrics.horizontalAdvance(c.message)));
+        EXPECT_LE(box->width(), 700) << "no wider than a desktop message box";
     }
 }
 

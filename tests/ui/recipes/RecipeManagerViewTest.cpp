@@ -336,6 +336,32 @@ TEST_F(RecipeManagerViewTest, TheDeleteQuestionSaysWhatHappensToTheLoadedSteps) 
     EXPECT_FALSE(manager->button(QStringLiteral("delete"))->isEnabled());
 }
 
+TEST_F(RecipeManagerViewTest, ReturnCancelsTheDeleteAndMovingToTheTrashTakesItsOwnKey) {
+    ui::RecipeManagerView* manager = openManager();
+    manager->select(zebraID);
+    const auto ask = [&] {
+        manager->button(QStringLiteral("delete"))->click();
+        QMessageBox* alert = manager->deleteConfirmation();
+        EXPECT_NE(alert, nullptr);
+        EXPECT_TRUE(alert && QTest::qWaitForWindowExposed(alert));
+        return alert;
+    };
+
+    QMessageBox* alert = ask();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->findChild<QPushButton*>(QStringLiteral("moveToTrash"))->text(),
+              QStringLiteral("Move to &Trash"));
+    QTest::keyClick(alert->windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->deleteConfirmation() == nullptr; }));
+    QTest::qWait(100);
+    EXPECT_TRUE(summaryNamed(QStringLiteral("Zebra")).has_value()) << "Return cancels";
+
+    alert = ask();
+    ASSERT_NE(alert, nullptr);
+    QTest::keyClick(alert->windowHandle(), Qt::Key_T);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !summaryNamed(QStringLiteral("Zebra")).has_value(); }, 20000));
+}
+
 TEST_F(RecipeManagerViewTest, ExportAndRevealGoThroughThePanelsAndTheFileManager) {
     Recipe slashed = makeRecipe(QStringLiteral("Photos/Web"), {makeStep("rename")});
     const QUuid slashedID = writeLibraryRecipe(slashed, "slashed.quorvellerecipe");

@@ -58,7 +58,7 @@ TEST(ToolConfirmations, EachAlertSaysWhatHomebrewWillDoAndConfirmsOnlyWithItsBut
          "Homebrew is shared by this whole computer. Terminal workflows or other apps may use JPEG XL. "
          "Homebrew "
          "will remove JPEG XL and nothing else.",
-         "Remove", "\n\nbrew uninstall --formula jpeg-xl", QMessageBox::DestructiveRole},
+         "&Remove", "\n\nbrew uninstall --formula jpeg-xl", QMessageBox::DestructiveRole},
         {"install all",
          [](bool show, auto confirm, QWidget* parent) {
              return ui::makeInstallAllConfirmation({ToolID::exifTool, ToolID::imageMagick, ToolID::mozJPEG},
@@ -80,9 +80,17 @@ TEST(ToolConfirmations, EachAlertSaysWhatHomebrewWillDoAndConfirmsOnlyWithItsBut
          "Update All", "\n\nbrew upgrade --formula qpdf\nbrew upgrade --formula ffmpeg",
          QMessageBox::AcceptRole},
     };
+    // Return takes the default: the confirming button, but Cancel where confirming destroys. A
+    // destructive button has its own key, the letter it underlines.
+    const auto confirmsBy = [](const auto& row, std::string_view answer) {
+        return answer == "confirm" || answer == "its key" ||
+               (answer == "Return" && row.role != QMessageBox::DestructiveRole);
+    };
     for (const auto& row : rows) {
         for (const bool showCommands : {false, true}) {
-            for (const char* answer : {"confirm", "cancel", "Escape"}) {
+            for (const char* answer : {"confirm", "cancel", "Escape", "Return", "its key"}) {
+                if (std::string_view(answer) == "its key" && row.role != QMessageBox::DestructiveRole)
+                    continue;
                 SCOPED_TRACE(std::string(row.name) + (showCommands ? " with commands, " : ", ") + answer);
                 int confirmed = 0;
                 QWidget parent;
@@ -94,7 +102,6 @@ TEST(ToolConfirmations, EachAlertSaysWhatHomebrewWillDoAndConfirmsOnlyWithItsBut
                 ASSERT_TRUE(confirm);
                 EXPECT_EQ(confirm->text(), row.confirm);
                 EXPECT_EQ(alert->buttonRole(confirm), row.role);
-                EXPECT_EQ(alert->defaultButton(), confirm);
                 QPushButton* cancel = alertButton(*alert, "cancel");
                 ASSERT_TRUE(cancel);
                 EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
@@ -104,13 +111,19 @@ TEST(ToolConfirmations, EachAlertSaysWhatHomebrewWillDoAndConfirmsOnlyWithItsBut
                 QObject::connect(alert.get(), &QDialog::finished,
                                  [&] { confirmedBeforeClosing = confirmed == 1; });
                 alert->open();
-                if (std::string_view(answer) == "Escape")
-                    QTest::keyClick(alert.get(), Qt::Key_Escape);
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(alert.get()));
+                const std::string_view given(answer);
+                if (given == "Escape" || given == "Return")
+                    QTest::keyClick(alert->windowHandle(),
+                                    given == "Escape" ? Qt::Key_Escape : Qt::Key_Return);
+                else if (given == "its key")
+                    QTest::keyClick(alert->windowHandle(), Qt::Key_R);
                 else
                     alertButton(*alert, answer)->click();
-                EXPECT_EQ(confirmed, std::string_view(answer) == "confirm" ? 1 : 0);
-                EXPECT_EQ(confirmedBeforeClosing, std::string_view(answer) == "confirm");
-                EXPECT_FALSE(alert->isVisible());
+                const bool confirms = confirmsBy(row, given);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !alert->isVisible(); })) << "every answer closes it";
+                EXPECT_EQ(confirmed, confirms ? 1 : 0);
+                EXPECT_EQ(confirmedBeforeClosing, confirms);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "PlannedRows.h"
 #include "support/QtPrinters.h"
+#include "ui/kit/Icons.h"
 #include "ui/workbench/DetailsCell.h"
 #include "ui/workbench/FileListDelegate.h"
 #include "ui/workbench/FileNameCell.h"
@@ -44,6 +45,7 @@ TEST(StatusMark, EveryRunStateHasItsSymbolToneAndSpokenName) {
         const ui::StatusMark mark = ui::statusMark(row, &c.state, c.progress, "Runs Resize Image.");
         EXPECT_EQ(mark.indicator, c.indicator);
         EXPECT_EQ(mark.symbolName, QString(c.symbol));
+        EXPECT_EQ(mark.indicator == Indicator::symbol, !ui::symbolIcon(mark.symbolName).isNull());
         EXPECT_EQ(mark.tone, c.tone);
         EXPECT_EQ(mark.accessibleName, QString(c.spoken));
         EXPECT_EQ(mark.accessibleValue, "Runs Resize Image.");
@@ -88,6 +90,7 @@ TEST(StatusMark, WithoutARunTheRowStatusDecidesAndTheExplanationIsTheTooltip) {
         const ui::StatusMark mark = ui::statusMark(c.row, nullptr, nullptr, {});
         EXPECT_EQ(mark.indicator, c.indicator);
         EXPECT_EQ(mark.symbolName, QString(c.symbol));
+        EXPECT_EQ(mark.indicator == Indicator::symbol, !ui::symbolIcon(mark.symbolName).isNull());
         EXPECT_EQ(mark.tone, c.tone);
         EXPECT_EQ(mark.accessibleName, QString(c.spoken));
         EXPECT_EQ(mark.toolTip, QString(c.toolTip));

@@ -1,0 +1,163 @@
+#include "core/steps/CompressPDFStep.h"
+#include "core/steps/ConvertAudioStep.h"
+#include "core/steps/ConvertImageStep.h"
+#include "core/steps/ConvertVideoStep.h"
+#include "core/steps/OptimizeImageStep.h"
+#include "core/steps/PDFToTextStep.h"
+#include "core/steps/RenameStep.h"
+#include "core/steps/ResizeStep.h"
+#include "core/steps/RotatePagesStep.h"
+#include "core/steps/StripMetadataStep.h"
+#include "steps/StepViewsTesting.h"
+#include "support/QtPrinters.h"
+#include "ui/inspectors/ActionSettingsView.h"
+#include "ui/inspectors/InspectorRow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionComboBox>
+#include <QToolButton>
+
+namespace quorvelle {
+namespace {
+
+// A step of the kind with its settings, the way a Recipe stores them.
+struct Shown {
+    std::string name;
+    QString definitionID;
+    QByteArray data;
+};
+
+// One case per value of the field that decides what the inspector shows, the rest at its defaults.
+template <typename P, typename E, std::size_t N>
+void addEach(std::vector<Shown>& all, const char* name, const char* definitionID,
+             const std::array<E, N>& values, E P::*field, P base = {}) {
+    for (std::size_t i = 0; i < N; ++i) {
+        P params = base;
+        params.*field = values[i];
+        all.push_back({std::string(name) + ", choice " + std::to_string(i + 1),
+                       QString::fromLatin1(definitionID), params.encodedData().value()});
+    }
+}
+
+std::vector<Shown> everyInspector() {
+    std::vector<Shown> all;
+    addEach(all, "resize", ResizeStep::id, allResizeModes, &ResizeParameters::mode);
+    addEach(all, "convert image", ConvertImageStep::id, allOutputImageFormats, &ConvertParameters::format);
+    addEach(all, "optimize", OptimizeImageStep::id, allOptimizeModes, &OptimizeParameters::mode);
+    addEach(all, "rename", RenameStep::id, allRenameOperations, &RenameParameters::operation);
+    addEach(all, "strip metadata", StripMetadataStep::id, allMetadataPresets,
+            &StripMetadataParameters::preset);
+    StripMetadataParameters custom = StripMetadataParameters::privacyClean();
+    custom.removeAll = false; // shows the categories
+    addEach(all, "strip metadata by category", StripMetadataStep::id, std::array{MetadataPreset::custom},
+            &StripMetadataParameters::preset, custom);
+    addEach(all, "rotate pages", RotatePagesStep::id, allPageRotations, &RotatePagesParameters::rotation);
+    all.push_back({"compress PDF", QString::fromLatin1(CompressPDFStep::id),
+                   CompressPDFParameters{}.encodedData().value()});
+    addEach(all, "PDF to text", PDFToTextStep::id, allPDFTextLayouts, &PDFToTextParameters::layout);
+    addEach(all, "convert audio", ConvertAudioStep::id, allAudioFormats, &ConvertAudioParameters::format);
+    addEach(all, "convert video", ConvertVideoStep::id, allVideoPresets, &ConvertVideoParameters::preset);
+    return all;
+}
+
+// How much narrower than its text a visible widget is drawn (0 when the text shows whole), and the
+// text it shows.
+struct Shortfall {
+    QString text;
+    int missing = 0;
+};
+
+int textRoom(const QLabel& label) {
+    return label.contentsRect().width() - 2 * label.margin() - std::max(label.indent(), 0);
+}
+
+std::optional<Shortfall> shortfall(const QWidget& widget) {
+    const QFontMetrics metrics = widget.fontMetrics();
+    const auto measured = [&](const QString& text, int room) -> std::optional<Shortfall> {
+        if (text.isEmpty())
+            return std::nullopt;
+        return Shortfall{text, std::max(0, metrics.horizontalAdvance(text) - room)};
+    };
+    if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.currentText = combo->currentText();
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        return measured(combo->currentText(), field.width());
+    }
+    // A check box or radio button draws its text beside the indicator, in the style's contents rect.
+    const auto besideIndicator = [&](const QAbstractButton& button, QStyle::SubElement contents) {
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.text = button.text();
+        return measured(button.text(), button.style()->subElementRect(contents, &option, &button).width());
+    };
+    if (const auto* box = qobject_cast<const QCheckBox*>(&widget))
+        return besideIndicator(*box, QStyle::SE_CheckBoxContents);
+    if (const auto* radio = qobject_cast<const QRadioButton*>(&widget))
+        return besideIndicator(*radio, QStyle::SE_RadioButtonContents);
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+        if (button->text().isEmpty())
+            return std::nullopt;
+        return Shortfall{button->text(), std::max(0, button->sizeHint().width() - button->width())};
+    }
+    if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) {
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+        const QMargins margins = field->textMargins();
+        return measured(field->text(), contents.width() - margins.left() - margins.right() - 4);
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+        if (label->wordWrap() || label->textFormat() == Qt::RichText)
+            return std::nullopt;
+        return measured(label->text(), textRoom(*label));
+    }
+    return std::nullopt;
+}
+
+class InspectorWidthsTest : public test::StepViewsTest {};
+
+TEST_F(InspectorWidthsTest, EveryLabelAndValueShowsWholeAtThePanelsWidth) {
+    ui::StepPanel& panel = showPanel();
+    EXPECT_EQ(panel.width(), 280) << "the step panel's width in the main window";
+    int checked = 0;
+    for (const Shown& c : everyInspector()) {
+        SCOPED_TRACE(c.name);
+        const std::vector<ActionInstance> steps =
+            setSteps({ActionInstance{QUuid::createUuid(), c.definitionID, true, 1, c.data}});
+        QCoreApplication::processEvents();
+        ui::ActionSettingsView* settings = block(steps[0].id).settingsView();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(settings->isVisible());
+
+        for (const QWidget* widget : settings->findChildren<QWidget*>()) {
+            if (!widget->isVisible())
+                continue;
+            if (const auto* row = qobject_cast<const ui::InspectorRow*>(widget)) {
+                const auto* label = row->findChild<QLabel*>(QStringLiteral("inspectorRowLabel"));
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(label->text().toStdString(), row->label().toStdString())
+                    << "the row's label is cut short";
+            }
+            const std::optional<Shortfall> fit = shortfall(*widget);
+            if (!fit)
+                continue;
+            ++checked;
+            EXPECT_EQ(fit->missing, 0)
+                << '"' << fit->text.toStdString() << "\" in " << widget->metaObject()->className() << ' '
+                << widget->objectName().toStdString() << ", " << widget->width() << " px wide";
+        }
+    }
+    EXPECT_GT(checked, 100) << "the texts were found";
+}
+
+} // namespace
+} // namespace quorvelle
