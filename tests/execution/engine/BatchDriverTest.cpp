@@ -1,9 +1,11 @@
 #include "core/plan/Pipeline.h"
 #include "core/probes/ImageProbe.h"
 #include "core/steps/ConvertImageStep.h"
+#include "core/steps/ConvertParameters.h"
 #include "core/steps/ConvertVideoStep.h"
 #include "core/steps/ResizeStep.h"
 #include "support/Fixtures.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -133,6 +135,45 @@ TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
     EXPECT_EQ(summary["completed"], 2);
     EXPECT_EQ(summary["failed"], 0);
     EXPECT_EQ(summary["wasCancelled"], false);
+}
+
+// A folder run again lists only its originals: the results folders the output policy names are not
+// read, at any depth, while a results folder given itself is listed whole.
+TEST_F(BatchDriverTest, AFolderRunAgainListsOnlyItsOriginals) {
+    const fs::path album = root / "album";
+    const fs::path photos = album / "photos";
+    fs::create_directories(photos / "nested");
+    test::makeImage(photos / "a.png", 16, 12);
+    test::makeImage(photos / "nested" / "b.png", 16, 12);
+    ConvertParameters webp;
+    webp.format = OutputImageFormat::webp;
+    const QStringList arguments =
+        common(writePipeline(root / "pipeline.json", {action(ConvertImageStep::id, webp)}));
+    const auto plannedInputs = [&](const QStringList& more) {
+        const DriverRun run = drive(arguments + more);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        QStringList inputs;
+        for (const QJsonValue& entry : run.output["plan"].toArray())
+            inputs << toQString(fs::path(entry["input"].toString().toStdString()).lexically_relative(root));
+        inputs.sort();
+        return inputs;
+    };
+    const QStringList originals{"album/photos/a.png", "album/photos/nested/b.png"};
+    EXPECT_EQ(plannedInputs({toQString(photos)}), originals);
+    EXPECT_EQ(plannedInputs({toQString(album)}), originals);
+    EXPECT_FALSE(fs::exists(photos / "Quorvelle Output" / "Quorvelle Output"));
+    EXPECT_TRUE(fs::exists(photos / "nested" / "Quorvelle Output" / "b-2.webp"));
+    EXPECT_EQ(plannedInputs({toQString(photos / "nested" / "Quorvelle Output")}),
+              (QStringList{"album/photos/nested/Quorvelle Output/b-2.webp",
+                           "album/photos/nested/Quorvelle Output/b.webp"}));
+
+    // Under another output folder name, a folder named as the default one is read like any other.
+    const fs::path other = root / "other";
+    fs::create_directories(other / "Quorvelle Output");
+    test::makeImage(other / "c.png", 16, 12);
+    test::makeImage(other / "Quorvelle Output" / "d.png", 16, 12);
+    EXPECT_EQ(plannedInputs({"--output-folder-name", "Web", toQString(other)}),
+              (QStringList{"other/Quorvelle Output/d.png", "other/c.png"}));
 }
 
 TEST_F(BatchDriverTest, ProbesEveryKindInABatchThatStartsWithImages) {
