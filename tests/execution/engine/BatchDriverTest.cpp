@@ -4,6 +4,8 @@
 #include "core/steps/ConvertParameters.h"
 #include "core/steps/ConvertVideoStep.h"
 #include "core/steps/ResizeStep.h"
+#include "execution/engine/StagingJanitor.h"
+#include "execution/engine/WorkFolderLock.h"
 #include "support/Fixtures.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
@@ -245,6 +247,35 @@ TEST_F(BatchDriverTest, AnInterruptStopsTheRunAndTheReportIsStillPrinted) {
     EXPECT_EQ(run.output["summary"]["wasCancelled"], true);
     EXPECT_FALSE(fs::exists(root / "Quorvelle Output" / "first.mp4"));
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+}
+
+// A run killed outright leaves its work folder; the next start's sweep removes it at once, but not
+// while the run lives.
+TEST_F(BatchDriverTest, AKilledRunsWorkFolderGoesAtTheNextSweep) {
+    test::makeClip(root / "long.mp4", 30.0, true, false);
+    ConvertVideoParameters smaller;
+    smaller.preset = VideoPreset::smallerMP4;
+    const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ConvertVideoStep::id, smaller)});
+    const StagingJanitor janitor{QDir::tempPath().toStdString()};
+    const auto workFolders = [] {
+        return QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::Dirs | QDir::Hidden);
+    };
+    drive(common(pipeline) + QStringList{toQString(root / "long.mp4")}, [&](QProcess& process) {
+        const auto runIsLive = [&] {
+            const QStringList folders = workFolders();
+            return !folders.isEmpty() && WorkFolderLock::holderOf(janitor.root / folders[0].toStdString()) ==
+                                             WorkFolderLock::Holder::live;
+        };
+        for (int i = 0; i < 400 && !runIsLive(); ++i)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(runIsLive());
+        EXPECT_EQ(janitor.clean(QDateTime::currentDateTimeUtc().addDays(2)),
+                  (StagingJanitor::Result{0, 1, 0}));
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    });
+    EXPECT_EQ(workFolders().size(), 1);
+    EXPECT_EQ(janitor.clean(QDateTime::currentDateTimeUtc()), (StagingJanitor::Result{1, 0, 0}));
+    EXPECT_EQ(workFolders(), QStringList());
 }
 
 TEST_F(BatchDriverTest, BadArgumentsAndPipelinesExitWithASentence) {
