@@ -48,7 +48,7 @@ void scanHundredThousandFiles(benchmark::State& state) {
     std::size_t files = 0;
     for (auto _ : state) {
         files = 0;
-        quorvelle::scanDroppedURLs(root, false, 64, {},
+        quorvelle::scanDroppedURLs(root, false, {}, 64, {},
                                    [&](quorvelle::FileBatch batch) { files += batch.size(); });
         benchmark::DoNotOptimize(files);
     }

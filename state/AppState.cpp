@@ -96,6 +96,7 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     // The tests read the run and install phases when asked, never a copy.
     m_pipelineState->setLockTest([this] { return isRunOrInstallUnderWay(); });
     m_fileQueue->setLockTest([this] { return isRunOrInstallUnderWay(); });
+    m_fileQueue->setResultsFolderName(m_outputPolicy.outputFolderName);
     // An update's relaunch waits for runs, installs and tool operations.
     m_updater->setWorkTest([this] { return isWorkUnderWay(); });
     m_updater->watchWork(m_runState.get(), &RunState::phaseChanged);

@@ -56,6 +56,7 @@ bool listFolder(const std::filesystem::path& folder, bool isRoot, bool includeHi
 
 struct Walk {
     bool includeHiddenFiles;
+    const std::string& resultsFolderName;
     std::size_t batchSize;
     std::stop_token stop;
     const std::function<void(FileBatch)>& onBatch;
@@ -77,7 +78,8 @@ struct Walk {
                 return;
             std::filesystem::path path = folder / entry.name;
             if (entry.isFolder) {
-                visit(path, false);
+                if (entry.name != resultsFolderName)
+                    visit(path, false);
                 continue;
             }
             pending.push_back(std::move(path));
@@ -91,10 +93,17 @@ struct Walk {
 
 } // namespace
 
-void scanDroppedURLs(const std::filesystem::path& root, bool includeHiddenFiles, std::size_t batchSize,
-                     std::stop_token stop, const std::function<void(FileBatch)>& onBatch) {
+void scanDroppedURLs(const std::filesystem::path& root, bool includeHiddenFiles,
+                     const std::string& resultsFolderName, std::size_t batchSize, std::stop_token stop,
+                     const std::function<void(FileBatch)>& onBatch) {
     const auto interval = AppSignposts::fileScan().interval("Scan");
-    Walk walk{includeHiddenFiles, std::max<std::size_t>(batchSize, 1), stop, onBatch, QCollator(), {}};
+    Walk walk{includeHiddenFiles,
+              resultsFolderName,
+              std::max<std::size_t>(batchSize, 1),
+              stop,
+              onBatch,
+              QCollator(),
+              {}};
     walk.collator.setNumericMode(true);
     walk.collator.setCaseSensitivity(Qt::CaseInsensitive);
     walk.visit(root, true);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 namespace quorvelle {
@@ -18,9 +19,12 @@ using FileBatch = std::vector<std::filesystem::path>;
 // numeric, case-insensitive; names that compare equal by their bytes, since directory order on Linux is
 // arbitrary). Every entry below root that is not a folder to descend into is yielded once, root itself
 // never. Symbolic links are never followed: a link to a folder is yielded as one entry. Names starting
-// with a dot are skipped, files and folders alike, unless `includeHiddenFiles`. A folder that cannot be
-// listed, root included, contributes nothing and the walk goes on.
-void scanDroppedURLs(const std::filesystem::path& root, bool includeHiddenFiles, std::size_t batchSize,
-                     std::stop_token stop, const std::function<void(FileBatch)>& onBatch);
+// with a dot are skipped, files and folders alike, unless `includeHiddenFiles`. A folder below root
+// named exactly `resultsFolderName` (the output folder earlier runs wrote their results into) is
+// skipped with all it holds; root itself is always walked, and an empty name skips nothing. A folder
+// that cannot be listed, root included, contributes nothing and the walk goes on.
+void scanDroppedURLs(const std::filesystem::path& root, bool includeHiddenFiles,
+                     const std::string& resultsFolderName, std::size_t batchSize, std::stop_token stop,
+                     const std::function<void(FileBatch)>& onBatch);
 
 } // namespace quorvelle

@@ -18,6 +18,10 @@ UserDefaults::UserDefaults(QString filePath) : m_filePath(std::move(filePath)) {
     }
 }
 
+UserDefaults::~UserDefaults() {
+    writeUnwritten();
+}
+
 QString UserDefaults::standardFilePath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/Quorvelle/defaults.json");
@@ -57,13 +61,27 @@ bool UserDefaults::remove(const QString& key) {
     return saveLocked();
 }
 
-bool UserDefaults::saveLocked() const {
+void UserDefaults::setValueUnwritten(const QString& key, const QJsonValue& value) {
+    const std::lock_guard lock(m_mutex);
+    m_values.insert(key, value);
+    m_unwritten = true;
+}
+
+bool UserDefaults::writeUnwritten() {
+    const std::lock_guard lock(m_mutex);
+    return !m_unwritten || saveLocked();
+}
+
+bool UserDefaults::saveLocked() {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QJsonDocument(m_values).toJson(QJsonDocument::Compact));
-    return file.commit();
+    if (!file.commit())
+        return false;
+    m_unwritten = false;
+    return true;
 }
 
 } // namespace quorvelle

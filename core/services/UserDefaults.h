@@ -14,6 +14,10 @@ class UserDefaults {
 public:
     // A store backed by the given file; a missing or unreadable file starts empty.
     explicit UserDefaults(QString filePath);
+    // Writes what is still unwritten.
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     // The application's own store under the user's configuration folder.
     static QString standardFilePath();
@@ -26,14 +30,21 @@ public:
     bool setValue(const QString& key, const QJsonValue& value);
     bool remove(const QString& key);
 
+    // For a value that changes many times in a row: stored and readable at once, but written to the
+    // file only by the next writeUnwritten() or change that writes (or when the store goes).
+    void setValueUnwritten(const QString& key, const QJsonValue& value);
+    // Writes the file when a value is still unwritten; false when it could not be written.
+    bool writeUnwritten();
+
     QString filePath() const { return m_filePath; }
 
 private:
-    bool saveLocked() const;
+    bool saveLocked();
 
     QString m_filePath;
     mutable std::mutex m_mutex;
     QJsonObject m_values;
+    bool m_unwritten = false;
 };
 
 } // namespace quorvelle

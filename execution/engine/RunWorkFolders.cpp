@@ -28,8 +28,10 @@ bool emptyFolder(const fs::path& folder) {
 } // namespace
 
 RunWorkFolders::RunWorkFolders() {
-    if (auto root = createWorkFolder(temporaryFolder()))
+    if (auto root = createWorkFolder(temporaryFolder())) {
         m_root = std::move(*root);
+        m_runLock = WorkFolderLock::hold(*m_root);
+    }
 }
 
 RunWorkFolders::~RunWorkFolders() {
@@ -63,6 +65,7 @@ void RunWorkFolders::remove() {
     if (m_root)
         removeTree(*m_root);
     m_root.reset();
+    m_runLock.reset(); // only once the folder is gone
     m_free.clear();
 }
 

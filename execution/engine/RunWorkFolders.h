@@ -1,5 +1,7 @@
 #pragma once
 
+#include "execution/engine/WorkFolderLock.h"
+
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -10,7 +12,8 @@ namespace quorvelle {
 // The work folders of one run, inside a folder of the run's own in the temporary folder: one per file
 // in flight, each used again by a later file once emptied. Making and removing a folder for every file
 // cost more than a rename-only file's own work, and with every work folder side by side in the
-// temporary folder each worker queued on that one folder's lock to do it.
+// temporary folder each worker queued on that one folder's lock to do it. The run's folder holds the
+// run's lock while this lives, so the start-up sweep can tell it from one a killed run left.
 class RunWorkFolders {
 public:
     RunWorkFolders();
@@ -32,6 +35,7 @@ public:
 private:
     std::mutex m_lock;
     std::optional<std::filesystem::path> m_root;
+    std::optional<WorkFolderLock> m_runLock;
     std::vector<std::filesystem::path> m_free;
     int m_made = 0;
 };

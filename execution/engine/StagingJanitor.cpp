@@ -2,6 +2,7 @@
 
 #include "core/files/FileTimes.h"
 #include "core/services/AppLog.h"
+#include "execution/engine/WorkFolderLock.h"
 #include "execution/operations/FileOperations.h"
 
 #include <fcntl.h>
@@ -77,7 +78,14 @@ StagingJanitor::Result StagingJanitor::clean(const QDateTime& now) const {
             ++result.skipped;
             continue;
         }
-        if (!facts->creationDate) {
+        // A run's lock tells more than the folder's age: a killed run's folder goes now, a live
+        // run's stays however long it has been running.
+        const WorkFolderLock::Holder holder = WorkFolderLock::holderOf(entry);
+        if (holder == WorkFolderLock::Holder::live) {
+            ++result.kept;
+            continue;
+        }
+        if (holder == WorkFolderLock::Holder::none && !facts->creationDate) {
             // Counted as created now: a folder whose age cannot be told is never removed.
             qCInfo(AppLog::execution).noquote()
                 << QStringLiteral("Staging cleanup kept %1: its file system records no "
@@ -86,15 +94,14 @@ StagingJanitor::Result StagingJanitor::clean(const QDateTime& now) const {
             ++result.kept;
             continue;
         }
-        const qint64 ageMilliseconds = facts->creationDate->msecsTo(now);
-        if (ageMilliseconds > maximumAgeSeconds * 1000) {
-            if (removeFolder(entry))
-                ++result.removed;
-            else
-                ++result.skipped;
-        } else {
+        const bool abandoned = holder == WorkFolderLock::Holder::nobody ||
+                               facts->creationDate->msecsTo(now) > maximumAgeSeconds * 1000;
+        if (!abandoned)
             ++result.kept;
-        }
+        else if (removeFolder(entry))
+            ++result.removed;
+        else
+            ++result.skipped;
     }
 
     if (result.removed >= 1)

@@ -11,7 +11,8 @@
 namespace quorvelle {
 
 // Removes the work folders ("Quorvelle-" + a UUID) that crashed or interrupted runs left in the
-// temporary folder once they are more than a day old. The temporary folder may be shared between
+// temporary folder: at once when the run's lock inside is free, never while a live run holds it, and
+// once more than a day old when the folder has no lock. The temporary folder may be shared between
 // users, so only directories owned by the running user are touched, and links are never followed.
 struct StagingJanitor {
     struct Result {

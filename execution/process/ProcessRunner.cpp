@@ -1,5 +1,6 @@
 #include "execution/process/ProcessRunner.h"
 
+#include "core/text/PathNames.h"
 #include "execution/process/ChildSpawn.h"
 
 #include <QFile>
@@ -138,8 +139,9 @@ struct StreamReader {
 std::vector<QByteArray> encodedArgv(const ToolInvocation& invocation) {
     std::vector<QByteArray> argv;
     argv.push_back(QFile::encodeName(invocation.executableURL));
+    // A path's bytes survive as keyText keeps them, so a name that is not UTF-8 reaches the tool.
     for (const QString& argument : invocation.arguments)
-        argv.push_back(QFile::encodeName(argument));
+        argv.push_back(QByteArray::fromStdString(pathFromKeyText(argument).native()));
     return argv;
 }
 

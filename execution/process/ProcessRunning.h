@@ -16,7 +16,7 @@ namespace quorvelle {
 // One process to run. The environment is the child's whole environment.
 struct ToolInvocation {
     QString executableURL; // absolute path; never looked up through PATH
-    QStringList arguments;
+    QStringList arguments; // a path in keyText form reaches the process with its bytes
     std::map<QString, QString> environment;
     std::optional<QString> currentDirectoryURL;
 

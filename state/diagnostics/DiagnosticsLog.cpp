@@ -4,6 +4,7 @@
 #include "core/text/Graphemes.h"
 #include "execution/diagnostics/DiagnosticRedaction.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -24,6 +25,12 @@ QList<DiagnosticEvent> trimmedToNewest(QList<DiagnosticEvent> events) {
 DiagnosticsLog::DiagnosticsLog(std::shared_ptr<UserDefaults> defaults, QObject* parent)
     : QObject(parent), m_defaults(std::move(defaults)) {
     load();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &DiagnosticsLog::flush);
+}
+
+DiagnosticsLog::~DiagnosticsLog() {
+    flush();
 }
 
 void DiagnosticsLog::setEvents(QList<DiagnosticEvent> events) {
@@ -62,7 +69,16 @@ void DiagnosticsLog::save() {
     QJsonArray array;
     for (const DiagnosticEvent& event : m_events)
         array.append(event.toJson());
-    m_defaults->setValue(historyKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    m_defaults->setValueUnwritten(historyKey,
+                                  QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    if (std::exchange(m_flushScheduled, true))
+        return;
+    QMetaObject::invokeMethod(this, &DiagnosticsLog::flush, Qt::QueuedConnection);
+}
+
+void DiagnosticsLog::flush() {
+    m_flushScheduled = false;
+    m_defaults->writeUnwritten();
 }
 
 void DiagnosticsLog::clear() {

@@ -11,7 +11,8 @@ namespace quorvelle {
 class UserDefaults;
 
 // The persistent history of notable failures, oldest first, at most the newest 100. Lives on the GUI
-// thread; takes no lock.
+// thread; takes no lock. A batch can fail thousands of files in a row, so the history is stored at
+// once but the settings file is written once per event-loop turn, and on quit or destruction.
 class DiagnosticsLog : public QObject {
     Q_OBJECT
 public:
@@ -19,13 +20,17 @@ public:
     static inline const QString historyKey = QStringLiteral("com.harvik.quorvelle.diagnosticHistory.v1");
 
     explicit DiagnosticsLog(std::shared_ptr<UserDefaults> defaults, QObject* parent = nullptr);
+    ~DiagnosticsLog() override;
 
     const QList<DiagnosticEvent>& events() const { return m_events; }
     // Notifies only when the list really changes; stores it either way.
     void setEvents(QList<DiagnosticEvent> events);
 
     void load();
+    // Stores the history; the file is written at the end of this event-loop turn.
     void save();
+    // Writes a stored history that is not yet in the file.
+    void flush();
     void clear();
 
     // Redacts the message, appends a fresh event, keeps the newest 100 and saves.
@@ -42,6 +47,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<UserDefaults> m_defaults;
     QList<DiagnosticEvent> m_events;
+    bool m_flushScheduled = false;
 };
 
 } // namespace quorvelle

@@ -118,10 +118,11 @@ void FileQueueState::readRoot(Ingest& ingest, std::filesystem::path root) {
     ingest.readingRoot = true;
     const QUuid id = ingest.id;
     ingest.reader = m_jobs.runWithEvents<FileBatch>(
-        [root = std::move(root)](std::stop_token stop, const JobEvents<FileBatch>& batches) {
+        [root = std::move(root), skipped = m_resultsFolderName](std::stop_token stop,
+                                                                const JobEvents<FileBatch>& batches) {
             if (!isExpandableFolder(root))
                 return batches(FileBatch{root});
-            scanDroppedURLs(root, false, scanBatchSize, stop,
+            scanDroppedURLs(root, false, skipped, scanBatchSize, stop,
                             [&](FileBatch batch) { batches(std::move(batch)); });
         },
         [this, id](FileBatch&& batch) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quorvelle {
@@ -47,6 +48,9 @@ public:
     void setMaxConcurrentProbes(int limit) { m_maxConcurrentProbes = limit; }
     // Asked before an ingest, a clear or a removal (answers false until one is installed).
     void setLockTest(LockTest isLocked) { m_isLocked = std::move(isLocked); }
+    // The output folder name results are written under: folders of that name inside an added folder
+    // hold earlier results and are not read (an added folder itself always is). Empty until set.
+    void setResultsFolderName(const QString& name) { m_resultsFolderName = name.toStdString(); }
 
     // Starts adding the files and folders; the ingest's id, or a null id when refused (nothing given,
     // or locked).
@@ -101,6 +105,7 @@ private:
     std::map<QUuid, Ingest> m_ingests;
     int m_maxConcurrentProbes = 6;
     LockTest m_isLocked = [] { return false; };
+    std::string m_resultsFolderName;
     quint64 m_clearGeneration = 0; // raised by every clear
     QThreadPool m_workers;         // the probes' and the input files' reading threads, kept for reuse
     BackgroundJobs m_jobs{this};   // last: its end waits for the workers before the fields go

@@ -1,6 +1,9 @@
 #include "state/metadata/MetadataProbeState.h"
 
+#include "core/text/PathNames.h"
+
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
 
 namespace quorvelle {
@@ -13,8 +16,7 @@ std::optional<MetadataSummary> readMetadata(ProcessRunning& runner, const QStrin
     ToolInvocation invocation;
     invocation.executableURL = exifTool;
     // The path is absolute, so ExifTool never takes it for an option.
-    invocation.arguments = {QStringLiteral("-json"), QStringLiteral("-G"),
-                            QString::fromStdString(path.string())};
+    invocation.arguments = {QStringLiteral("-json"), QStringLiteral("-G"), keyText(path)};
     invocation.environment = ToolInvocation::defaultEnvironment();
     const auto result = runner.run(invocation, stop);
     if (!result || result->terminationReason != ProcessTermination::exited || result->terminationStatus != 0)
@@ -47,19 +49,20 @@ QString MetadataProbeState::cacheKey(const InputFile& file) {
 }
 
 void MetadataProbeState::probe(const std::vector<InputFile>& files, const std::optional<QString>& exifTool) {
-    if (!m_runs.empty() && m_runs.back()->id == m_latestRunID)
-        stopRun(*m_runs.back());
-    // A replaced run ends on its own; only the latest run's end is the end of probing.
     if (!exifTool) {
+        cancel();
         m_latestKeys.clear();
         setSummaries({});
-        setProbing(false);
         return;
     }
+    if (*exifTool != m_exifTool)
+        endReads([](const Read&) { return true; }); // another ExifTool's answers may differ
+    m_exifTool = *exifTool;
 
     QHash<QUuid, MetadataSummary> known;
     QHash<QUuid, QString> keys;
-    std::vector<Pending> pending;
+    std::deque<Pending> pending;
+    QSet<QString> pendingKeys;
     for (const InputFile& file : files) {
         if (!file.fileKind.is<FileKind::Image>())
             continue;
@@ -67,88 +70,77 @@ void MetadataProbeState::probe(const std::vector<InputFile>& files, const std::o
         keys.insert(file.id, key);
         if (const auto cached = m_cache.constFind(key); cached != m_cache.cend())
             known.insert(file.id, *cached);
-        else
+        else if (!pendingKeys.contains(key)) {
+            pendingKeys.insert(key);
             pending.push_back({file.id, file.sourceURL, key});
+        }
     }
-    m_latestKeys = std::move(keys);
-    setSummaries(std::move(known));
-    if (pending.empty()) {
-        setProbing(false);
-        return;
-    }
+    // Reads of images still asked for go on and are not started again; the others end.
+    endReads([&](const Read& read) { return !pendingKeys.contains(read.key); });
+    QSet<QString> underWay;
+    for (const Read& read : m_reads)
+        if (read.wanted)
+            underWay.insert(read.key);
+    std::erase_if(pending, [&](const Pending& item) { return underWay.contains(item.key); });
 
-    auto run = std::make_unique<ProbeRun>();
-    run->id = ++m_latestRunID;
-    run->exifTool = *exifTool;
-    run->pending = std::move(pending);
-    run->limit = std::max(1, m_maxConcurrentProbes);
-    ProbeRun& started = *run;
-    m_runs.push_back(std::move(run));
-    setProbing(true);
-    while (started.running < started.limit && started.next < started.pending.size())
-        startNext(started);
+    m_latestKeys = std::move(keys);
+    m_waiting = std::move(pending);
+    setSummaries(std::move(known));
+    startWaiting();
+    settleProbing();
 }
 
 void MetadataProbeState::cancel() {
-    if (!m_runs.empty() && m_runs.back()->id == m_latestRunID)
-        stopRun(*m_runs.back());
-    setProbing(false);
+    m_waiting.clear();
+    endReads([](const Read&) { return true; });
+    settleProbing();
 }
 
-void MetadataProbeState::stopRun(ProbeRun& run) {
-    if (run.cancelled)
-        return;
-    run.cancelled = true;
-    // The processes are ended; their answers, if any arrive, are still kept.
-    for (const JobHandle& job : run.jobs)
-        job.requestStop();
+void MetadataProbeState::endReads(const std::function<bool(const Read&)>& unwanted) {
+    for (Read& read : m_reads)
+        if (read.wanted && unwanted(read)) {
+            read.wanted = false;
+            read.job.requestStop();
+        }
 }
 
-void MetadataProbeState::startNext(ProbeRun& run) {
-    const std::size_t index = run.next++;
-    const Pending item = run.pending[index];
-    ++run.running;
-    const quint64 runID = run.id;
-    run.jobs.insert(index,
-                    m_jobs.run(
-                        [runner = m_runner, exifTool = run.exifTool, item](std::stop_token stop) {
-                            return Answer{item.id, item.key, readMetadata(*runner, exifTool, item.url, stop)};
-                        },
-                        [this, runID, index](Answer answer) { received(runID, index, std::move(answer)); }));
+void MetadataProbeState::startWaiting() {
+    const int limit = std::max(1, m_maxConcurrentProbes);
+    int running =
+        int(std::count_if(m_reads.begin(), m_reads.end(), [](const Read& read) { return read.wanted; }));
+    for (; running < limit && !m_waiting.empty(); ++running) {
+        const Pending item = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        const quint64 readID = ++m_lastReadID;
+        m_reads.push_back({readID, item.key, true, {}});
+        // Started after the read is listed: an answer is never delivered before this returns.
+        m_reads.back().job = m_jobs.run(
+            [runner = m_runner, exifTool = m_exifTool, item](std::stop_token stop) {
+                return Answer{item.id, item.key, readMetadata(*runner, exifTool, item.url, stop)};
+            },
+            [this, readID](Answer answer) { received(readID, std::move(answer)); });
+    }
 }
 
-void MetadataProbeState::received(quint64 runID, std::size_t index, Answer answer) {
-    const auto found =
-        std::find_if(m_runs.begin(), m_runs.end(), [&](const auto& run) { return run->id == runID; });
-    if (found == m_runs.end())
-        return;
-    ProbeRun& run = **found;
-    run.jobs.remove(index);
-    --run.running;
-
+void MetadataProbeState::received(quint64 readID, Answer answer) {
+    std::erase_if(m_reads, [&](const Read& read) { return read.id == readID; });
     if (answer.summary) {
         m_cache.insert(answer.key, *answer.summary);
-        // Only for a file the latest probe still asks about in this version: an older run's answer
+        // Only for files the latest request asks about in this version: an older request's answer
         // must not bring back a removed file or stand for a changed one.
-        const auto shown = m_summaries.constFind(answer.id);
-        if (m_latestKeys.value(answer.id) == answer.key &&
-            (shown == m_summaries.cend() || *shown != *answer.summary)) {
-            QHash<QUuid, MetadataSummary> summaries = m_summaries;
-            summaries.insert(answer.id, *answer.summary);
-            setSummaries(std::move(summaries));
-        }
+        QHash<QUuid, MetadataSummary> summaries = m_summaries;
+        for (auto file = m_latestKeys.cbegin(); file != m_latestKeys.cend(); ++file)
+            if (file.value() == answer.key)
+                summaries.insert(file.key(), *answer.summary);
+        setSummaries(std::move(summaries));
     }
+    startWaiting();
+    settleProbing();
+}
 
-    if (!run.cancelled && run.next < run.pending.size()) {
-        startNext(run);
-        return;
-    }
-    if (run.running > 0)
-        return;
-    const bool latest = run.id == m_latestRunID && !run.cancelled;
-    m_runs.erase(found);
-    if (latest)
-        setProbing(false);
+void MetadataProbeState::settleProbing() {
+    setProbing(!m_waiting.empty() ||
+               std::any_of(m_reads.begin(), m_reads.end(), [](const Read& read) { return read.wanted; }));
 }
 
 void MetadataProbeState::setSummaries(QHash<QUuid, MetadataSummary> summaries) {

@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,14 +33,15 @@ public:
     // Images whose answer names at least one kind of metadata.
     int filesWithMetadataCount() const;
 
-    // ExifTool processes one probe run starts at once; a run already under way keeps its limit.
+    // ExifTool processes run at once; reads under way when it changes keep going.
     int maxConcurrentProbes() const { return m_maxConcurrentProbes; }
     void setMaxConcurrentProbes(int limit) { m_maxConcurrentProbes = limit; }
 
     // Describes these files: cached answers at once, the other images read with ExifTool (nothing
-    // without an executable). Replaces the run of an earlier call.
+    // without an executable). Replaces the request of an earlier call: its reads of images still
+    // asked for go on, the others are ended.
     void probe(const std::vector<InputFile>& files, const std::optional<QString>& exifTool);
-    // Stops the run: its processes are ended; what is known stays.
+    // Ends every read; what is known stays.
     void cancel();
 
     // The file's identity key, "|", and its modification time in seconds since 1970 ("…|12.5",
@@ -55,15 +58,13 @@ private:
         std::filesystem::path url;
         QString key;
     };
-    struct ProbeRun {
+    // One ExifTool process under way. A read no request wants any more is ended; its answer, if
+    // one still comes, is cached all the same.
+    struct Read {
         quint64 id = 0;
-        QString exifTool;
-        std::vector<Pending> pending;
-        int limit = 3;
-        std::size_t next = 0; // the next pending item to start
-        int running = 0;
-        bool cancelled = false;
-        QHash<std::size_t, JobHandle> jobs; // by pending index, while running
+        QString key;
+        bool wanted = true;
+        JobHandle job;
     };
     struct Answer {
         QUuid id;
@@ -71,9 +72,10 @@ private:
         std::optional<MetadataSummary> summary;
     };
 
-    void startNext(ProbeRun& run);
-    void received(quint64 runID, std::size_t index, Answer answer);
-    void stopRun(ProbeRun& run);
+    void startWaiting();
+    void received(quint64 readID, Answer answer);
+    void endReads(const std::function<bool(const Read&)>& unwanted);
+    void settleProbing();
     void setSummaries(QHash<QUuid, MetadataSummary> summaries);
     void setProbing(bool probing);
 
@@ -81,11 +83,13 @@ private:
     QHash<QUuid, MetadataSummary> m_summaries;
     bool m_isProbing = false;
     QHash<QString, MetadataSummary> m_cache;
-    QHash<QUuid, QString> m_latestKeys; // the images of the latest probe, with their keys
+    QHash<QUuid, QString> m_latestKeys; // the images of the latest request, with their keys
+    QString m_exifTool;                 // the latest request's
+    std::deque<Pending> m_waiting;      // of the latest request, not yet started
+    std::vector<Read> m_reads;          // under way
+    quint64 m_lastReadID = 0;
     int m_maxConcurrentProbes = 3;
-    quint64 m_latestRunID = 0;
-    std::vector<std::unique_ptr<ProbeRun>> m_runs; // the latest and any cancelled ones still ending
-    BackgroundJobs m_jobs{this};                   // last: its end waits for the workers
+    BackgroundJobs m_jobs{this}; // last: its end waits for the workers
 };
 
 } // namespace quorvelle

@@ -116,6 +116,33 @@ TEST(AppStateLaunch, AStripStepReadsTheImagesMetadataWhileItIsOn) {
     EXPECT_EQ(state->metadataProbe().summaries().size(), 2);
 }
 
+// A folder added under a strip step changes the queue at every batch and every probed file; the
+// reads under way go on through those changes, so each image is read once.
+TEST(AppStateLaunch, AFolderAddedUnderAStripStepReadsEachImageOnce) {
+    for (const char* tool : {"magick", "exiftool"})
+        QUORVELLE_REQUIRE_TOOL(tool);
+    const BrewSandbox sandbox({"exiftool"});
+    const fs::path folder = makeTempFolder() / "photos";
+    fs::create_directories(folder);
+    const fs::path first = makeImage(folder / "img-000.png", 16, 12);
+    constexpr int count = 130; // two full batches of the folder and a short one
+    for (int i = 1; i < count; ++i)
+        fs::copy_file(first, folder / QString("img-%1.png").arg(i, 3, 10, QChar('0')).toStdString());
+    auto runner = std::make_shared<WatchedRunner>();
+    AppStateEnvironment environment = testEnvironment(&sandbox);
+    environment.runner = runner;
+    auto state = launchedAppState(std::move(environment));
+    state->pipelineState().setPipeline({{stepOf("strip-metadata")}});
+    state->addFiles({toQString(folder)});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return state->fileQueue().activeIngestCount() == 0 && !state->metadataProbe().isProbing() &&
+                   state->metadataProbe().summaries().size() == count;
+        },
+        60000));
+    EXPECT_EQ(exifToolRuns(*runner), count);
+}
+
 TEST(AppStateLaunch, WithoutExifToolTheProbeIsAskedWithNoExecutable) {
     QUORVELLE_REQUIRE_TOOL("magick");
     auto runner = std::make_shared<WatchedRunner>();

@@ -269,6 +269,43 @@ TEST_F(AppStateRun, AsksAboutWarningsOnlyWhenTheSettingSaysSo) {
     ASSERT_EVENTUALLY(state->runState().phase().is(RunState::Phase::Kind::finished));
 }
 
+// Adding a folder again (or its parent) after a run leaves the run's results out of the queue, at
+// every depth; the results folder added itself is queued as given.
+TEST_F(AppStateRun, AFolderAddedAgainQueuesOnlyItsOriginals) {
+    const BrewSandbox sandbox(everyFormula);
+    auto state = launchedAppState(testEnvironment(&sandbox));
+    const fs::path photos = folder / "photos";
+    for (const char* name : {"a.jpg", "nested/b.jpg"}) {
+        fs::create_directories((photos / name).parent_path());
+        makeImage(photos / name, 16, 12);
+    }
+    const auto queuedNames = [&] {
+        QStringList names;
+        for (const InputFile& file : state->fileQueue().files())
+            names << QString::fromStdString(fs::path(file.sourceURL).lexically_relative(folder).string());
+        return names;
+    };
+    const Pipeline toPNG{{convertStep(OutputImageFormat::png)}};
+    for (const fs::path& added : {photos, photos, folder}) {
+        SCOPED_TRACE(added.string());
+        queueAndPreview(*state, {toQString(added)}, toPNG);
+        EXPECT_EQ(queuedNames(), (QStringList{"photos/a.jpg", "photos/nested/b.jpg"}));
+        EXPECT_EQ(state->previewState().plan().files.size(), 2u);
+        state->startRun();
+        ASSERT_EVENTUALLY(state->runState().phase().is(RunState::Phase::Kind::finished));
+        EXPECT_EQ(state->runState().phase().summary.completed, 2);
+    }
+    for (const fs::path& results : {photos / "Quorvelle Output", photos / "nested" / "Quorvelle Output"}) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(results), fs::directory_iterator()), 3);
+        EXPECT_FALSE(fs::exists(results / "Quorvelle Output"));
+    }
+
+    queueAndPreview(*state, {toQString(photos / "Quorvelle Output")}, toPNG);
+    EXPECT_EQ(queuedNames(),
+              (QStringList{"photos/Quorvelle Output/a-2.png", "photos/Quorvelle Output/a-3.png",
+                           "photos/Quorvelle Output/a.png"}));
+}
+
 TEST_F(AppStateRun, InstallsTheMissingToolsThenRuns) {
     const BrewSandbox sandbox({"exiftool"});
     auto state = launchedAppState(testEnvironment(&sandbox));

@@ -20,17 +20,19 @@ void touch(const fs::path& path) {
     std::ofstream(path) << "x";
 }
 
-std::vector<FileBatch> scan(const fs::path& root, bool includeHidden = false, std::size_t batchSize = 64) {
+std::vector<FileBatch> scan(const fs::path& root, bool includeHidden = false,
+                            const std::string& resultsFolder = {}) {
     std::vector<FileBatch> batches;
-    scanDroppedURLs(root, includeHidden, batchSize, {},
+    scanDroppedURLs(root, includeHidden, resultsFolder, 64, {},
                     [&](FileBatch batch) { batches.push_back(std::move(batch)); });
     return batches;
 }
 
 // Every yielded entry, relative to root, in order.
-std::vector<std::string> scannedNames(const fs::path& root, bool includeHidden = false) {
+std::vector<std::string> scannedNames(const fs::path& root, bool includeHidden = false,
+                                      const std::string& resultsFolder = {}) {
     std::vector<std::string> names;
-    for (const FileBatch& batch : scan(root, includeHidden))
+    for (const FileBatch& batch : scan(root, includeHidden, resultsFolder))
         for (const fs::path& path : batch)
             names.push_back(path.lexically_relative(root).string());
     return names;
@@ -92,6 +94,28 @@ TEST(FolderScanner, LinksAreYieldedNotFollowed) {
               (Names{"album/inside.jpg", "album/loop", "dangling", "link to file.jpg", "link to folder"}));
 }
 
+// Folders named as the output folder hold earlier results: skipped at any depth below root, but only
+// real folders of exactly that name, and root itself is walked whatever its name.
+TEST(FolderScanner, ResultsFoldersBelowRootAreSkipped) {
+    const fs::path root = test::makeTempFolder() / "Out";
+    for (const char* name : {"a.jpg", "Out/old.jpg", "b/c.jpg", "b/Out/old.jpg", "b/Out/deeper/old.jpg",
+                             "out/kept.jpg", "Out.jpg", "Outer/kept.jpg"})
+        touch(root / name);
+    const fs::path elsewhere = test::makeTempFolder();
+    touch(elsewhere / "outside.jpg");
+    fs::create_directory_symlink(elsewhere, root / "b" / "sub");
+    fs::create_directories(root / "c");
+    fs::create_directory_symlink(elsewhere, root / "c" / "Out");
+
+    const Names everything{"a.jpg", "b/c.jpg",     "b/Out/deeper/old.jpg", "b/Out/old.jpg", "b/sub",
+                           "c/Out", "Out/old.jpg", "out/kept.jpg",         "Out.jpg",       "Outer/kept.jpg"};
+    EXPECT_EQ(scannedNames(root), everything);
+    EXPECT_EQ(scannedNames(root, false, "Out"),
+              (Names{"a.jpg", "b/c.jpg", "b/sub", "c/Out", "out/kept.jpg", "Out.jpg", "Outer/kept.jpg"}));
+    EXPECT_EQ(scannedNames(root / "b" / "Out", false, "Out"), (Names{"deeper/old.jpg", "old.jpg"}));
+    EXPECT_EQ(scannedNames(root, false, "Quorvelle Output"), everything);
+}
+
 TEST(FolderScanner, NamesKeepTheirBytes) {
     const fs::path root = test::makeTempFolder();
     const fs::path odd = root / "caf\xe9.jpg";
@@ -117,7 +141,7 @@ TEST(FolderScanner, StoppingAfterTheFirstBatchEndsTheWalk) {
             touch(root / ("d" + std::to_string(folder)) / ("f" + std::to_string(i)));
     std::stop_source source;
     std::vector<FileBatch> batches;
-    scanDroppedURLs(root, false, 16, source.get_token(), [&](FileBatch batch) {
+    scanDroppedURLs(root, false, {}, 16, source.get_token(), [&](FileBatch batch) {
         batches.push_back(std::move(batch));
         source.request_stop();
     });

@@ -1,9 +1,13 @@
 #include "core/plan/Pipeline.h"
 #include "core/probes/ImageProbe.h"
 #include "core/steps/ConvertImageStep.h"
+#include "core/steps/ConvertParameters.h"
 #include "core/steps/ConvertVideoStep.h"
 #include "core/steps/ResizeStep.h"
+#include "execution/engine/StagingJanitor.h"
+#include "execution/engine/WorkFolderLock.h"
 #include "support/Fixtures.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -135,6 +139,45 @@ TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
     EXPECT_EQ(summary["wasCancelled"], false);
 }
 
+// A folder run again lists only its originals: the results folders the output policy names are not
+// read, at any depth, while a results folder given itself is listed whole.
+TEST_F(BatchDriverTest, AFolderRunAgainListsOnlyItsOriginals) {
+    const fs::path album = root / "album";
+    const fs::path photos = album / "photos";
+    fs::create_directories(photos / "nested");
+    test::makeImage(photos / "a.png", 16, 12);
+    test::makeImage(photos / "nested" / "b.png", 16, 12);
+    ConvertParameters webp;
+    webp.format = OutputImageFormat::webp;
+    const QStringList arguments =
+        common(writePipeline(root / "pipeline.json", {action(ConvertImageStep::id, webp)}));
+    const auto plannedInputs = [&](const QStringList& more) {
+        const DriverRun run = drive(arguments + more);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        QStringList inputs;
+        for (const QJsonValue& entry : run.output["plan"].toArray())
+            inputs << toQString(fs::path(entry["input"].toString().toStdString()).lexically_relative(root));
+        inputs.sort();
+        return inputs;
+    };
+    const QStringList originals{"album/photos/a.png", "album/photos/nested/b.png"};
+    EXPECT_EQ(plannedInputs({toQString(photos)}), originals);
+    EXPECT_EQ(plannedInputs({toQString(album)}), originals);
+    EXPECT_FALSE(fs::exists(photos / "Quorvelle Output" / "Quorvelle Output"));
+    EXPECT_TRUE(fs::exists(photos / "nested" / "Quorvelle Output" / "b-2.webp"));
+    EXPECT_EQ(plannedInputs({toQString(photos / "nested" / "Quorvelle Output")}),
+              (QStringList{"album/photos/nested/Quorvelle Output/b-2.webp",
+                           "album/photos/nested/Quorvelle Output/b.webp"}));
+
+    // Under another output folder name, a folder named as the default one is read like any other.
+    const fs::path other = root / "other";
+    fs::create_directories(other / "Quorvelle Output");
+    test::makeImage(other / "c.png", 16, 12);
+    test::makeImage(other / "Quorvelle Output" / "d.png", 16, 12);
+    EXPECT_EQ(plannedInputs({"--output-folder-name", "Web", toQString(other)}),
+              (QStringList{"other/Quorvelle Output/d.png", "other/c.png"}));
+}
+
 TEST_F(BatchDriverTest, ProbesEveryKindInABatchThatStartsWithImages) {
     // The driver opens libvips, its HEIF and JPEG XL modules, FFmpeg and poppler only when a file
     // first needs them; one probing thread takes the files in this order, images first.
@@ -204,6 +247,35 @@ TEST_F(BatchDriverTest, AnInterruptStopsTheRunAndTheReportIsStillPrinted) {
     EXPECT_EQ(run.output["summary"]["wasCancelled"], true);
     EXPECT_FALSE(fs::exists(root / "Quorvelle Output" / "first.mp4"));
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+}
+
+// A run killed outright leaves its work folder; the next start's sweep removes it at once, but not
+// while the run lives.
+TEST_F(BatchDriverTest, AKilledRunsWorkFolderGoesAtTheNextSweep) {
+    test::makeClip(root / "long.mp4", 30.0, true, false);
+    ConvertVideoParameters smaller;
+    smaller.preset = VideoPreset::smallerMP4;
+    const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ConvertVideoStep::id, smaller)});
+    const StagingJanitor janitor{QDir::tempPath().toStdString()};
+    const auto workFolders = [] {
+        return QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::Dirs | QDir::Hidden);
+    };
+    drive(common(pipeline) + QStringList{toQString(root / "long.mp4")}, [&](QProcess& process) {
+        const auto runIsLive = [&] {
+            const QStringList folders = workFolders();
+            return !folders.isEmpty() && WorkFolderLock::holderOf(janitor.root / folders[0].toStdString()) ==
+                                             WorkFolderLock::Holder::live;
+        };
+        for (int i = 0; i < 400 && !runIsLive(); ++i)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(runIsLive());
+        EXPECT_EQ(janitor.clean(QDateTime::currentDateTimeUtc().addDays(2)),
+                  (StagingJanitor::Result{0, 1, 0}));
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    });
+    EXPECT_EQ(workFolders().size(), 1);
+    EXPECT_EQ(janitor.clean(QDateTime::currentDateTimeUtc()), (StagingJanitor::Result{1, 0, 0}));
+    EXPECT_EQ(workFolders(), QStringList());
 }
 
 TEST_F(BatchDriverTest, BadArgumentsAndPipelinesExitWithASentence) {

@@ -1,5 +1,6 @@
 #include "execution/engine/RunWorkFolders.h"
 
+#include "execution/engine/WorkFolderLock.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ TEST(RunWorkFolders, HandsOutEmptiedFoldersAgainAndLeavesNothingBehind) {
         RunWorkFolders folders;
         const std::vector<fs::path> run = runFolders();
         ASSERT_EQ(run.size(), 1u);
+        EXPECT_EQ(WorkFolderLock::holderOf(run[0]), WorkFolderLock::Holder::live);
         const std::optional<fs::path> first = folders.take();
         const std::optional<fs::path> second = folders.take();
         ASSERT_TRUE(first && second);

@@ -1,12 +1,15 @@
 #include "execution/engine/StagingJanitor.h"
 
+#include "execution/engine/WorkFolderLock.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace quorvelle {
@@ -119,6 +122,69 @@ TEST(StagingJanitor, LeavesEverythingButTheUsersOwnWorkFolders) {
     EXPECT_TRUE(fs::is_regular_file(root / "Quorvelle-file"));
     for (const char* name : {"quorvelle-lowercase", "Other-folder", ".Quorvelle-hidden"})
         EXPECT_TRUE(fs::is_directory(root / name)) << name;
+    if (haveForeign) {
+        EXPECT_TRUE(fs::is_directory(foreign));
+    }
+}
+
+// Another process holding a folder's run lock, as a live run does, until it is killed.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& folder) {
+        m_process.start("sh", {"-c", "exec 9<\"$1\" && flock --exclusive 9 && exec sleep 120", "sh",
+                               QString::fromStdString((folder / WorkFolderLock::fileName).string())});
+        EXPECT_TRUE(m_process.waitForStarted());
+        for (int i = 0; i < 500 && WorkFolderLock::holderOf(folder) != WorkFolderLock::Holder::live; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(WorkFolderLock::holderOf(folder), WorkFolderLock::Holder::live);
+    }
+    ~LockHolder() { kill(); }
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// A folder whose run has ended goes whatever its age; one a live run holds stays whatever its age;
+// folders without a lock, another user's and other names keep the older rules.
+TEST(StagingJanitor, TheRunsLockDecidesBeforeTheAge) {
+    const fs::path root = test::makeTempFolder();
+    const auto lockedFolder = [&](const fs::path& folder) {
+        fs::create_directories(folder);
+        EXPECT_TRUE(WorkFolderLock::hold(folder).has_value()); // and let go, as a killed run lets go
+        return folder;
+    };
+    const fs::path ended = lockedFolder(makeWorkFolder(root));
+    touch(ended / "staged.jpg");
+    const fs::path live = lockedFolder(makeWorkFolder(root));
+    const fs::path unlocked = makeWorkFolder(root);
+    const fs::path otherName = lockedFolder(root / "Other-run");
+    const fs::path linkedLock = makeWorkFolder(root);
+    fs::create_symlink(otherName / WorkFolderLock::fileName, linkedLock / WorkFolderLock::fileName);
+    fs::path foreign = lockedFolder(makeWorkFolder(root));
+    const bool haveForeign = ::chown(foreign.c_str(), 65534, 65534) == 0;
+    if (!haveForeign)
+        fs::remove_all(std::exchange(foreign, {}));
+    const std::int64_t foreignCount = haveForeign ? 1 : 0;
+
+    LockHolder holder(live);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(StagingJanitor{root}.clean(now), (Result{1, 3, foreignCount}));
+    EXPECT_FALSE(fs::exists(ended));
+    for (const fs::path& kept : {live, unlocked, linkedLock, otherName})
+        EXPECT_TRUE(fs::is_directory(kept)) << kept;
+
+    EXPECT_EQ(StagingJanitor{root}.clean(now.addDays(2)), (Result{2, 1, foreignCount}));
+    EXPECT_TRUE(fs::is_directory(live));
+    EXPECT_TRUE(fs::exists(otherName / WorkFolderLock::fileName));
+
+    holder.kill();
+    EXPECT_EQ(StagingJanitor{root}.clean(now), (Result{1, 0, foreignCount}));
+    EXPECT_FALSE(fs::exists(live));
+    EXPECT_TRUE(fs::is_directory(otherName));
     if (haveForeign) {
         EXPECT_TRUE(fs::is_directory(foreign));
     }

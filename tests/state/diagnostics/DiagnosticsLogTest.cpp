@@ -3,9 +3,13 @@
 #include "core/services/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace quorvelle::test {
 namespace {
@@ -85,6 +89,62 @@ TEST(DiagnosticsLog, RecordsRedactedEventsKeepingTheNewest100) {
     log.clear();
     EXPECT_EQ(storedText(*defaults), "[]");
     EXPECT_TRUE(DiagnosticsLog(defaults).events().isEmpty());
+}
+
+// Counts the times a file is given its name anew, as each atomic write of the settings file does.
+class FileWrites {
+public:
+    explicit FileWrites(const QString& path)
+        : m_name(QFileInfo(path).fileName().toStdString())
+        , m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(inotify_add_watch(m_inotify, QFileInfo(path).absolutePath().toLocal8Bit().constData(),
+                                    IN_MOVED_TO | IN_CLOSE_WRITE),
+                  0);
+    }
+    ~FileWrites() { close(m_inotify); }
+    int count() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = read(m_inotify, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && m_name == event->name)
+                    ++m_count;
+                at += sizeof(inotify_event) + event->len;
+            }
+        return m_count;
+    }
+
+private:
+    std::string m_name;
+    int m_inotify;
+    int m_count = 0;
+};
+
+// A batch that fails a thousand files in one event-loop turn writes the settings file once, after
+// the turn; what a log recorded reaches the file when the log goes, even within a turn.
+TEST(DiagnosticsLog, WritesTheFileOncePerTurnAndWhenItGoes) {
+    const auto defaults = freshDefaults();
+    defaults->setValue("unrelated", true); // the file and its folder exist
+    auto log = std::make_unique<DiagnosticsLog>(defaults);
+    FileWrites writes(defaults->filePath());
+    for (int i = 0; i < 1000; ++i)
+        log->record("Execution", "FileFailed", QStringLiteral("File %1 failed.").arg(i));
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_TRUE(storedText(*defaults).contains("File 999 failed.")); // the store has them at once
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes.count(), 1);
+    const auto reopened = [&] { return std::make_shared<UserDefaults>(defaults->filePath()); };
+    ASSERT_EQ(DiagnosticsLog(reopened()).events(), log->events());
+
+    log->record("Recipes", "Error", "The last one.");
+    log.reset();
+    EXPECT_EQ(writes.count(), 2);
+    const QList<DiagnosticEvent> reloaded = DiagnosticsLog(reopened()).events();
+    ASSERT_EQ(reloaded.size(), DiagnosticsLog::maximumEventCount);
+    EXPECT_EQ(reloaded.back().message, "The last one.");
+    EXPECT_EQ(reloaded.front().message, "File 901 failed.");
 }
 
 TEST(DiagnosticsLog, AddsAtMost300CharactersOfTechnicalDetails) {

@@ -129,6 +129,57 @@ TEST_F(MetadataProbeStateTest, LeavesAFailedReadOutAndTriesItAgain) {
     EXPECT_EQ(runner->started, 3);
 }
 
+// The path reaches ExifTool with its bytes: the answer is read, cached and not asked for again.
+TEST_F(MetadataProbeStateTest, ReadsAnImageWhoseNameIsNotUTF8) {
+    const InputFile tagged = photo("cafe.jpg");
+    const std::filesystem::path latin1 = folder / "caf\xe9.jpg";
+    std::filesystem::rename(tagged.sourceURL, latin1);
+    const InputFile odd = InputFile::initFromURL(latin1);
+    state.probe({odd}, exifTool);
+    settle();
+    EXPECT_EQ(state.summaries().value(odd.id).categories,
+              (std::set{MetadataCategory::location, MetadataCategory::camera}));
+    EXPECT_EQ(state.filesWithMetadataCount(), 1);
+    state.probe({odd}, exifTool);
+    EXPECT_FALSE(state.isProbing());
+    EXPECT_EQ(runner->started, 1);
+    std::filesystem::remove(latin1); // Qt's clean-up cannot name it
+}
+
+// While files keep arriving, every request asks again for the images under way: their reads go on,
+// so each image is read once; a read whose image is no longer asked for is ended.
+TEST_F(MetadataProbeStateTest, ARequestKeepsTheReadsOfTheImagesItStillWants) {
+    const std::filesystem::path first = makeImage(folder / "img-00.png");
+    std::vector<InputFile> images{InputFile::initFromURL(first)};
+    for (int i = 1; i < 24; ++i) {
+        const std::filesystem::path copy =
+            folder / QString("img-%1.png").arg(i, 2, 10, QChar('0')).toStdString();
+        std::filesystem::copy_file(first, copy);
+        images.push_back(InputFile::initFromURL(copy));
+    }
+    std::vector<InputFile> queued;
+    for (std::size_t batch = 0; batch < images.size(); batch += 6) {
+        queued.insert(queued.end(), images.begin() + batch, images.begin() + batch + 6);
+        state.probe(queued, exifTool);
+        state.probe(queued, exifTool); // as each file's probe changes the queue
+        QTest::qWait(20);
+        state.probe(queued, exifTool);
+    }
+    settle();
+    EXPECT_EQ(runner->started, 24);
+    EXPECT_EQ(state.summaries().size(), 24);
+
+    auto watched = std::make_shared<WatchedRunner>();
+    MetadataProbeState probes(watched);
+    const std::vector<InputFile> four(images.begin(), images.begin() + 4);
+    probes.probe(four, exifTool); // three reads start
+    probes.probe({four[1], four[2], four[3]}, exifTool);
+    ASSERT_EVENTUALLY(!probes.isProbing() && watched->started == watched->ended);
+    EXPECT_EQ(watched->started, 4);
+    EXPECT_FALSE(probes.summaries().contains(four[0].id));
+    EXPECT_EQ(probes.summaries().size(), 3);
+}
+
 TEST_F(MetadataProbeStateTest, CancelEndsTheRunAtOnceAndStartsNoMore) {
     std::vector<InputFile> images;
     for (int i = 0; i < 8; ++i)
@@ -159,7 +210,7 @@ private:
     ProcessRunner m_runner;
 };
 
-// A replaced run's answer for a file the newer probe no longer holds is cached, but does not bring
+// A replaced request's answer for a file the newer one no longer holds is cached, but does not bring
 // the file back.
 TEST_F(MetadataProbeStateTest, AnAnswerOfAReplacedRunDoesNotBringBackARemovedFile) {
     const InputFile stays = photo("stays.jpg");
@@ -167,8 +218,8 @@ TEST_F(MetadataProbeStateTest, AnAnswerOfAReplacedRunDoesNotBringBackARemovedFil
     const auto runsToTheEnd = std::make_shared<RunsToTheEnd>();
     MetadataProbeState probes(runsToTheEnd);
     probes.probe({stays, removed}, exifTool);
-    probes.probe({stays}, exifTool);
-    ASSERT_EVENTUALLY(!probes.isProbing() && runsToTheEnd->ended == 3);
+    probes.probe({stays}, exifTool); // the read of "stays" goes on
+    ASSERT_EVENTUALLY(!probes.isProbing() && runsToTheEnd->ended == 2);
     QTest::qWait(20); // the last answer's delivery
     EXPECT_FALSE(probes.summaries().contains(removed.id));
     EXPECT_EQ(probes.filesWithMetadataCount(), 1);

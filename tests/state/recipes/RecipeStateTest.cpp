@@ -245,6 +245,7 @@ TEST_F(RecipeStateTest, TheHistoryKeepsTheNewestHundredErrors) {
     EXPECT_EQ(diagnostics.events().front().message, "1");
     EXPECT_EQ(diagnostics.events().back().subsystem, "Recipes");
     EXPECT_FALSE(diagnostics.events().back().message.contains("someone"));
+    QCoreApplication::processEvents(); // the file is written once the turn ends
     DiagnosticsLog saved(reopened(*defaults));
     saved.load();
     EXPECT_EQ(saved.events(), diagnostics.events());

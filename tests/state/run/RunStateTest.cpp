@@ -127,7 +127,7 @@ TEST(RunState, EventsUpdateStatesProgressTheLogAndTheDiagnostics) {
     EXPECT_EQ(run.finishedFileCount(), 1);
 
     // Failures reach the diagnostics history with at most 300 characters of detail, redacted, and
-    // the history keeps the newest 100, saved after each.
+    // the history keeps the newest 100, written to the file once the event-loop turn ends.
     run.apply(ExecutionEvent::fileStateChanged(b, RunFileState::failed("The tool failed.", "")));
     EXPECT_EQ(f.diagnostics.events().back().message, "The tool failed.");
     EXPECT_EQ(f.diagnostics.events().back().subsystem, "Execution");
@@ -141,6 +141,7 @@ TEST(RunState, EventsUpdateStatesProgressTheLogAndTheDiagnostics) {
             ExecutionEvent::fileStateChanged(b, RunFileState::failed(QString("failure %1").arg(i), "")));
     ASSERT_EQ(f.diagnostics.events().size(), 100);
     EXPECT_EQ(f.diagnostics.events().front().message.left(14), "Couldn’t write");
+    QCoreApplication::processEvents();
     EXPECT_EQ(DiagnosticsLog(test::reopened(*f.defaults)).events(), f.diagnostics.events());
 
     // The log keeps the newest 2,000 lines.

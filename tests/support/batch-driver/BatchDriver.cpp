@@ -185,13 +185,16 @@ InputFile queuedInput(const fs::path& path, std::stop_token stop) {
 }
 
 // The given files and the files below the given folders, probed on `threads` threads as the file
-// queue probes them, in the order given.
-std::vector<InputFile> queuedInputs(const std::vector<fs::path>& paths, int threads, std::stop_token stop) {
+// queue probes them, in the order given; folders named as the output folder hold earlier results and
+// are not read.
+std::vector<InputFile> queuedInputs(const std::vector<fs::path>& paths, const OutputPolicy& policy,
+                                    int threads, std::stop_token stop) {
+    const std::string resultsFolderName = policy.outputFolderName.toStdString();
     std::vector<fs::path> files;
     for (const fs::path& path : paths) {
         std::error_code error;
         if (fs::is_directory(fs::symlink_status(path, error)))
-            scanDroppedURLs(path, false, 256, {},
+            scanDroppedURLs(path, false, resultsFolderName, 256, {},
                             [&](FileBatch batch) { files.insert(files.end(), batch.begin(), batch.end()); });
         else
             files.push_back(path);
@@ -382,7 +385,8 @@ QJsonObject summaryEntry(const RunSummary& summary) {
     OutputPolicy policy;
     if (arguments.outputFolderName)
         policy.outputFolderName = *arguments.outputFolderName;
-    const std::vector<InputFile> inputs = queuedInputs(paths, arguments.concurrency, stop.get_token());
+    const std::vector<InputFile> inputs =
+        queuedInputs(paths, policy, arguments.concurrency, stop.get_token());
     const ExecutionPlan plan = PipelineCompiler(policy).compile(inputs, pipeline);
 
     ExecutionEngine engine;
