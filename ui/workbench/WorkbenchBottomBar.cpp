@@ -205,9 +205,9 @@ QWidget* WorkbenchBottomBar::makeInstallingRow() {
     m_installActivity->setObjectName(QStringLiteral("installActivity"));
     layout->addWidget(m_installActivity);
     addFlexibleSpacer(layout);
-    // Stop ends brew's install at once (its process is stopped), so the sentence says so.
+    // Stop lets brew finish the tool under way, so the sentence says so.
     m_installStopping =
-        secondaryLabel(QStringLiteral("Stopping the install. The run won't start."), m_installingRow);
+        secondaryLabel(QStringLiteral("Finishing this install. The run won't start."), m_installingRow);
     m_installStopping->setObjectName(QStringLiteral("installStopping"));
     layout->addWidget(m_installStopping);
     m_installNote = secondaryLabel(startsWhenReady, m_installingRow);
@@ -221,7 +221,7 @@ QWidget* WorkbenchBottomBar::makeInstallingRow() {
     layout->addWidget(m_installDetails);
     m_stopInstall = new QPushButton(QStringLiteral("Stop"), m_installingRow);
     m_stopInstall->setObjectName(QStringLiteral("stopInstall"));
-    m_stopInstall->setToolTip(QStringLiteral("Don't run, and stop the install under way."));
+    m_stopInstall->setToolTip(QStringLiteral("Don't run. Homebrew finishes the tool it is installing."));
     connect(m_stopInstall, &QPushButton::clicked, this, [this] { m_appState.installFlow().stop(); });
     layout->addWidget(m_stopInstall);
     return m_installingRow;
