@@ -165,7 +165,7 @@ public:
     // whether the Recipe was written.
     void saveFromSaveSheet(QString name, std::optional<QString> description,
                            std::function<void(bool saved)> done = {});
-    // The save sheet's Cancel: the switch that waited for it is dropped.
+    // The save sheet's Cancel, also while its save runs: the switch that waited for it is dropped.
     void cancelSaveSheet();
 
     // --- The comparison window
@@ -277,6 +277,8 @@ private:
     bool m_showInterruptedRunNotice = false;
     std::optional<RecipeSwitchDestination> m_pendingSwitchDestination;
     std::optional<RecipeSwitchDestination> m_saveSheetFollowUp;
+    // The follow-up the save sheet's save under way took; its Cancel drops it.
+    std::optional<RecipeSwitchDestination> m_switchAfterSheetSave;
     std::optional<RecipeImportEvaluation> m_pendingImport;
     QStringList m_externalOpenQueue;
     // Imports that could not be committed as chosen, evaluated again for another review.
