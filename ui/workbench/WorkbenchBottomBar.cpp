@@ -1,5 +1,6 @@
 #include "ui/workbench/WorkbenchBottomBar.h"
 
+#include "core/services/AppLog.h"
 #include "execution/process/ToolCatalog.h"
 #include "state/AppState.h"
 #include "state/ChangeTracker.h"
@@ -252,6 +253,13 @@ void WorkbenchBottomBar::refresh() {
 
 void WorkbenchBottomBar::refreshIdle() {
     const std::optional<RunBlocker> blocker = m_appState.runBlocker();
+    // The technical log says why a run can't start, once for each new reason.
+    const QString reason = blocker ? blocker->message : QString();
+    if (reason != m_loggedBlocker) {
+        m_loggedBlocker = reason;
+        if (!reason.isEmpty())
+            qCInfo(AppLog::app()).noquote() << QStringLiteral("Run blocked: ") + reason;
+    }
     const RunButton button = runButton(blocker);
     m_run->setText(button.title);
     m_run->setEnabled(button.enabled);
