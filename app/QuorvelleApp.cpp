@@ -3,6 +3,7 @@
 #include "app/Scenes.h"
 #include "ui/mainwindow/MainWindowView.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -14,6 +15,8 @@ QuorvelleApp::QuorvelleApp(AppStateEnvironment environment, ui::UiServices servi
     , m_delegate(std::make_unique<AppDelegate>(std::move(environment), m_mainWindows,
                                                [this] { openMainWindow(); })) {
     declareScenes(m_windows, appState(), m_services);
+    // A quit the user confirmed during a run or an install, now that the work has ended.
+    connect(&appState(), &AppState::readyToQuit, this, [] { QCoreApplication::quit(); });
 }
 
 QuorvelleApp::~QuorvelleApp() {

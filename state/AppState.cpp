@@ -106,6 +106,8 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
             &PipelineState::updateUndoAvailability);
     connect(m_installFlow.get(), &ToolInstallFlow::phaseChanged, m_pipelineState.get(),
             &PipelineState::updateUndoAvailability);
+    connect(m_runState.get(), &RunState::phaseChanged, this, &AppState::quitOnceWorkHasEnded);
+    connect(m_installFlow.get(), &ToolInstallFlow::phaseChanged, this, &AppState::quitOnceWorkHasEnded);
 
     applyEnergySettings();
     m_energySetting = std::make_unique<ChangeTracker>([this] { applyEnergySettings(); });
@@ -283,6 +285,10 @@ void AppState::setRunConfirmationPresented(bool presented) {
 
 void AppState::setRecipeManagerPresented(bool presented) {
     assign(m_isRecipeManagerPresented, presented, &AppState::isRecipeManagerPresentedChanged);
+}
+
+void AppState::setQuitConfirmationPresented(bool presented) {
+    assign(m_isQuitConfirmationPresented, presented, &AppState::isQuitConfirmationPresentedChanged);
 }
 
 void AppState::setRecipeSaveSheetPresented(bool presented) {

@@ -165,8 +165,18 @@ public:
     // whether the Recipe was written.
     void saveFromSaveSheet(QString name, std::optional<QString> description,
                            std::function<void(bool saved)> done = {});
-    // The save sheet's Cancel: the switch that waited for it is dropped.
+    // The save sheet's Cancel, also while its save runs: the switch that waited for it is dropped.
     void cancelSaveSheet();
+
+    // --- Quitting
+
+    // Whether the program may quit now. While a run or a tool install is under way it asks first (the
+    // quit confirmation) and answers false; after Stop and Quit it answers false until the work has
+    // ended, and then readyToQuit follows.
+    bool requestQuit();
+    // The quit confirmation's Stop and Quit: the run stops as Stop stops it (finished files stay), an
+    // install finishes the tool under way and starts neither another tool nor the run.
+    void stopWorkAndQuit();
 
     // --- The comparison window
 
@@ -210,6 +220,8 @@ public:
     void setLibraryWindowOpen(bool open);
     bool showInterruptedRunNotice() const { return m_showInterruptedRunNotice; }
     void setShowInterruptedRunNotice(bool show);
+    bool isQuitConfirmationPresented() const { return m_isQuitConfirmationPresented; }
+    void setQuitConfirmationPresented(bool presented);
     const std::optional<RecipeSwitchDestination>& pendingSwitchDestination() const {
         return m_pendingSwitchDestination;
     }
@@ -233,6 +245,9 @@ Q_SIGNALS:
     void libraryWindowTabChanged();
     void isLibraryWindowOpenChanged();
     void showInterruptedRunNoticeChanged();
+    void isQuitConfirmationPresentedChanged();
+    // The work a confirmed quit waited for has ended: the program quits now.
+    void readyToQuit();
     void pendingSwitchDestinationChanged();
     void saveSheetFollowUpChanged();
     void pendingImportChanged();
@@ -243,6 +258,7 @@ private:
     void checkInterruptedRun();
     void startLaunchJobs(const std::filesystem::path& temporary);
     void later(std::function<void()> work);
+    void quitOnceWorkHasEnded();
 
     AppStateEnvironment m_environment;
     std::unique_ptr<FileQueueState> m_fileQueue;
@@ -275,8 +291,12 @@ private:
     LibraryTab m_libraryWindowTab = LibraryTab::steps;
     bool m_isLibraryWindowOpen = false;
     bool m_showInterruptedRunNotice = false;
+    bool m_isQuitConfirmationPresented = false;
+    bool m_isQuitPending = false; // confirmed, waiting for the work to end
     std::optional<RecipeSwitchDestination> m_pendingSwitchDestination;
     std::optional<RecipeSwitchDestination> m_saveSheetFollowUp;
+    // The follow-up the save sheet's save under way took; its Cancel drops it.
+    std::optional<RecipeSwitchDestination> m_switchAfterSheetSave;
     std::optional<RecipeImportEvaluation> m_pendingImport;
     QStringList m_externalOpenQueue;
     // Imports that could not be committed as chosen, evaluated again for another review.

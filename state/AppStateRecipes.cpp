@@ -5,6 +5,7 @@
 #include "state/run/RunState.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace quorvelle {
 
@@ -68,14 +69,17 @@ void AppState::answerPendingSwitch(SwitchAnswer answer) {
 
 void AppState::saveFromSaveSheet(QString name, std::optional<QString> description,
                                  std::function<void(bool saved)> done) {
-    const std::optional<RecipeSwitchDestination> followUp = m_saveSheetFollowUp;
+    // The switch waits beside the save, where the sheet's Cancel can still drop it.
+    m_switchAfterSheetSave = m_saveSheetFollowUp;
     setSaveSheetFollowUp(std::nullopt);
     QPointer<AppState> self(this);
     m_recipeState->saveAsNewRecipe(
         std::move(name), std::move(description),
-        RecipeState::Saved([self, followUp, done = std::move(done)](bool saved) {
+        RecipeState::Saved([self, done = std::move(done)](bool saved) {
             if (!self)
                 return;
+            const std::optional<RecipeSwitchDestination> followUp =
+                std::exchange(self->m_switchAfterSheetSave, std::nullopt);
             if (!saved) {
                 // The sheet stays with the user's text: the switch waits for a save that works, or
                 // goes with a cancel.
@@ -91,6 +95,7 @@ void AppState::saveFromSaveSheet(QString name, std::optional<QString> descriptio
 
 void AppState::cancelSaveSheet() {
     setSaveSheetFollowUp(std::nullopt);
+    m_switchAfterSheetSave.reset();
 }
 
 } // namespace quorvelle

@@ -41,7 +41,7 @@ void ToolInstallFlow::installNext() {
             continue;
         }
         setPhase(Phase::installing(tool, int(m_next) + 1, int(m_tools.size())));
-        m_installRunning = m_toolState->install(tool, [this, guard = QPointer(this), tool] {
+        m_toolState->install(tool, [this, guard = QPointer(this), tool] {
             if (guard)
                 toolInstalled(tool);
         });
@@ -53,9 +53,8 @@ void ToolInstallFlow::installNext() {
 }
 
 void ToolInstallFlow::toolInstalled(ToolID tool) {
-    m_installRunning = false;
-    // A stopped install ends the flow as stopped, whether or not brew got the tool in place.
-    if (!m_isStopping && !(m_toolState && m_toolState->isInstalled(tool))) {
+    // Also with Stop pending: the install that was let finish has failed, and says so.
+    if (!(m_toolState && m_toolState->isInstalled(tool))) {
         fail(tool);
         return;
     }
@@ -79,12 +78,10 @@ void ToolInstallFlow::finish(std::optional<bool> result) {
 }
 
 void ToolInstallFlow::stop() {
-    if (!m_phase.isInstalling())
-        return;
-    setStopping(true);
-    // Only the flow's own install: an operation the tool setup started goes on.
-    if (m_toolState && m_installRunning)
-        m_toolState->stopOperation();
+    // brew is never interrupted: a formula cut off mid-install stays half in place. The tool under
+    // way finishes and the loop starts no further one.
+    if (m_phase.isInstalling())
+        setStopping(true);
 }
 
 void ToolInstallFlow::clearFailure() {

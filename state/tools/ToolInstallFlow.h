@@ -55,7 +55,8 @@ public:
     // Installs each tool that ToolState does not report installed, in order, stopping at the first
     // that is still not installed afterwards.
     void installTools(std::vector<ToolID> tools, ToolState& toolState, Done done = {});
-    // Ends the install under way (brew and what it started are terminated) and starts no further tool.
+    // Starts no further tool: the install under way finishes (or fails) as usual, and the flow then
+    // ends as stopped.
     void stop();
     // A failed phase goes back to idle, as when the user asks for the run again.
     void clearFailure();
@@ -84,7 +85,6 @@ private:
     std::vector<ToolID> m_tools;
     std::size_t m_next = 0;
     QPointer<ToolState> m_toolState;
-    bool m_installRunning = false; // ToolState took the flow's install (it ignores one while busy)
     Done m_done;
 };
 

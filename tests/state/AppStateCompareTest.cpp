@@ -89,7 +89,7 @@ TEST_F(AppStateCompare, TheSelectedRowComesFromTheRunsPlanWhileThereIsOne) {
 
 TEST_F(AppStateCompare, HoldsForRunsAndToolChangesInThatOrder) {
     const BrewSandbox sandbox({"imagemagick"});
-    sandbox.setControl({{"hang", QJsonArray{"install"}}});
+    sandbox.setControl({{"hold", QJsonArray{"install"}}});
     auto state = launchedAppState(testEnvironment(&sandbox));
     EXPECT_EQ(state->comparePreviewHold(), std::nullopt);
 
@@ -101,7 +101,7 @@ TEST_F(AppStateCompare, HoldsForRunsAndToolChangesInThatOrder) {
     queueAndPreview(*state, images(1), {{convertStep(OutputImageFormat::png)}});
     state->runState().start(state->previewState().plan(), {}, {}, 1);
     EXPECT_EQ(state->comparePreviewHold(), Hold::running);
-    state->installFlow().stop();
+    sandbox.releaseHeld();
     ASSERT_EVENTUALLY(!state->toolState().isOperationActive() &&
                       !state->runState().phase().is(RunState::Phase::Kind::running));
     EXPECT_EQ(state->comparePreviewHold(), std::nullopt);

@@ -324,9 +324,9 @@ TEST_F(AppStateRun, InstallsTheMissingToolsThenRuns) {
     EXPECT_TRUE(state->toolState().isInstalled(ToolID::imageMagick));
 }
 
-TEST_F(AppStateRun, AStoppedInstallStartsNoRun) {
+TEST_F(AppStateRun, AStoppedInstallFinishesTheToolUnderWayAndStartsNoRun) {
     const BrewSandbox sandbox({"exiftool"});
-    sandbox.setControl({{"hang", QJsonArray{"install"}}});
+    sandbox.setControl({{"hold", QJsonArray{"install"}}});
     auto state = launchedAppState(testEnvironment(&sandbox));
     queueAndPreview(*state, {image("a.jpg")}, {{convertStep(OutputImageFormat::png)}});
     state->requestRun();
@@ -336,13 +336,16 @@ TEST_F(AppStateRun, AStoppedInstallStartsNoRun) {
     // A tool operation of its own blocks the run too; the install comes first.
     EXPECT_EQ(blockerOf(*state)->message, "Installing what this run needs. It starts when that is done.");
     state->installFlow().stop();
+    sandbox.releaseHeld();
     ASSERT_EVENTUALLY(!state->installFlow().phase().isInstalling() &&
                       !state->toolState().isOperationActive());
     QTest::qWait(100);
+    EXPECT_TRUE(state->toolState().isInstalled(ToolID::imageMagick)) << "brew was let finish";
     EXPECT_FALSE(state->runState().phase().is(RunState::Phase::Kind::running));
     EXPECT_FALSE(state->runState().phase().is(RunState::Phase::Kind::finished));
 
     // A tool operation the tool setup runs blocks with its own sentence.
+    sandbox.setControl({{"hang", QJsonArray{"install"}}});
     state->toolState().install(ToolID::qpdf);
     ASSERT_EVENTUALLY(state->toolState().isOperationActive());
     EXPECT_EQ(blockerOf(*state),

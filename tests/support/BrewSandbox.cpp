@@ -76,6 +76,13 @@ void BrewSandbox::clearRuns() const {
     std::filesystem::remove(m_prefix / ".fake-brew/log.jsonl");
 }
 
+void BrewSandbox::releaseHeld() const {
+    std::filesystem::create_directories(m_prefix / ".fake-brew");
+    QFile file(QString::fromStdString((m_prefix / ".fake-brew/release").string()));
+    if (!file.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "Couldn't release the held brew commands";
+}
+
 std::vector<int> BrewSandbox::childProcesses() const {
     std::vector<int> result;
     for (const QByteArray& line : readAll(m_prefix / ".fake-brew/children").split('\n')) {

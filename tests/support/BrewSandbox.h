@@ -26,6 +26,8 @@ public:
     QList<QJsonObject> runs() const;
     QList<QStringList> argumentLists() const;
     void clearRuns() const;
+    // Lets the commands that the "hold" knob keeps waiting go on, now and from then on.
+    void releaseHeld() const;
     // The processes that hanging commands started (as curl would be).
     std::vector<int> childProcesses() const;
 

@@ -94,4 +94,18 @@ std::filesystem::path makeClip(const std::filesystem::path& path, double seconds
     return path;
 }
 
+std::filesystem::path makeLongClip(const std::filesystem::path& path, int seconds) {
+    const std::filesystem::path second = path.parent_path() / (path.stem().string() + "-second.mkv");
+    const CommandResult made =
+        runTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           "testsrc=size=320x240:rate=25:duration=1", "-c:v", "mpeg4", toQString(second)});
+    EXPECT_EQ(made.exitCode, 0) << made.output.toStdString();
+    const CommandResult repeated = runTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y",
+                                                      "-stream_loop", QString::number(seconds - 1), "-i",
+                                                      toQString(second), "-c", "copy", toQString(path)});
+    EXPECT_EQ(repeated.exitCode, 0) << repeated.output.toStdString();
+    std::filesystem::remove(second);
+    return path;
+}
+
 } // namespace quorvelle::test

@@ -31,6 +31,10 @@ std::filesystem::path writeTextPDF(const std::filesystem::path& path, const QStr
 std::filesystem::path makeClip(const std::filesystem::path& path, double seconds = 1.0, bool withVideo = true,
                                bool withAudio = true, const QStringList& extraArguments = {});
 
+// A silent clip that is quick to make and slow to encode, so a run over it stays under way for a few
+// seconds: one second of a 320×240 test picture, repeated by stream copy to the given length.
+std::filesystem::path makeLongClip(const std::filesystem::path& path, int seconds = 60);
+
 QString toQString(const std::filesystem::path& path);
 
 } // namespace quorvelle::test

@@ -36,4 +36,28 @@ QMessageBox* makeRunConfirmation(const QString& message, std::function<void()> r
     return box;
 }
 
+QMessageBox* makeQuitConfirmation(QuitInterrupts work, std::function<void()> stopAndQuit, QWidget* parent) {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("ConfirmationDialogs", text); };
+    // The install under way is never cut off (that would leave its formula half installed), so the
+    // words promise only what happens.
+    const bool run = work == QuitInterrupts::run;
+    QMessageBox* box = makeAlert(
+        QStringLiteral("quitConfirmation"),
+        run ? tr("Stop the run and quit?") : tr("Stop the install and quit?"),
+        run ? tr("Files that are finished stay in the output folder. Files still being processed are not "
+                 "written.")
+            : tr("Homebrew finishes the tool it is installing, then Quorvelle quits. No other tool is "
+                 "installed and the run won't start."),
+        parent);
+    // Its own window title rather than the program's name, which belongs to the main window.
+    box->setWindowTitle(box->text());
+    addAlertButton(*box, tr("Stop and Quit"), QMessageBox::DestructiveRole, QStringLiteral("stopAndQuit"),
+                   std::move(stopAndQuit));
+    QPushButton* keep = addAlertButton(*box, run ? tr("Keep Running") : tr("Keep Installing"),
+                                       QMessageBox::RejectRole, QStringLiteral("keepRunning"));
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    return box;
+}
+
 } // namespace quorvelle::ui

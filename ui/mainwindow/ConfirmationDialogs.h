@@ -24,4 +24,11 @@ QMessageBox* makeRecipeSwitchDialog(const RecipeSwitchTexts& texts, RecipeSwitch
 // "Run with warnings?" with "Run" and "Cancel" (no action of its own, also Escape).
 QMessageBox* makeRunConfirmation(const QString& message, std::function<void()> run, QWidget* parent);
 
+// What a quit would interrupt.
+enum class QuitInterrupts { run, install };
+
+// Asked before quitting during a run or an install: "Stop and Quit", or the default "Keep Running"
+// ("Keep Installing"), also Escape, which has no action of its own.
+QMessageBox* makeQuitConfirmation(QuitInterrupts work, std::function<void()> stopAndQuit, QWidget* parent);
+
 } // namespace quorvelle::ui

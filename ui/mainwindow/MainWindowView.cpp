@@ -3,6 +3,7 @@
 #include "state/AppState.h"
 #include "state/preview/PreviewState.h"
 #include "state/recipes/RecipeState.h"
+#include "state/run/RunState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
@@ -28,9 +29,11 @@
 #include "ui/windows/OnboardingView.h"
 #include "ui/workbench/WorkbenchView.h"
 
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 
 namespace quorvelle::ui {
 
@@ -40,6 +43,7 @@ MainWindowView::MainWindowView(AppState& appState, UiServices services, WindowRe
     , m_appState(appState)
     , m_services(services)
     , m_windows(windows)
+    , m_mainWindows(mainWindows)
     , m_presentations(new PresentationQueue(*this))
     , m_updateButton(new UpdateTitlebarButton(*this))
     , m_commands(new AppCommands(appState, services, windows, m_undoStack, *this, this)) {
@@ -77,6 +81,17 @@ void MainWindowView::showEvent(QShowEvent* event) {
     m_appState.pipelineState().setUndoStack(&m_undoStack);
     // After the window has mapped, so its sheets come up above it rather than behind it.
     QTimer::singleShot(0, m_presentations, &PresentationQueue::sync);
+}
+
+void MainWindowView::closeEvent(QCloseEvent* event) {
+    const QList<QWidget*> shown = m_mainWindows.visibleMainWindows();
+    const bool last =
+        std::all_of(shown.begin(), shown.end(), [this](QWidget* window) { return window == this; });
+    if (last && !m_appState.requestQuit()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindowView::addPresentations() {
@@ -160,6 +175,20 @@ void MainWindowView::addPresentations() {
          [&recipes] { recipes.setLastError(std::nullopt); },
          {}});
     watch(&recipes, &RecipeState::lastErrorChanged);
+
+    // Asked when a quit would cut a run or an install short; Stop and Quit lets the state stop the work
+    // and quit once it has ended.
+    queue.add({QStringLiteral("quitConfirmation"),
+               [&state] { return state.isQuitConfirmationPresented(); },
+               [&state](QWidget* parent) {
+                   const bool running = state.runState().phase().is(RunState::Phase::Kind::running);
+                   return makeQuitConfirmation(
+                       running ? QuitInterrupts::run : QuitInterrupts::install,
+                       [&state] { state.stopWorkAndQuit(); }, parent);
+               },
+               [&state] { state.setQuitConfirmationPresented(false); },
+               {}});
+    watch(&state, &AppState::isQuitConfirmationPresentedChanged);
 
     queue.add({QStringLiteral("interruptedRunNotice"),
                [&state] { return state.showInterruptedRunNotice(); },

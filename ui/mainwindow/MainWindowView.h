@@ -40,6 +40,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing the last main window quits the program, so during a run or an install it asks first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void addPresentations();
@@ -48,6 +50,7 @@ private:
     AppState& m_appState;
     UiServices m_services;
     WindowRegistry& m_windows;
+    MainWindowRegistry& m_mainWindows;
     QUndoStack m_undoStack;
     PresentationQueue* m_presentations;
     UpdateTitlebarButton* m_updateButton;

@@ -156,8 +156,13 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
     add(item("settings", application, fixed("Settings…"), key(Qt::CTRL | Qt::Key_Comma))
             .does(open("settings"))
             .afterSeparator());
+    // During a run or an install the state asks first; a quit the user confirms follows once the work
+    // has ended.
     add(item("quit", application, fixed("Quit Quorvelle"), key(Qt::CTRL | Qt::Key_Q))
-            .does([] { QApplication::closeAllWindows(); })
+            .does([&state] {
+                if (state.requestQuit())
+                    QApplication::closeAllWindows();
+            })
             .afterSeparator());
 
     // File: a new Recipe and adding files. The menu's adds join a finished run's list instead of

@@ -1,5 +1,6 @@
 #include "ui/workbench/WorkbenchBottomBar.h"
 
+#include "core/services/AppLog.h"
 #include "execution/process/ToolCatalog.h"
 #include "state/AppState.h"
 #include "state/ChangeTracker.h"
@@ -205,9 +206,9 @@ QWidget* WorkbenchBottomBar::makeInstallingRow() {
     m_installActivity->setObjectName(QStringLiteral("installActivity"));
     layout->addWidget(m_installActivity);
     addFlexibleSpacer(layout);
-    // Stop ends brew's install at once (its process is stopped), so the sentence says so.
+    // Stop lets brew finish the tool under way, so the sentence says so.
     m_installStopping =
-        secondaryLabel(QStringLiteral("Stopping the install. The run won't start."), m_installingRow);
+        secondaryLabel(QStringLiteral("Finishing this install. The run won't start."), m_installingRow);
     m_installStopping->setObjectName(QStringLiteral("installStopping"));
     layout->addWidget(m_installStopping);
     m_installNote = secondaryLabel(startsWhenReady, m_installingRow);
@@ -221,7 +222,7 @@ QWidget* WorkbenchBottomBar::makeInstallingRow() {
     layout->addWidget(m_installDetails);
     m_stopInstall = new QPushButton(QStringLiteral("Stop"), m_installingRow);
     m_stopInstall->setObjectName(QStringLiteral("stopInstall"));
-    m_stopInstall->setToolTip(QStringLiteral("Don't run, and stop the install under way."));
+    m_stopInstall->setToolTip(QStringLiteral("Don't run. Homebrew finishes the tool it is installing."));
     connect(m_stopInstall, &QPushButton::clicked, this, [this] { m_appState.installFlow().stop(); });
     layout->addWidget(m_stopInstall);
     return m_installingRow;
@@ -252,6 +253,13 @@ void WorkbenchBottomBar::refresh() {
 
 void WorkbenchBottomBar::refreshIdle() {
     const std::optional<RunBlocker> blocker = m_appState.runBlocker();
+    // The technical log says why a run can't start, once for each new reason.
+    const QString reason = blocker ? blocker->message : QString();
+    if (reason != m_loggedBlocker) {
+        m_loggedBlocker = reason;
+        if (!reason.isEmpty())
+            qCInfo(AppLog::app()).noquote() << QStringLiteral("Run blocked: ") + reason;
+    }
     const RunButton button = runButton(blocker);
     m_run->setText(button.title);
     m_run->setEnabled(button.enabled);

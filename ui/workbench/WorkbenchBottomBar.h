@@ -61,6 +61,7 @@ private:
     StyledTextLabel* m_idleText;
     QPushButton* m_idleAction;
     QPushButton* m_run;
+    QString m_loggedBlocker; // the reason the log last gave for a run that can't start
     // running
     QProgressBar* m_runProgress;
     QLabel* m_runCount;

@@ -145,15 +145,73 @@ TEST(ToolInstallFlow, NothingToInstallEndsAtOnce) {
     }
 }
 
-TEST(ToolInstallFlow, StopEndsTheRunningInstallAndStartsNoFurtherTool) {
+// Stop never interrupts brew: the tool under way finishes, or fails and says so, and no further tool
+// is started.
+TEST(ToolInstallFlow, StopLetsTheInstallUnderWayFinishAndStartsNoFurtherTool) {
+    const QString failure = "Homebrew reported an error (status 1). Error: jpeg-xl: Failed to download\n";
+    const struct {
+        const char* name;
+        QString heldFormula; // Stop is pressed while its install runs
+        QJsonObject respond;
+        std::optional<bool> result;
+        Phase phase;
+        QStringList installedFormulae;
+        bool jpegXLInstalled, oxiPngInstalled;
+        qsizetype failuresRecorded;
+    } rows[] = {
+        {"during the first of two", "jpeg-xl", {}, true, Phase::idle(), {"jpeg-xl"}, true, false, 0},
+        {"during the last", "oxipng", {}, true, Phase::idle(), {"jpeg-xl", "oxipng"}, true, true, 0},
+        {"during an install that fails",
+         "jpeg-xl",
+         {{"install --formula jpeg-xl",
+           QJsonObject{{"stderr", "Error: jpeg-xl: Failed to download\n"}, {"status", 1}}}},
+         std::nullopt,
+         Phase::failed(ToolID::jpegXL, failure),
+         {"jpeg-xl"},
+         false,
+         false,
+         1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BrewSandbox sandbox;
+        sandbox.setControl(
+            {{"hold", QJsonArray{"install --formula " + row.heldFormula}}, {"respond", row.respond}});
+        FlowOver over(sandbox);
+        const QStringList held{"install", "--formula", row.heldFormula};
+
+        over.install({ToolID::jpegXL, ToolID::oxiPng});
+        ASSERT_EVENTUALLY(installCommands(sandbox).contains(held));
+        over.flow.stop();
+        EXPECT_TRUE(over.flow.isStopping());
+        QTest::qWait(100); // time enough for a wrongly stopped brew to have ended
+        EXPECT_FALSE(over.ended);
+        EXPECT_TRUE(over.state.isOperationActive());
+        EXPECT_TRUE(over.flow.phase().isInstalling());
+
+        sandbox.releaseHeld();
+        ASSERT_EVENTUALLY(over.ended);
+        EXPECT_EQ(over.result, row.result);
+        EXPECT_EQ(over.flow.phase(), row.phase);
+        EXPECT_FALSE(over.flow.isStopping());
+        QList<QStringList> expectedInstalls;
+        for (const QString& formula : row.installedFormulae)
+            expectedInstalls.append({"install", "--formula", formula});
+        EXPECT_EQ(installCommands(sandbox), expectedInstalls);
+        EXPECT_EQ(over.state.isInstalled(ToolID::jpegXL), row.jpegXLInstalled);
+        EXPECT_EQ(over.state.isInstalled(ToolID::oxiPng), row.oxiPngInstalled);
+        EXPECT_FALSE(over.state.isOperationActive());
+        EXPECT_EQ(over.diagnostics.events().size(), row.failuresRecorded);
+    }
+}
+
+TEST(ToolInstallFlow, ASecondInstallWhileOneRunsIsRefusedAndStopOutsideAnInstallDoesNothing) {
     const BrewSandbox sandbox;
-    sandbox.setControl({{"hang", QJsonArray{"install"}}});
+    sandbox.setControl({{"hold", QJsonArray{"install"}}});
     FlowOver over(sandbox);
 
     over.install({ToolID::jpegXL, ToolID::oxiPng});
     ASSERT_EQ(over.flow.phase(), Phase::installing(ToolID::jpegXL, 1, 2));
-    ASSERT_EVENTUALLY(!sandbox.childProcesses().empty());
-    const int childPid = sandbox.childProcesses().front();
 
     // A second install while one runs is refused at once and disturbs nothing.
     std::optional<std::optional<bool>> second;
@@ -162,30 +220,19 @@ TEST(ToolInstallFlow, StopEndsTheRunningInstallAndStartsNoFurtherTool) {
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(*second, std::nullopt);
     EXPECT_EQ(over.flow.phase(), Phase::installing(ToolID::jpegXL, 1, 2));
-
-    over.flow.stop();
-    EXPECT_TRUE(over.flow.isStopping());
+    sandbox.releaseHeld();
     ASSERT_EVENTUALLY(over.ended);
-
-    EXPECT_EQ(over.result, true);
-    EXPECT_EQ(over.flow.phase(), Phase::idle());
-    EXPECT_FALSE(over.flow.isStopping());
-    EXPECT_EVENTUALLY(!processIsAlive(childPid));
-    for (const QJsonObject& run : sandbox.runs())
-        EXPECT_FALSE(processIsAlive(run.value("pid").toInt()));
-    EXPECT_EQ(installCommands(sandbox), (QList<QStringList>{{"install", "--formula", "jpeg-xl"}}));
-    EXPECT_FALSE(over.state.isOperationActive());
-    EXPECT_TRUE(over.diagnostics.events().isEmpty()) << "a stop is not a failure";
+    EXPECT_EQ(over.result, false);
+    EXPECT_EQ(installCommands(sandbox),
+              (QList<QStringList>{{"install", "--formula", "jpeg-xl"}, {"install", "--formula", "oxipng"}}));
 
     // Stop outside an install does nothing; the next install works.
     over.flow.stop();
     EXPECT_FALSE(over.flow.isStopping());
-    sandbox.setControl({});
-    over.install({ToolID::jpegXL, ToolID::oxiPng});
+    over.install({ToolID::qpdf});
     ASSERT_EVENTUALLY(over.ended);
     EXPECT_EQ(over.result, false);
-    EXPECT_TRUE(over.state.isInstalled(ToolID::jpegXL));
-    EXPECT_TRUE(over.state.isInstalled(ToolID::oxiPng));
+    EXPECT_TRUE(over.state.isInstalled(ToolID::qpdf));
 }
 
 TEST(ToolInstallFlow, AToolStillMissingAfterItsInstallFailsTheFlowThere) {
@@ -228,11 +275,13 @@ TEST(ToolInstallFlow, AnOperationTheToolSetupRunsIsNeitherTheFlowsInstallNorItsT
     EXPECT_EQ(over.result, std::nullopt);
     EXPECT_EQ(over.flow.phase(), Phase::failed(ToolID::oxiPng, "Homebrew didn't finish the install."));
 
-    // Stopped before it learns so, the flow ends as stopped and leaves the other operation running.
+    // Stop asked before it learns so changes neither: the tool is still missing, which is a failure,
+    // and the other operation goes on.
     over.install({ToolID::oxiPng});
     over.flow.stop();
     ASSERT_EVENTUALLY(over.ended);
-    EXPECT_EQ(over.result, true);
+    EXPECT_EQ(over.result, std::nullopt);
+    EXPECT_EQ(over.flow.phase(), Phase::failed(ToolID::oxiPng, "Homebrew didn't finish the install."));
     ASSERT_TRUE(refreshed(over.state)); // time enough for a wrongly stopped brew to have ended
     EXPECT_TRUE(over.state.isOperationActive());
     EXPECT_FALSE(setupDone);

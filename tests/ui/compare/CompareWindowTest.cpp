@@ -247,7 +247,7 @@ TEST(CompareWindow, AHoldKeepsAShownResultAndOtherwiseWaits) {
 
     // A tool operation with no result shown: the comparison waits for Homebrew, then is made.
     world.window()->close();
-    sandbox.setControl({{"hang", QJsonArray{"install"}}});
+    sandbox.setControl({{"hold", QJsonArray{"install"}}});
     world.state->installFlow().installTools({ToolID::qpdf}, world.state->toolState());
     ASSERT_SOON(world.state->toolState().isOperationActive());
     world.open();
@@ -255,7 +255,7 @@ TEST(CompareWindow, AHoldKeepsAShownResultAndOtherwiseWaits) {
     EXPECT_EQ(window.emptyState()->title(), QStringLiteral("Waiting for Homebrew"));
     EXPECT_EQ(window.emptyState()->description(),
               QStringLiteral("The preview comes back when Homebrew finishes."));
-    world.state->installFlow().stop();
+    sandbox.releaseHeld();
     ASSERT_SOON(!world.state->toolState().isOperationActive());
     ASSERT_SOON(world.isReady());
     EXPECT_EQ(window.shownContent(), window.canvas());

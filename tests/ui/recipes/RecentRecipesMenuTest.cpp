@@ -117,7 +117,7 @@ TEST_F(RecentRecipesMenuTest, WithTwoMainWindowsTheActiveOneTakesTheRequest) {
     secondPicker->recentRecipesAnchor().menu()->close();
 }
 
-// A tool install that goes on until it is stopped, through the stand-in brew.
+// A tool install that goes on until the test lets it finish, through the stand-in brew.
 class RecentRecipesMenuDuringAnInstallTest : public RecentRecipesMenuTest {
 protected:
     void adjust(AppStateEnvironment& environment) override {
@@ -129,7 +129,7 @@ protected:
 TEST_F(RecentRecipesMenuDuringAnInstallTest, ARequestIsDroppedWhileAnInstallIsUnderWay) {
     loadRecipe(BuiltInRecipes::all().at(0).id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().hasHomebrew(); }, 30000));
-    sandbox.setControl({{"hang", QJsonArray{"install"}}});
+    sandbox.setControl({{"hold", QJsonArray{"install"}}});
     state->installFlow().installTools({ToolID::qpdf}, state->toolState());
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().isOperationActive(); }, 20000));
 
@@ -138,7 +138,7 @@ TEST_F(RecentRecipesMenuDuringAnInstallTest, ARequestIsDroppedWhileAnInstallIsUn
     QTest::qWait(50);
     EXPECT_EQ(anchor().menu(), nullptr) << "taken, and dropped";
 
-    state->installFlow().stop();
+    sandbox.releaseHeld();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state->toolState().isOperationActive(); }, 20000));
 }
 

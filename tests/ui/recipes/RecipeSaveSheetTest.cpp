@@ -164,5 +164,36 @@ TEST_F(RecipeSaveSheetTest, CancelDropsTheSwitchThatWaited) {
     EXPECT_EQ(steps().pipeline().actions.size(), 1u);
 }
 
+// Cancel pressed while the save runs: the Recipe is written (the save cannot be called back), but the
+// other Recipe does not replace the steps once it is.
+TEST_F(RecipeSaveSheetTest, CancelWhileTheSaveRunsDropsTheSwitchThatWaited) {
+    const Recipe builtIn = BuiltInRecipes::all().at(1);
+    steps().addStep(test::renameKind);
+    state->requestRecipeSwitch(RecipeSwitchDestination::recipe(builtIn.id));
+    ASSERT_TRUE(waitForShown(QStringLiteral("recipeSwitchDialog")));
+    QPushButton* saveAs = in(QStringLiteral("recipeSwitchDialog"), QStringLiteral("first"));
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_EQ(saveAs->text(), QStringLiteral("Save as Recipe…"));
+    QTest::mouseClick(saveAs, Qt::LeftButton);
+    ASSERT_TRUE(waitForShown(sheetName));
+
+    auto* sheet = qobject_cast<ui::RecipeSaveSheet*>(shown(sheetName));
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("Kept"));
+    // No event is handled between the two clicks, so the library's answer is still to come.
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(sheet->cancelButton()->isEnabled());
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForGone(sheetName));
+    EXPECT_FALSE(state->saveSheetFollowUp().has_value());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return summaryNamed(QStringLiteral("Kept")).has_value(); }, 20000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return isLoaded(builtIn.id); }, 500)) << "the switch was dropped";
+    ASSERT_TRUE(recipes().loadedRecipe().has_value());
+    EXPECT_EQ(recipes().loadedRecipe()->name, QStringLiteral("Kept"));
+    EXPECT_EQ(steps().pipeline().actions.size(), 1u);
+    EXPECT_EQ(steps().pipeline().actions.front().definitionID, test::renameKind);
+}
+
 } // namespace
 } // namespace quorvelle

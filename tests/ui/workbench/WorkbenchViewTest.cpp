@@ -267,7 +267,7 @@ TEST_F(WorkbenchViewTest, MissingToolsAreInstalledFirstAndTheInstallRowFollowsTh
     QUORVELLE_REQUIRE_TOOL("magick");
     const QStringList none;
     launch(&none);
-    sandbox->setControl(QJsonObject{{"hang", QJsonArray{"install"}}});
+    sandbox->setControl(QJsonObject{{"hold", QJsonArray{"install"}}});
     app->addFiles({test::toQString(image("a.png")), test::toQString(image("b.png"))});
     app->pipelineState().addStep(QString::fromLatin1(ConvertImageStep::id));
     settle();
@@ -289,7 +289,8 @@ TEST_F(WorkbenchViewTest, MissingToolsAreInstalledFirstAndTheInstallRowFollowsTh
     EXPECT_EQ(find<QLabel>("installTitle")->toolTip(), "The run starts when it's ready");
     EXPECT_FALSE(find<QToolButton>("addFilesButton")->isEnabled());
     EXPECT_TRUE(find<QPushButton>("installDetails")->isVisible());
-    EXPECT_EQ(find<QPushButton>("stopInstall")->toolTip(), "Don't run, and stop the install under way.");
+    EXPECT_EQ(find<QPushButton>("stopInstall")->toolTip(),
+              "Don't run. Homebrew finishes the tool it is installing.");
     EXPECT_FALSE(view->bottomBar().installRowIsCompact());
     EXPECT_TRUE(find<QLabel>("installNote")->isVisible());
     find<QPushButton>("installDetails")->click();
@@ -302,19 +303,20 @@ TEST_F(WorkbenchViewTest, MissingToolsAreInstalledFirstAndTheInstallRowFollowsTh
     EXPECT_TRUE(view->bottomBar().installRowIsCompact());
     EXPECT_FALSE(find<QLabel>("installNote")->isVisible());
 
-    // Stop: the buttons give way to the sentence that the install stops and the run will not start.
+    // Stop: the buttons give way to the sentence that the install under way finishes and the run will
+    // not start.
     find<QPushButton>("stopInstall")->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(find<QLabel>("installStopping")->text(), "Stopping the install. The run won't start.");
-    if (view->bottomBar().row() == BottomBarRow::installing) {
-        EXPECT_TRUE(find<QLabel>("installStopping")->isVisible());
-        EXPECT_FALSE(find<QPushButton>("stopInstall")->isVisible());
-        EXPECT_FALSE(find<QPushButton>("installDetails")->isVisible());
-    }
-    // The install that hung is ended, not waited for: the tool stays missing and nothing runs.
+    ASSERT_EQ(view->bottomBar().row(), BottomBarRow::installing);
+    EXPECT_EQ(find<QLabel>("installStopping")->text(), "Finishing this install. The run won't start.");
+    EXPECT_TRUE(find<QLabel>("installStopping")->isVisible());
+    EXPECT_FALSE(find<QPushButton>("stopInstall")->isVisible());
+    EXPECT_FALSE(find<QPushButton>("installDetails")->isVisible());
+    // brew finishes the tool; nothing runs.
+    sandbox->releaseHeld();
     ASSERT_SOON(view->bottomBar().row() == BottomBarRow::idle);
     EXPECT_TRUE(app->runState().phase().is(RunState::Phase::Kind::idle));
-    EXPECT_FALSE(app->toolState().isInstalled(ToolID::imageMagick));
+    EXPECT_TRUE(app->toolState().isInstalled(ToolID::imageMagick));
 }
 
 TEST_F(WorkbenchViewTest, WhileFilesAreAddedTheBarOffersStopAdding) {
