@@ -10,7 +10,15 @@ constexpr auto states = enumTable<ManagedToolState>({
     {ManagedToolState::ready, "ready"},
     {ManagedToolState::updateAvailable, "updateAvailable"},
 });
+constexpr auto sources = enumTable<ToolSource>({
+    {ToolSource::homebrew, "homebrew"},
+    {ToolSource::system, "system"},
+});
 } // namespace
+
+QString toRaw(ToolSource source) {
+    return rawOf(sources, source);
+}
 
 QString toRaw(ManagedToolState state) {
     return rawOf(states, state);

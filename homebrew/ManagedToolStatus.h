@@ -12,13 +12,21 @@ enum class ManagedToolState { notInstalled, ready, updateAvailable };
 QString toRaw(ManagedToolState state);
 std::optional<ManagedToolState> managedToolStateFromRaw(const QString& raw);
 
-// One tool's install status as Homebrew reports it.
+// Where a tool in use came from: a Homebrew formula, or an executable the system already had (which
+// its own package manager owns: never updated or removed here).
+enum class ToolSource { homebrew, system };
+
+QString toRaw(ToolSource source);
+
+// One tool's install status as Homebrew reports it, or as the system search found it. A system tool is
+// always ready, with its executable and the version it reported, and no available version.
 struct ManagedToolStatus {
     ToolID toolID = ToolID::imageMagick;
     ManagedToolState state = ManagedToolState::notInstalled;
     std::optional<QString> installedVersion; // the first installed keg Homebrew lists
     std::optional<QString> availableVersion; // the formula's stable version
     std::optional<QString> executableURL;    // the main executable, only when found on disk
+    ToolSource source = ToolSource::homebrew;
 
     friend bool operator==(const ManagedToolStatus&, const ManagedToolStatus&) = default;
 };

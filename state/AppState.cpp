@@ -43,6 +43,7 @@ AppStateEnvironment AppStateEnvironment::standard() {
     AppStateEnvironment environment;
     environment.defaults = std::make_shared<UserDefaults>(UserDefaults::standardFilePath());
     environment.homebrewCandidates = HomebrewManager::defaultStandardCandidates();
+    environment.systemToolSearch = SystemToolSearch::standard();
     return environment;
 }
 
@@ -65,7 +66,8 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     m_previewState = std::make_unique<PreviewState>(timings);
     m_homebrewManager =
         HomebrewManager::create(m_environment.runner, defaults, m_environment.homebrewCandidates);
-    m_toolState = std::make_unique<ToolState>(m_homebrewManager, m_environment.runner);
+    m_toolState =
+        std::make_unique<ToolState>(m_homebrewManager, m_environment.runner, m_environment.systemToolSearch);
     m_installFlow = std::make_unique<ToolInstallFlow>();
     m_runState = std::make_unique<RunState>(defaults, m_environment.runner, timings);
     m_metadataProbe = std::make_unique<MetadataProbeState>(m_environment.runner);

@@ -3,6 +3,7 @@
 #include "core/plan/Pipeline.h"
 #include "core/plan/PlannedFile.h"
 #include "execution/engine/ExecutionEngine.h"
+#include "homebrew/SystemToolSearch.h"
 #include "state/LibraryTab.h"
 #include "state/RecipeSwitchDestination.h"
 #include "state/StateTimings.h"
@@ -58,6 +59,8 @@ struct AppStateEnvironment {
     std::optional<std::filesystem::path> temporaryFolder;
     // Where brew is looked for when the user has chosen none, in order.
     std::vector<QString> homebrewCandidates;
+    // Where the system's own tools are looked for; default-made: nowhere, no distribution known.
+    SystemToolSearch systemToolSearch;
     // The runner of every tool and of brew; none: the real one.
     std::shared_ptr<ProcessRunning> runner;
     // The processors a run's concurrency is derived from; none: those this process may run on.

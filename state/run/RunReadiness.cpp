@@ -38,17 +38,17 @@ std::optional<RunBlocker> toolsMissing(const ToolState& tools, const std::set<To
     const std::vector<ToolID> missing = missingTools(tools, needed);
     if (missing.empty())
         return std::nullopt;
-    QStringList names;
-    for (ToolID tool : missing)
-        names << definition(tool).displayName;
-    const QString list = QLocale().createSeparatedList(names);
-    if (tools.hasHomebrew())
-        return RunBlocker{RunBlocker::Kind::needsTools, list + QStringLiteral(" will be installed first"),
+    if (tools.hasHomebrew()) {
+        QStringList names;
+        for (ToolID tool : missing)
+            names << definition(tool).displayName;
+        return RunBlocker{RunBlocker::Kind::needsTools,
+                          QLocale().createSeparatedList(names) + QStringLiteral(" will be installed first"),
                           missing};
-    return RunBlocker{RunBlocker::Kind::needsHomebrew,
-                      list + (missing.size() == 1 ? QStringLiteral(" needs") : QStringLiteral(" need")) +
-                          QStringLiteral(" Homebrew, which wasn't found."),
-                      {}};
+    }
+    // Nothing here can install them: the sentence says how to get them on this system.
+    return RunBlocker{
+        RunBlocker::Kind::needsHomebrew, missingSystemToolsSentence(missing, tools.osRelease()), {}};
 }
 
 std::optional<RunBlocker> unwritableFormat(const ToolState& tools, const std::set<ToolID>& needed,

@@ -25,7 +25,8 @@ struct RunBlocker {
     enum class Kind {
         busy,          // something is in progress; the run may start once it has finished
         notRunnable,   // nothing would be produced, or ImageMagick cannot write what the plan needs
-        needsHomebrew, // tools are missing and Homebrew was not found
+        needsHomebrew, // tools are missing, neither Homebrew nor the system has them, and the message
+                       // says how to get them on this system
         needsTools,    // tools are missing and Homebrew can install them first
     };
     Kind kind = Kind::busy;

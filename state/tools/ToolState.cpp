@@ -5,9 +5,11 @@
 #include "execution/process/ProcessRunner.h"
 #include "execution/process/ToolCatalog.h"
 #include "homebrew/HomebrewActivity.h"
+#include "homebrew/SystemToolFinder.h"
 #include "state/diagnostics/DiagnosticsLog.h"
 #include "state/jobs/HomebrewOperationJob.h"
 
+#include <algorithm>
 #include <set>
 
 namespace quorvelle {
@@ -52,10 +54,11 @@ QString runnerErrorMessage(const ProcessRunnerError& error) {
 } // namespace
 
 ToolState::ToolState(std::shared_ptr<HomebrewManager> manager, std::shared_ptr<ProcessRunning> runner,
-                     QObject* parent)
+                     SystemToolSearch systemSearch, QObject* parent)
     : QObject(parent)
     , m_manager(std::move(manager))
-    , m_runner(runner ? std::move(runner) : std::make_shared<ProcessRunner>()) {}
+    , m_runner(runner ? std::move(runner) : std::make_shared<ProcessRunner>())
+    , m_systemSearch(std::move(systemSearch)) {}
 
 ToolState::~ToolState() = default;
 
@@ -73,12 +76,13 @@ void ToolState::refresh(Done done) {
     const quint64 generation = beginStatusRefresh();
     using Found = std::optional<HomebrewInstallation>;
     m_jobs.runWithEvents<Found>(
-        [manager = m_manager, runner = m_runner](std::stop_token stop, const JobEvents<Found>& events) {
+        [manager = m_manager, runner = m_runner, search = m_systemSearch](std::stop_token stop,
+                                                                          const JobEvents<Found>& events) {
             const auto interval = AppSignposts::toolStatus().interval("Refresh");
             Found found = manager->detectHomebrew(stop);
             const bool present = found.has_value();
             events(std::move(found));
-            return present ? readStatuses(*manager, *runner, stop) : StatusSnapshot{};
+            return readStatuses(present ? manager.get() : nullptr, runner, search, stop);
         },
         [this](Found&& found) {
             setHomebrew(std::move(found));
@@ -99,12 +103,13 @@ void ToolState::selectHomebrew(const QString& brewExecutable, std::function<void
         StatusSnapshot snapshot;
     };
     m_jobs.runWithEvents<Found>(
-        [manager = m_manager, runner = m_runner, brewExecutable](std::stop_token stop,
-                                                                 const JobEvents<Found>& events) {
+        [manager = m_manager, runner = m_runner, search = m_systemSearch,
+         brewExecutable](std::stop_token stop, const JobEvents<Found>& events) {
             Found selected = manager->selectHomebrew(brewExecutable, stop);
             const bool accepted = selected.has_value();
             events(std::move(selected));
-            return Selection{accepted, accepted ? readStatuses(*manager, *runner, stop) : StatusSnapshot{}};
+            return Selection{accepted,
+                             readStatuses(accepted ? manager.get() : nullptr, runner, search, stop)};
         },
         [this](Found&& selected) {
             setHomebrew(std::move(selected));
@@ -119,13 +124,8 @@ void ToolState::selectHomebrew(const QString& brewExecutable, std::function<void
 
 void ToolState::refreshStatuses(Done done) {
     const quint64 generation = beginStatusRefresh();
-    if (!m_homebrew) {
-        applyStatuses(generation, {});
-        later(std::move(done));
-        return;
-    }
-    m_jobs.run([manager = m_manager,
-                runner = m_runner](std::stop_token stop) { return readStatuses(*manager, *runner, stop); },
+    m_jobs.run([manager = m_homebrew ? m_manager : nullptr, runner = m_runner, search = m_systemSearch](
+                   std::stop_token stop) { return readStatuses(manager.get(), runner, search, stop); },
                [this, generation, done = std::move(done)](StatusSnapshot&& snapshot) {
                    applyStatuses(generation, std::move(snapshot));
                    if (done)
@@ -133,18 +133,34 @@ void ToolState::refreshStatuses(Done done) {
                });
 }
 
-ToolState::StatusSnapshot ToolState::readStatuses(HomebrewManager& manager, ProcessRunning& runner,
-                                                  std::stop_token stop) {
+ToolState::StatusSnapshot ToolState::readStatuses(HomebrewManager* manager,
+                                                  const std::shared_ptr<ProcessRunning>& runner,
+                                                  const SystemToolSearch& search, std::stop_token stop) {
     StatusSnapshot snapshot;
-    if (auto statuses = manager.refreshToolStatuses(everyTool(), stop))
-        snapshot.statuses = std::move(*statuses);
-    else
-        qCCritical(AppLog::homebrew()).noquote()
-            << "Status refresh failed:" << errorMessage(statuses.error());
+    if (manager) {
+        if (auto statuses = manager->refreshToolStatuses(everyTool(), stop))
+            snapshot.statuses = std::move(*statuses);
+        else
+            qCCritical(AppLog::homebrew()).noquote()
+                << "Status refresh failed:" << errorMessage(statuses.error());
+    }
+    // Homebrew's installed formula comes first; the system stands in for every other tool.
+    std::set<ToolID> notFromHomebrew;
+    for (ToolID tool : allToolIDs) {
+        const auto status = snapshot.statuses.find(tool);
+        if (status == snapshot.statuses.end() || status->second.state == ManagedToolState::notInstalled)
+            notFromHomebrew.insert(tool);
+    }
+    for (auto& [tool, status] : SystemToolFinder(runner, search).findAll(notFromHomebrew, stop)) {
+        if (const auto known = snapshot.statuses.find(tool); known != snapshot.statuses.end())
+            status.availableVersion = known->second.availableVersion;
+        snapshot.statuses[tool] = std::move(status);
+    }
+    snapshot.osRelease = OsRelease::read(search.osReleasePath);
 
     const auto magick = snapshot.statuses.find(ToolID::imageMagick);
     if (magick != snapshot.statuses.end() && magick->second.executableURL)
-        snapshot.magickCapabilities = probeImageMagick(runner, *magick->second.executableURL, stop);
+        snapshot.magickCapabilities = probeImageMagick(*runner, *magick->second.executableURL, stop);
     return snapshot;
 }
 
@@ -171,9 +187,17 @@ void ToolState::applyStatuses(quint64 generation, StatusSnapshot snapshot) {
         m_statuses = std::move(snapshot.statuses);
         emit statusesChanged();
     }
+    if (snapshot.osRelease != m_osRelease) {
+        m_osRelease = std::move(snapshot.osRelease);
+        emit statusesChanged();
+    }
     if (snapshot.magickCapabilities != m_magickCapabilities) {
         m_magickCapabilities = std::move(snapshot.magickCapabilities);
         emit magickCapabilitiesChanged();
+    }
+    if (m_homebrewChecked && !m_toolsChecked) {
+        m_toolsChecked = true;
+        emit toolsCheckedChanged();
     }
 }
 
@@ -335,9 +359,9 @@ QString ToolState::errorMessage(const HomebrewError& error) {
 ToolDisplayState ToolState::displayState(ToolID tool) const {
     if (const auto override = m_displayStates.find(tool); override != m_displayStates.end())
         return override->second;
-    if (!m_homebrew)
-        return ToolDisplayState::homebrewMissing();
     const auto status = m_statuses.find(tool);
+    if (!m_homebrew && !isFromSystem(tool))
+        return ToolDisplayState::homebrewMissing();
     if (status == m_statuses.end())
         return ToolDisplayState::notInstalled();
     switch (status->second.state) {
@@ -359,6 +383,25 @@ bool ToolState::isInstalled(ToolID tool) const {
 std::optional<QString> ToolState::executableURL(ToolID tool) const {
     const auto status = m_statuses.find(tool);
     return status == m_statuses.end() ? std::nullopt : status->second.executableURL;
+}
+
+std::optional<ToolSource> ToolState::source(ToolID tool) const {
+    if (!isInstalled(tool))
+        return std::nullopt;
+    return m_statuses.at(tool).source;
+}
+
+bool ToolState::usesSystemTools() const {
+    return std::any_of(m_statuses.begin(), m_statuses.end(),
+                       [](const auto& entry) { return entry.second.source == ToolSource::system; });
+}
+
+bool ToolState::offersHomebrewInstall(ToolID tool) const {
+    return m_homebrew && source(tool) != ToolSource::homebrew;
+}
+
+SystemInstallHint ToolState::systemInstallHint(ToolID tool) const {
+    return quorvelle::systemInstallHint(tool, m_osRelease);
 }
 
 // MARK: setters

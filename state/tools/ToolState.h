@@ -3,6 +3,9 @@
 #include "execution/adapters/ImageMagickCapabilities.h"
 #include "execution/process/ProcessRunning.h"
 #include "homebrew/HomebrewManager.h"
+#include "homebrew/OsRelease.h"
+#include "homebrew/SystemInstallHint.h"
+#include "homebrew/SystemToolSearch.h"
 #include "state/jobs/BackgroundJobs.h"
 #include "state/tools/ToolDisplayState.h"
 
@@ -21,10 +24,12 @@ class DiagnosticsLog;
 enum class ToolOperation { install, update, remove };
 
 // The GUI thread's model of Homebrew and the ten managed tools: which brew is in use, what brew reports
-// about each tool, what each tool shows, what the installed ImageMagick can write, and the install,
-// update and remove operations with their log. Every brew command and probe runs on a worker; the
-// answers are applied here. Asynchronous calls take an optional callback that runs on the GUI thread
-// once the call is over, never before the call has returned.
+// about each tool, which tools the system already has, what each tool shows, what the installed
+// ImageMagick can write, and the install, update and remove operations with their log. A tool comes
+// from Homebrew when its formula is installed, else from the system when the system search finds it
+// (then it is ready, whether or not Homebrew is there). Every brew command, search and probe runs on a
+// worker; the answers are applied here. Asynchronous calls take an optional callback that runs on the
+// GUI thread once the call is over, never before the call has returned.
 class ToolState : public QObject {
     Q_OBJECT
 public:
@@ -32,8 +37,10 @@ public:
 
     static constexpr qsizetype maximumLogLines = 2000;
 
+    // `systemSearch` is where the system's own tools are looked for; default-made it finds none.
     explicit ToolState(std::shared_ptr<HomebrewManager> manager,
-                       std::shared_ptr<ProcessRunning> runner = nullptr, QObject* parent = nullptr);
+                       std::shared_ptr<ProcessRunning> runner = nullptr, SystemToolSearch systemSearch = {},
+                       QObject* parent = nullptr);
     ~ToolState() override;
 
     const std::optional<HomebrewInstallation>& homebrew() const { return m_homebrew; }
@@ -48,6 +55,12 @@ public:
     const std::optional<QString>& lastOperationError() const { return m_lastOperationError; }
     const std::optional<QString>& latestActivity() const { return m_latestActivity; }
     const std::optional<ImageMagickCapabilities>& magickCapabilities() const { return m_magickCapabilities; }
+    // True once the first status refresh after a detection or selection has been applied: from then on
+    // `statuses` holds the system's tools too. Never goes back to false.
+    bool toolsChecked() const { return m_toolsChecked; }
+    // The distribution, read with every status refresh (changes come with statusesChanged).
+    const OsRelease& osRelease() const { return m_osRelease; }
+    const SystemToolSearch& systemSearch() const { return m_systemSearch; }
     // For the one query the tool setup makes itself (a tool's installed dependents).
     const std::shared_ptr<HomebrewManager>& manager() const { return m_manager; }
 
@@ -82,6 +95,19 @@ public:
     std::optional<QString> executableURL(ToolID tool) const;
     bool hasHomebrew() const { return m_homebrew.has_value(); }
 
+    // Where the tool in use came from; none when it is not installed.
+    std::optional<ToolSource> source(ToolID tool) const;
+    bool isFromSystem(ToolID tool) const { return source(tool) == ToolSource::system; }
+    // Some tool in use came from the system.
+    bool usesSystemTools() const;
+    // Homebrew is found and the tool's formula is not installed, also while a system tool stands in
+    // for it (its display state is then ready): Install is offered, and Homebrew's tool takes over
+    // once installed.
+    bool offersHomebrewInstall(ToolID tool) const;
+    // How to get the tool on this system without Homebrew (the distribution's command, or the
+    // project's page).
+    SystemInstallHint systemInstallHint(ToolID tool) const;
+
 signals:
     void homebrewChanged();
     void homebrewCheckedChanged();
@@ -92,16 +118,20 @@ signals:
     void lastOperationErrorChanged();
     void latestActivityChanged();
     void magickCapabilitiesChanged();
+    void toolsCheckedChanged();
 
 private:
     // What one status refresh learned; applied as a whole.
     struct StatusSnapshot {
         std::map<ToolID, ManagedToolStatus> statuses;
         std::optional<ImageMagickCapabilities> magickCapabilities;
+        OsRelease osRelease;
     };
-    // On a worker: brew's answer for every tool, then the ImageMagick it names, probed.
-    static StatusSnapshot readStatuses(HomebrewManager& manager, ProcessRunning& runner,
-                                       std::stop_token stop);
+    // On a worker: brew's answer for every tool when Homebrew is there, the system's tools for those it
+    // has not installed, then the ImageMagick in use, probed.
+    static StatusSnapshot readStatuses(HomebrewManager* manager,
+                                       const std::shared_ptr<ProcessRunning>& runner,
+                                       const SystemToolSearch& search, std::stop_token stop);
     static std::optional<ImageMagickCapabilities>
     probeImageMagick(ProcessRunning& runner, const QString& executable, std::stop_token stop);
 
@@ -126,6 +156,7 @@ private:
 
     const std::shared_ptr<HomebrewManager> m_manager;
     const std::shared_ptr<ProcessRunning> m_runner;
+    const SystemToolSearch m_systemSearch;
     QPointer<DiagnosticsLog> m_diagnostics;
 
     std::optional<HomebrewInstallation> m_homebrew;
@@ -138,6 +169,8 @@ private:
     std::optional<QString> m_lastOperationError;
     std::optional<QString> m_latestActivity;
     std::optional<ImageMagickCapabilities> m_magickCapabilities;
+    bool m_toolsChecked = false;
+    OsRelease m_osRelease;
 
     quint64 m_statusRefreshesStarted = 0;
     quint64 m_appliedStatusRefresh = 0;

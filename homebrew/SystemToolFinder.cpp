@@ -1,0 +1,131 @@
+#include "homebrew/SystemToolFinder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <unistd.h>
+
+namespace quorvelle {
+
+namespace {
+
+// One executable a tool may be on the system, how it is asked for its version, and the answer that
+// identifies it: the name that says which tool it is, then its version (the one capture).
+struct Candidate {
+    ToolID tool;
+    const char* name;
+    const char* versionArgument;
+    const char* answer;
+    bool isCompanion = false; // looked for only beside the tool's main executable
+};
+
+// A tool's candidates are tried in this order, each over every folder: ImageMagick 7's magick before
+// version 6's names.
+constexpr Candidate candidates[] = {
+    {ToolID::imageMagick, "magick", "-version", R"(^Version: ImageMagick (\d\S*))"},
+    {ToolID::imageMagick, "convert-im6.q16", "-version", R"(^Version: ImageMagick (\d\S*))"},
+    {ToolID::imageMagick, "convert", "-version", R"(^Version: ImageMagick (\d\S*))"},
+    {ToolID::exifTool, "exiftool", "-ver", R"(\A\s*(\d+\.\d+)\s*\z)"},
+    {ToolID::jpegOptim, "jpegoptim", "--version", R"(^jpegoptim v?(\d\S*))"},
+    {ToolID::oxiPng, "oxipng", "--version", R"(^oxipng v?(\d\S*))"},
+    {ToolID::mozJPEG, "cjpeg", "-version", R"(^mozjpeg version (\d\S*))"},
+    {ToolID::qpdf, "qpdf", "--version", R"(^qpdf version (\d\S*))"},
+    {ToolID::poppler, "pdftotext", "-v", R"(^pdftotext version (\d\S*))"},
+    {ToolID::ffmpeg, "ffmpeg", "-version", R"(^ffmpeg version n?(\d\S*))"},
+    {ToolID::jpegXL, "cjxl", "--version", R"(^cjxl v?(\d\S*))"},
+    {ToolID::jpegXL, "djxl", "--version", R"(^djxl v?(\d\S*))", true},
+    {ToolID::gifski, "gifski", "--version", R"(^gifski v?(\d\S*))"},
+};
+
+// The candidate of that name, else the tool's first.
+const Candidate& candidateOf(ToolID tool, const QString& executableName) {
+    const Candidate* first = nullptr;
+    for (const Candidate& candidate : candidates) {
+        if (candidate.tool != tool)
+            continue;
+        if (executableName == QLatin1String(candidate.name))
+            return candidate;
+        if (!first)
+            first = &candidate;
+    }
+    return *first; // every tool has a row
+}
+
+// An absolute folder this user may list and enter; a relative PATH entry would depend on the folder
+// the program was started in.
+bool isUsableFolder(const QString& folder) {
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
+        return false;
+    const QFileInfo info(folder);
+    return info.isDir() && ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
+}
+
+bool isExecutableFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+std::optional<QString> identifiedVersion(ToolID tool, const QString& executableName, const QString& output) {
+    const QRegularExpression answer(QString::fromLatin1(candidateOf(tool, executableName).answer),
+                                    QRegularExpression::MultilineOption |
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = answer.match(output);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+SystemToolFinder::SystemToolFinder(std::shared_ptr<ProcessRunning> runner, SystemToolSearch search)
+    : m_runner(std::move(runner)), m_search(std::move(search)) {}
+
+std::optional<QString> SystemToolFinder::versionOf(ToolID tool, const QString& executable,
+                                                   std::stop_token stop) const {
+    if (!isExecutableFile(executable))
+        return std::nullopt;
+    const QString name = QFileInfo(executable).fileName();
+    const QStringList arguments{QString::fromLatin1(candidateOf(tool, name).versionArgument)};
+    const auto result =
+        m_runner->run({executable, arguments, ToolInvocation::defaultEnvironment(), std::nullopt}, stop);
+    // The exit status is not looked at: some builds end their version answer with a status of their own.
+    if (!result || result->terminationReason != ProcessTermination::exited)
+        return std::nullopt;
+    return identifiedVersion(tool, name, result->stdoutText() + u'\n' + result->stderrText());
+}
+
+std::optional<ManagedToolStatus> SystemToolFinder::find(ToolID tool, std::stop_token stop) const {
+    std::vector<QString> folders;
+    for (const QString& folder : m_search.foldersFor(tool))
+        if (isUsableFolder(folder))
+            folders.push_back(QDir::cleanPath(folder));
+    for (const Candidate& candidate : candidates) {
+        if (candidate.tool != tool || candidate.isCompanion)
+            continue;
+        for (const QString& folder : folders) {
+            if (stop.stop_requested())
+                return std::nullopt;
+            const QString executable = folder + u'/' + QLatin1String(candidate.name);
+            auto version = versionOf(tool, executable, stop);
+            // The engine takes JPEG XL's decoder from the encoder's folder.
+            if (version && tool == ToolID::jpegXL && !versionOf(tool, folder + QStringLiteral("/djxl"), stop))
+                version.reset();
+            if (version)
+                return ManagedToolStatus{
+                    tool,       ManagedToolState::ready, std::move(version), std::nullopt,
+                    executable, ToolSource::system};
+        }
+    }
+    return std::nullopt;
+}
+
+std::map<ToolID, ManagedToolStatus> SystemToolFinder::findAll(const std::set<ToolID>& tools,
+                                                              std::stop_token stop) const {
+    std::map<ToolID, ManagedToolStatus> found;
+    for (ToolID tool : tools)
+        if (auto status = find(tool, stop))
+            found.emplace(tool, std::move(*status));
+    return found;
+}
+
+} // namespace quorvelle

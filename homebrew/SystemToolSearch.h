@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/steps/ToolID.h"
+
+#include <QString>
+#include <map>
+#include <vector>
+
+namespace quorvelle {
+
+// Where the tools the system already has are looked for, and where its distribution is described.
+// Default-made it searches nothing and knows no distribution, so a test opts in to what it searches.
+struct SystemToolSearch {
+    std::vector<QString> folders;                       // searched for every tool, in order
+    std::map<ToolID, std::vector<QString>> toolFolders; // then these, for that tool only
+    QString osReleasePath;                              // empty: the distribution is unknown
+
+    friend bool operator==(const SystemToolSearch&, const SystemToolSearch&) = default;
+
+    // The folders searched for one tool, in order.
+    std::vector<QString> foldersFor(ToolID tool) const;
+
+    // The program's search: the entries of PATH as it is now (read it at launch), then the usual
+    // places; MozJPEG also in /opt/mozjpeg/bin; the distribution from /etc/os-release.
+    static SystemToolSearch standard();
+    // PATH's entries in order, then /usr/local/bin, /usr/bin, /bin, HOME/.local/bin and
+    // HOME/.cargo/bin, each once. Entries are kept as they are; the search skips the unusable ones.
+    static std::vector<QString> standardFolders(const QString& pathVariable, const QString& home);
+};
+
+} // namespace quorvelle
