@@ -16,7 +16,6 @@
 #include <QTest>
 #include <QUuid>
 #include <QWheelEvent>
-#include <QWindow>
 #include <memory>
 
 namespace quorvelle::test {
@@ -67,17 +66,18 @@ inline QDialog* shownDialog(QWidget& window, const QString& name) {
     return nullptr;
 }
 
-// Wheel notches at a point of a widget, as the window system delivers them: to the window, which hands
-// them to the widget under the pointer and, while ignored, on to its parents. Positive notches turn
-// the wheel away from the user (up).
+// Wheel notches at a point of a widget, as the window system delivers them: to the widget under the
+// pointer and, while ignored, on to its parents. Positive notches turn the wheel away from the user (up).
 inline void turnWheel(QWidget& widget, QPoint local, int notches) {
-    QWidget& window = *widget.window();
-    const QPointF inWindow = widget.mapTo(&window, local);
-    QWheelEvent wheel(inWindow, widget.mapToGlobal(QPointF(local)), QPoint(), QPoint(0, 120 * notches),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    // Through notify(): sendEvent() would mark the event as the program's own, which never propagates.
+    QWidget* under = widget.childAt(local);
+    QWidget& target = under ? *under : widget;
+    const QPointF global = widget.mapToGlobal(QPointF(local));
+    QWheelEvent wheel(target.mapFromGlobal(global), global, QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // Through notify() as a spontaneous event: only those are handed on to the parents; sendEvent()
+    // would mark it as the program's own.
     QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::instance()->notify(window.windowHandle(), &wheel);
+    QApplication::instance()->notify(&target, &wheel);
 }
 
 } // namespace quorvelle::test
