@@ -6,6 +6,7 @@
 #include "ui/inspectors/StepInspectors.h"
 #include "ui/inspectors/ToolStatusLines.h"
 #include "ui/kit/Style.h"
+#include "ui/tools/SystemRoute.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,6 +31,7 @@ ActionSettingsView::ActionSettingsView(AppState& appState, const ActionInstance&
 
     ToolState& tools = m_appState.toolState();
     connect(&tools, &ToolState::homebrewCheckedChanged, this, &ActionSettingsView::updateToolLines);
+    connect(&tools, &ToolState::toolsCheckedChanged, this, &ActionSettingsView::updateToolLines);
     connect(&tools, &ToolState::statusesChanged, this, &ActionSettingsView::updateToolLines);
     connect(&tools, &ToolState::displayStatesChanged, this, &ActionSettingsView::updateToolLines);
     connect(&m_appState.pipelineState(), &PipelineState::pipelineChanged, this,
@@ -80,8 +82,9 @@ void ActionSettingsView::rebuild() {
 
 QStringList ActionSettingsView::toolLines() const {
     const ToolState& tools = m_appState.toolState();
-    return toolStatusLines(m_instance, tools.homebrewChecked(), tools.statuses(),
-                           [&tools](ToolID tool) { return tools.displayState(tool); });
+    return toolStatusLines(m_instance, tools.toolsChecked(), tools.statuses(), [&tools](ToolID tool) {
+        return toolStatusLine(tool, tools.displayState(tool), systemRouteHint(tools, tool));
+    });
 }
 
 void ActionSettingsView::updateToolLines() {

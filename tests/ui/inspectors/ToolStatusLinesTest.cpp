@@ -44,7 +44,9 @@ std::map<ToolID, ManagedToolStatus> installed(std::initializer_list<ToolID> tool
 }
 
 TEST(ToolStatusLines, OneLineForEachMissingToolInRawOrder) {
-    const auto notInstalled = [](ToolID) { return ToolDisplayState::notInstalled(); };
+    const auto notInstalled = [](ToolID tool) {
+        return toolStatusLine(tool, ToolDisplayState::notInstalled());
+    };
     const struct {
         const char* name;
         ActionInstance instance;

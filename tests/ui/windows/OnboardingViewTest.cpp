@@ -145,7 +145,8 @@ TEST_F(OnboardingViewTest, WithoutHomebrewTheCardLooksThenSaysItWasNotFound) {
     EXPECT_TRUE(spinning(sheet));
     EXPECT_EQ(text(sheet, "homebrewTitle"), "Checking for Homebrew…");
     EXPECT_EQ(text(sheet, "homebrewNote"), "Quorvelle asks before installing or updating any tool.");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().homebrewChecked(); }, 20000));
+    // It looks until the system's tools are known too, so it never says "not found" before they are.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 20000));
     EXPECT_FALSE(spinning(sheet));
     EXPECT_EQ(text(sheet, "homebrewTitle"), "Homebrew wasn't found");
     EXPECT_TRUE(text(sheet, "homebrewNote").startsWith("Previews still work."));
