@@ -119,6 +119,17 @@ TEST(ToolStatusLines, TheLineFollowsTheToolsDisplayState) {
     }
     EXPECT_EQ(toolStatusLine(ToolID::jpegXL, ToolDisplayState::homebrewMissing()),
               QStringLiteral("JPEG XL needs Homebrew"));
+    // Without Homebrew on a known system, the line says how that system gets the tool.
+    const OsRelease debian{QStringLiteral("debian"), {}};
+    EXPECT_EQ(toolStatusLine(ToolID::jpegXL, ToolDisplayState::homebrewMissing(),
+                             systemInstallHint(ToolID::jpegXL, debian)),
+              QStringLiteral("JPEG XL isn't installed. Install it with sudo apt install libjxl-tools"));
+    EXPECT_EQ(toolStatusLine(ToolID::mozJPEG, ToolDisplayState::homebrewMissing(),
+                             systemInstallHint(ToolID::mozJPEG, debian)),
+              QStringLiteral("MozJPEG isn't installed. Get it from https://github.com/mozilla/mozjpeg"));
+    EXPECT_EQ(toolStatusLine(ToolID::mozJPEG, ToolDisplayState::installing(),
+                             systemInstallHint(ToolID::mozJPEG, debian)),
+              QStringLiteral("Installing MozJPEG…"));
 }
 
 } // namespace
