@@ -216,7 +216,7 @@ void ToolRow::refreshSystemLines() {
         return;
     const bool command = hint->hasCommand();
     m_hintText->setText(command ? QStringLiteral("Install it with")
-                                : QStringLiteral("This system has no package for it. Builds:"));
+                                : QStringLiteral("Not packaged for this system. Get it from"));
     m_hintCommand->setText(hint->command);
     m_hintCommand->setVisible(command);
     m_copyCommand->setVisible(command);

@@ -187,7 +187,7 @@ TEST(ToolSetupView, WithoutHomebrewTheSystemsToolsAreInUseAndAMissingOneSaysHowT
          "Not Installed",
          nullptr,
          {},
-         "This system has no package for it. Builds:",
+         "Not packaged for this system. Get it from",
          {},
          "https://github.com/mozilla/mozjpeg"},
     };
