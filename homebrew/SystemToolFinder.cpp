@@ -9,72 +9,46 @@ namespace quorvelle {
 
 namespace {
 
-// How a tool answers its version command: the first word that names it, then its version.
-struct Identity {
-    QStringList arguments;
-    QRegularExpression answer; // one capture: the version
+// One executable a tool may be on the system, how it is asked for its version, and the answer that
+// identifies it: the name that says which tool it is, then its version (the one capture).
+struct Candidate {
+    ToolID tool;
+    const char* name;
+    const char* versionArgument;
+    const char* answer;
+    bool isCompanion = false; // looked for only beside the tool's main executable
 };
 
-QRegularExpression versionAfter(const char* pattern) {
-    return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::MultilineOption |
-                                                                QRegularExpression::CaseInsensitiveOption);
-}
+// A tool's candidates are tried in this order, each over every folder: ImageMagick 7's magick before
+// version 6's names.
+constexpr Candidate candidates[] = {
+    {ToolID::imageMagick, "magick", "-version", R"(^Version: ImageMagick (\d\S*))"},
+    {ToolID::imageMagick, "convert-im6.q16", "-version", R"(^Version: ImageMagick (\d\S*))"},
+    {ToolID::imageMagick, "convert", "-version", R"(^Version: ImageMagick (\d\S*))"},
+    {ToolID::exifTool, "exiftool", "-ver", R"(\A\s*(\d+\.\d+)\s*\z)"},
+    {ToolID::jpegOptim, "jpegoptim", "--version", R"(^jpegoptim v?(\d\S*))"},
+    {ToolID::oxiPng, "oxipng", "--version", R"(^oxipng v?(\d\S*))"},
+    {ToolID::mozJPEG, "cjpeg", "-version", R"(^mozjpeg version (\d\S*))"},
+    {ToolID::qpdf, "qpdf", "--version", R"(^qpdf version (\d\S*))"},
+    {ToolID::poppler, "pdftotext", "-v", R"(^pdftotext version (\d\S*))"},
+    {ToolID::ffmpeg, "ffmpeg", "-version", R"(^ffmpeg version n?(\d\S*))"},
+    {ToolID::jpegXL, "cjxl", "--version", R"(^cjxl v?(\d\S*))"},
+    {ToolID::jpegXL, "djxl", "--version", R"(^djxl v?(\d\S*))", true},
+    {ToolID::gifski, "gifski", "--version", R"(^gifski v?(\d\S*))"},
+};
 
-Identity identityOf(ToolID tool, const QString& executableName) {
-    const QStringList dashVersion{QStringLiteral("-version")};
-    const QStringList doubleDashVersion{QStringLiteral("--version")};
-    switch (tool) {
-    case ToolID::imageMagick:
-        return {dashVersion, versionAfter(R"(^Version: ImageMagick (\d\S*))")};
-    case ToolID::exifTool:
-        return {{QStringLiteral("-ver")}, versionAfter(R"(\A\s*(\d+\.\d+)\s*\z)")};
-    case ToolID::jpegOptim:
-        return {doubleDashVersion, versionAfter(R"(^jpegoptim v?(\d\S*))")};
-    case ToolID::oxiPng:
-        return {doubleDashVersion, versionAfter(R"(^oxipng v?(\d\S*))")};
-    case ToolID::mozJPEG:
-        return {dashVersion, versionAfter(R"(^mozjpeg version (\d\S*))")};
-    case ToolID::qpdf:
-        return {doubleDashVersion, versionAfter(R"(^qpdf version (\d\S*))")};
-    case ToolID::poppler:
-        return {{QStringLiteral("-v")}, versionAfter(R"(^pdftotext version (\d\S*))")};
-    case ToolID::ffmpeg:
-        return {dashVersion, versionAfter(R"(^ffmpeg version n?(\d\S*))")};
-    case ToolID::jpegXL:
-        if (executableName == QLatin1String("djxl"))
-            return {doubleDashVersion, versionAfter(R"(^djxl v?(\d\S*))")};
-        return {doubleDashVersion, versionAfter(R"(^cjxl v?(\d\S*))")};
-    case ToolID::gifski:
-        break;
+// The candidate of that name, else the tool's first.
+const Candidate& candidateOf(ToolID tool, const QString& executableName) {
+    const Candidate* first = nullptr;
+    for (const Candidate& candidate : candidates) {
+        if (candidate.tool != tool)
+            continue;
+        if (executableName == QLatin1String(candidate.name))
+            return candidate;
+        if (!first)
+            first = &candidate;
     }
-    return {doubleDashVersion, versionAfter(R"(^gifski v?(\d\S*))")};
-}
-
-// The names a tool may have on the system, tried in this order over every folder.
-QStringList candidateNames(ToolID tool) {
-    switch (tool) {
-    case ToolID::imageMagick:
-        return {QStringLiteral("magick"), QStringLiteral("convert-im6.q16"), QStringLiteral("convert")};
-    case ToolID::exifTool:
-        return {QStringLiteral("exiftool")};
-    case ToolID::jpegOptim:
-        return {QStringLiteral("jpegoptim")};
-    case ToolID::oxiPng:
-        return {QStringLiteral("oxipng")};
-    case ToolID::mozJPEG:
-        return {QStringLiteral("cjpeg")};
-    case ToolID::qpdf:
-        return {QStringLiteral("qpdf")};
-    case ToolID::poppler:
-        return {QStringLiteral("pdftotext")};
-    case ToolID::ffmpeg:
-        return {QStringLiteral("ffmpeg")};
-    case ToolID::jpegXL:
-        return {QStringLiteral("cjxl")};
-    case ToolID::gifski:
-        break;
-    }
-    return {QStringLiteral("gifski")};
+    return *first; // every tool has a row
 }
 
 // An absolute folder this user may list and enter; a relative PATH entry would depend on the folder
@@ -94,7 +68,10 @@ bool isExecutableFile(const QString& path) {
 } // namespace
 
 std::optional<QString> identifiedVersion(ToolID tool, const QString& executableName, const QString& output) {
-    const QRegularExpressionMatch match = identityOf(tool, executableName).answer.match(output);
+    const QRegularExpression answer(QString::fromLatin1(candidateOf(tool, executableName).answer),
+                                    QRegularExpression::MultilineOption |
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = answer.match(output);
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1);
@@ -108,9 +85,9 @@ std::optional<QString> SystemToolFinder::versionOf(ToolID tool, const QString& e
     if (!isExecutableFile(executable))
         return std::nullopt;
     const QString name = QFileInfo(executable).fileName();
-    const auto result = m_runner->run(
-        {executable, identityOf(tool, name).arguments, ToolInvocation::defaultEnvironment(), std::nullopt},
-        stop);
+    const QStringList arguments{QString::fromLatin1(candidateOf(tool, name).versionArgument)};
+    const auto result =
+        m_runner->run({executable, arguments, ToolInvocation::defaultEnvironment(), std::nullopt}, stop);
     // The exit status is not looked at: some builds end their version answer with a status of their own.
     if (!result || result->terminationReason != ProcessTermination::exited)
         return std::nullopt;
@@ -122,11 +99,13 @@ std::optional<ManagedToolStatus> SystemToolFinder::find(ToolID tool, std::stop_t
     for (const QString& folder : m_search.foldersFor(tool))
         if (isUsableFolder(folder))
             folders.push_back(QDir::cleanPath(folder));
-    for (const QString& name : candidateNames(tool)) {
+    for (const Candidate& candidate : candidates) {
+        if (candidate.tool != tool || candidate.isCompanion)
+            continue;
         for (const QString& folder : folders) {
             if (stop.stop_requested())
                 return std::nullopt;
-            const QString executable = folder + u'/' + name;
+            const QString executable = folder + u'/' + QLatin1String(candidate.name);
             auto version = versionOf(tool, executable, stop);
             // The engine takes JPEG XL's decoder from the encoder's folder.
             if (version && tool == ToolID::jpegXL && !versionOf(tool, folder + QStringLiteral("/djxl"), stop))

@@ -164,6 +164,55 @@ TEST_F(AppStateRun, NamesTheMissingToolsAndWhetherHomebrewCanInstallThem) {
     }
 }
 
+// Without Homebrew the sentence says how to get what is missing on this system; Run offers no install.
+TEST_F(AppStateRun, WithoutHomebrewNamesTheMissingToolsAndTheDistributionsCommand) {
+    const fs::path osRelease = folder / "os-release";
+    QFile file(toQString(osRelease));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ID=ubuntu\nID_LIKE=debian\n");
+    file.close();
+    AppStateEnvironment environment = testEnvironment();
+    environment.systemToolSearch.osReleasePath = toQString(osRelease);
+    environment.systemToolSearch.folders = {systemToolFolders().back()}; // MozJPEG, oxipng, gifski
+    auto state = launchedAppState(std::move(environment));
+
+    queueAndPreview(*state, {image("a.jpg")},
+                    {{convertStep(OutputImageFormat::png), stepOf("strip-metadata")}});
+    EXPECT_EQ(blockerOf(*state),
+              (RunBlocker{Kind::needsHomebrew,
+                          "ExifTool and ImageMagick aren't installed. Install them with sudo apt "
+                          "install libimage-exiftool-perl imagemagick",
+                          {}}));
+    state->requestRun();
+    EXPECT_FALSE(state->installFlow().request().has_value());
+    EXPECT_FALSE(state->runState().phase().is(RunState::Phase::Kind::running));
+}
+
+// No Homebrew: the tools the system has run the batch, by their absolute paths.
+TEST_F(AppStateRun, RunsOverTheSystemsToolsWithoutHomebrew) {
+    for (const char* tool : {"magick", "exiftool", "cjpeg"})
+        QUORVELLE_REQUIRE_TOOL(tool);
+    AppStateEnvironment environment = testEnvironment();
+    environment.systemToolSearch.folders = systemToolFolders();
+    auto state = launchedAppState(std::move(environment));
+    ASSERT_FALSE(state->toolState().hasHomebrew());
+    state->settings().setConfirmRunsWithWarnings(false);
+    queueAndPreview(*state, {image("a.png"), image("b.png", 40, 30)},
+                    {{convertStep(OutputImageFormat::jpeg), stepOf("strip-metadata")}});
+    ASSERT_EQ(blockerOf(*state), std::nullopt);
+
+    state->requestRun();
+    ASSERT_EVENTUALLY(state->runState().phase().is(RunState::Phase::Kind::finished));
+
+    EXPECT_EQ(state->runState().phase().summary.completed, 2);
+    const auto& executables = state->runState().lastToolExecutables();
+    EXPECT_EQ(executables.at(ToolID::imageMagick), "/usr/bin/convert-im6.q16");
+    EXPECT_EQ(executables.at(ToolID::exifTool), "/usr/bin/exiftool");
+    const QStringList outputs =
+        QDir(toQString(folder / "Quorvelle Output")).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(outputs, (QStringList{"a.jpg", "b.jpg"}));
+}
+
 TEST_F(AppStateRun, NamesTheFirstFormatTheInstalledImageMagickCannotWrite) {
     const BrewSandbox sandbox(everyFormula);
     // This build of ImageMagick lists neither HEIC nor WebP as a format it writes.

@@ -40,14 +40,14 @@ inline AppStateEnvironment testEnvironment(const BrewSandbox* sandbox = nullptr,
     return environment;
 }
 
-// Made, with its launch jobs finished: Homebrew looked for, the tools read, the Recipes listed.
+// Made, with its launch jobs finished: Homebrew looked for, the tools read (Homebrew's and the system's),
+// the Recipes listed.
 inline std::unique_ptr<AppState> launchedAppState(AppStateEnvironment environment) {
     auto state = std::make_unique<AppState>(std::move(environment));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const ToolState& tools = state->toolState();
-            return tools.homebrewChecked() && (!tools.hasHomebrew() || !tools.statuses().empty()) &&
-                   !state->recipeState().summaries().empty();
+            return tools.toolsChecked() && !state->recipeState().summaries().empty();
         },
         30000));
     return state;

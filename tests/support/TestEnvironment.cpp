@@ -14,6 +14,10 @@ QString testPrefix() {
                                      : QString::fromLocal8Bit(fromEnvironment);
 }
 
+std::vector<QString> systemToolFolders() {
+    return {QStringLiteral("/usr/bin"), QStringLiteral(QUORVELLE_DEFAULT_TOOLS_DIR "/bin")};
+}
+
 QString toolPath(const QString& executableName) {
     const QString prefix = testPrefix();
     for (const QString& candidate :

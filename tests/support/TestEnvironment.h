@@ -4,11 +4,16 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <vector>
 
 namespace quorvelle::test {
 
 // The Homebrew-style prefix of real tools made by the build (QUORVELLE_TEST_PREFIX overrides it).
 QString testPrefix();
+
+// The folders a distribution and scripts/install-deps put the real tools in: /usr/bin, then the tools
+// folder's bin (QUORVELLE_TOOLS_DIR at build time, else ~/.cache/quorvelle-tools).
+std::vector<QString> systemToolFolders();
 
 // Path of a tool executable in the test prefix ("magick", "cjpeg", ...), or an empty string.
 QString toolPath(const QString& executableName);

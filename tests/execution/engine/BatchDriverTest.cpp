@@ -56,6 +56,7 @@ protected:
     DriverRun drive(const QStringList& arguments, const std::function<void(QProcess&)>& whileRunning = {},
                     std::chrono::milliseconds limit = 120s) {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(QUORVELLE_BATCH_DRIVER, arguments);
         EXPECT_TRUE(process.waitForStarted());
         if (whileRunning)
@@ -82,6 +83,7 @@ protected:
     }
 
     fs::path root;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
 TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
@@ -204,6 +206,36 @@ TEST_F(BatchDriverTest, AnInterruptStopsTheRunAndTheReportIsStillPrinted) {
     EXPECT_EQ(run.output["summary"]["wasCancelled"], true);
     EXPECT_FALSE(fs::exists(root / "Quorvelle Output" / "first.mp4"));
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+}
+
+// Without --prefix the driver finds the tools as the program does: on PATH (install-deps' folder first,
+// as scripts/run puts it), then in the usual folders such as /usr/bin.
+TEST_F(BatchDriverTest, WithoutAPrefixTheSystemsToolsRunTheBatch) {
+    QUORVELLE_REQUIRE_TOOL("cjpeg");
+    test::makeImage(root / "a.png", 40, 30);
+    test::makeImage(root / "b.jpg", 40, 30);
+    ConvertParameters jpeg;
+    jpeg.format = OutputImageFormat::jpeg;
+    ResizeParameters fit;
+    fit.width = 20;
+    fit.height = 20;
+    const fs::path pipeline = writePipeline(
+        root / "pipeline.json", {action(ResizeStep::id, fit), action(ConvertImageStep::id, jpeg)});
+    environment.insert("PATH", test::systemToolFolders().back() + ":/usr/bin:/bin");
+
+    const DriverRun run =
+        drive({"--pipeline", toQString(pipeline), toQString(root / "a.png"), toQString(root / "b.jpg")});
+
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QJsonArray results = run.output["results"].toArray();
+    ASSERT_EQ(results.size(), 2);
+    for (const QJsonValue& result : results) {
+        EXPECT_EQ(result["state"], "completed") << QJsonDocument(result.toObject()).toJson().toStdString();
+        const auto probe = probeImage(result["outputURL"].toString().toStdString());
+        ASSERT_TRUE(probe);
+        EXPECT_EQ(probe->format, ImageFormat::jpeg);
+        EXPECT_EQ(probe->pixelSize, (PixelSize{20, 15}));
+    }
 }
 
 TEST_F(BatchDriverTest, BadArgumentsAndPipelinesExitWithASentence) {

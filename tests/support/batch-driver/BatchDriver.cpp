@@ -1,8 +1,11 @@
 // quorvelle-batch: drives the real plan compiler and engine from outside, for end-to-end tests,
 // the driver benchmark and anyone checking the engine. Not a user feature; never installed.
 //
-//   quorvelle-batch --pipeline PIPELINE.json --prefix HOMEBREW_PREFIX [--concurrency N]
+//   quorvelle-batch --pipeline PIPELINE.json [--prefix HOMEBREW_PREFIX] [--concurrency N]
 //                   [--output-folder-name NAME] PATH...
+//
+// Without --prefix the tools come from the system, found as the program finds them (PATH, then the
+// usual folders).
 //
 // Prints one JSON object (plan with each input's probed facts, results, summary) on standard output.
 // SIGINT or SIGTERM stops the run as Stop does; the JSON is still printed. Exit status 0 when the run
@@ -16,6 +19,7 @@
 #include "execution/engine/ExecutionEngine.h"
 #include "execution/process/ProcessRunner.h"
 #include "execution/process/ToolCatalog.h"
+#include "homebrew/SystemToolFinder.h"
 #include "recipes/OpenedRecipe.h"
 #include "recipes/RecipeFileReading.h"
 
@@ -50,7 +54,7 @@ struct Arguments {
 
 [[noreturn]] void usage(const QString& sentence) {
     std::fprintf(stderr,
-                 "%s\nUsage: quorvelle-batch --pipeline PIPELINE.json --prefix HOMEBREW_PREFIX "
+                 "%s\nUsage: quorvelle-batch --pipeline PIPELINE.json [--prefix HOMEBREW_PREFIX] "
                  "[--concurrency N] [--output-folder-name NAME] PATH...\n",
                  sentence.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -101,8 +105,6 @@ Arguments parseArguments(int argc, char** argv) {
     }
     if (arguments.pipeline.empty())
         usage("No pipeline was given.");
-    if (arguments.prefix.empty())
-        usage("No Homebrew prefix was given.");
     if (arguments.paths.empty())
         usage("No input files were given.");
     return arguments;
@@ -228,6 +230,17 @@ std::map<ToolID, QString> toolsIn(const fs::path& prefix) {
                 break;
             }
     }
+    return tools;
+}
+
+// Every catalog tool the system has, by the program's own search.
+std::map<ToolID, QString> systemTools(std::stop_token stop) {
+    const std::set<ToolID> every(allToolIDs.begin(), allToolIDs.end());
+    std::map<ToolID, QString> tools;
+    for (const auto& [tool, status] :
+         SystemToolFinder(std::make_shared<ProcessRunner>(), SystemToolSearch::standard())
+             .findAll(every, stop))
+        tools[tool] = *status.executableURL;
     return tools;
 }
 
@@ -387,7 +400,8 @@ QJsonObject summaryEntry(const RunSummary& summary) {
 
     ExecutionEngine engine;
     engine.runner = std::make_shared<ProcessRunner>();
-    engine.toolExecutables = toolsIn(arguments.prefix);
+    engine.toolExecutables =
+        arguments.prefix.empty() ? systemTools(stop.get_token()) : toolsIn(arguments.prefix);
     engine.concurrency = arguments.concurrency;
 
     std::mutex mutex;
