@@ -7,6 +7,7 @@
 #include "ui/inspectors/ToolStatusLines.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/WheelNeedsFocus.h"
+#include "ui/tools/SystemRoute.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@ ActionSettingsView::ActionSettingsView(AppState& appState, const ActionInstance&
 
     ToolState& tools = m_appState.toolState();
     connect(&tools, &ToolState::homebrewCheckedChanged, this, &ActionSettingsView::updateToolLines);
+    connect(&tools, &ToolState::toolsCheckedChanged, this, &ActionSettingsView::updateToolLines);
     connect(&tools, &ToolState::statusesChanged, this, &ActionSettingsView::updateToolLines);
     connect(&tools, &ToolState::displayStatesChanged, this, &ActionSettingsView::updateToolLines);
     connect(&m_appState.pipelineState(), &PipelineState::pipelineChanged, this,
@@ -83,8 +85,9 @@ void ActionSettingsView::rebuild() {
 
 QStringList ActionSettingsView::toolLines() const {
     const ToolState& tools = m_appState.toolState();
-    return toolStatusLines(m_instance, tools.homebrewChecked(), tools.statuses(),
-                           [&tools](ToolID tool) { return tools.displayState(tool); });
+    return toolStatusLines(m_instance, tools.toolsChecked(), tools.statuses(), [&tools](ToolID tool) {
+        return toolStatusLine(tool, tools.displayState(tool), systemRouteHint(tools, tool));
+    });
 }
 
 void ActionSettingsView::updateToolLines() {

@@ -264,6 +264,7 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     connect(&m_appState.toolState(), &ToolState::statusesChanged, context, redraw);
     connect(&m_appState.toolState(), &ToolState::homebrewChanged, context, redraw);
     connect(&m_appState.toolState(), &ToolState::homebrewCheckedChanged, context, redraw);
+    connect(&m_appState.toolState(), &ToolState::toolsCheckedChanged, context, redraw);
     connect(&m_appState,
             placement == Placement::popover ? &AppState::libraryTabChanged
                                             : &AppState::libraryWindowTabChanged,

@@ -65,7 +65,8 @@ QString LibraryToolBadge::symbolName() const {
 
 bool LibraryToolBadge::isCapsule() const {
     return m_status.kind == LibraryToolStatus::Kind::installs ||
-           m_status.kind == LibraryToolStatus::Kind::needsHomebrew;
+           m_status.kind == LibraryToolStatus::Kind::needsHomebrew ||
+           m_status.kind == LibraryToolStatus::Kind::needsSystemTools;
 }
 
 void LibraryToolBadge::restyle() {

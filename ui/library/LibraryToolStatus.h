@@ -2,6 +2,7 @@
 
 #include "core/steps/ToolID.h"
 #include "homebrew/ManagedToolStatus.h"
+#include "homebrew/OsRelease.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,19 +16,26 @@ class ToolState;
 namespace quorvelle::ui {
 
 // What a Library entry needs from outside: nothing, tools that are there (or not yet checked), tools
-// that a run will install, or Homebrew, which is never installed for the user.
+// that a run will install, Homebrew, which is never installed for the user, or, without Homebrew on a
+// distribution whose packages are known, tools the user installs through the system.
 struct LibraryToolStatus {
-    enum class Kind { builtIn, ready, installs, needsHomebrew };
+    enum class Kind { builtIn, ready, installs, needsHomebrew, needsSystemTools };
 
     Kind kind = Kind::builtIn;
-    // Display names: every tool for ready, the missing ones for installs.
+    // Display names: every tool for ready, the missing ones for installs and needsSystemTools.
     QStringList names;
     // Ready only: the first status check has run and found every tool.
     bool confirmed = false;
+    // Ready only: some of the tools came from the system rather than Homebrew.
+    bool fromSystem = false;
+    // needsSystemTools only: how to get the missing tools on this system.
+    QString installHint = {};
 
-    // A tool is missing once the first check has run and it has no status or is not installed.
-    static LibraryToolStatus evaluate(const std::vector<ToolID>& tools, bool homebrewChecked,
-                                      bool hasHomebrew, const std::map<ToolID, ManagedToolStatus>& statuses);
+    // A tool is missing once the first check has run and it has no status or is not installed. `os`
+    // is the distribution, which decides how tools missing without Homebrew are got.
+    static LibraryToolStatus evaluate(const std::vector<ToolID>& tools, bool toolsChecked, bool hasHomebrew,
+                                      const std::map<ToolID, ManagedToolStatus>& statuses,
+                                      const OsRelease& os = {});
     static LibraryToolStatus evaluate(const std::vector<ToolID>& tools, const ToolState& toolState);
 
     // The badge's short text.

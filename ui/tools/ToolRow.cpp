@@ -4,11 +4,13 @@
 #include "state/run/RunState.h"
 #include "state/tools/ToolState.h"
 #include "ui/kit/AlignedForm.h"
+#include "ui/kit/Clipboard.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WebLinks.h"
 #include "ui/tools/StatusBadge.h"
+#include "ui/tools/SystemRoute.h"
 #include "ui/tools/ToolRowContent.h"
 
 #include <QHBoxLayout>
@@ -33,7 +35,8 @@ QLabel* valueLabel(const QString& objectName, QWidget* parent) {
 
 } // namespace
 
-ToolRow::ToolRow(ToolID tool, ToolState& tools, RunState& run, WebLinks& webLinks, QWidget* parent)
+ToolRow::ToolRow(ToolID tool, ToolState& tools, RunState& run, Clipboard& clipboard, WebLinks& webLinks,
+                 QWidget* parent)
     : QWidget(parent)
     , m_tool(tool)
     , m_tools(tools)
@@ -80,6 +83,9 @@ ToolRow::ToolRow(ToolID tool, ToolState& tools, RunState& run, WebLinks& webLink
         buttons->addWidget(each);
     header->addLayout(buttons);
 
+    m_ownership = valueLabel(QStringLiteral("systemOwnership"), this);
+    applyTextStyle(*m_ownership, TextStyle::caption, Tone::secondary);
+
     addDetail(QStringLiteral("Formula"), QStringLiteral("formula")).show(entry.formula);
     m_installed = addDetail(QStringLiteral("Installed"), QStringLiteral("installedVersion"));
     m_available = addDetail(QStringLiteral("Available"), QStringLiteral("availableVersion"));
@@ -100,6 +106,8 @@ ToolRow::ToolRow(ToolID tool, ToolState& tools, RunState& run, WebLinks& webLink
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addLayout(header);
+    layout->addWidget(m_ownership);
+    layout->addWidget(makeSystemHint(clipboard, webLinks));
     layout->addWidget(m_details);
     layout->addWidget(upstream, 0, Qt::AlignLeading);
 
@@ -109,6 +117,38 @@ ToolRow::ToolRow(ToolID tool, ToolState& tools, RunState& run, WebLinks& webLink
         connect(&tools, signal, this, &ToolRow::refresh);
     connect(&run, &RunState::phaseChanged, this, &ToolRow::refresh);
     refresh();
+}
+
+QWidget* ToolRow::makeSystemHint(Clipboard& clipboard, WebLinks& webLinks) {
+    m_systemHint = new QWidget(this);
+    m_systemHint->setObjectName(QStringLiteral("systemInstallHint"));
+    m_hintText = valueLabel(QStringLiteral("systemInstallText"), m_systemHint);
+    m_hintText->setWordWrap(false);
+    m_hintCommand = valueLabel(QStringLiteral("systemInstallCommand"), m_systemHint);
+    QFont monospaced = textFont(TextStyle::callout);
+    monospaced.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    monospaced.setStyleHint(QFont::Monospace);
+    m_hintCommand->setFont(monospaced);
+    m_copyCommand = new QPushButton(QStringLiteral("Copy"), m_systemHint);
+    m_copyCommand->setObjectName(QStringLiteral("copyInstallCommand"));
+    m_copyCommand->setAutoDefault(false);
+    m_copyCommand->setToolTip(QStringLiteral("Copy the command, to run it in a terminal"));
+    applyControlSize(*m_copyCommand, ControlSize::small);
+    connect(m_copyCommand, &QPushButton::clicked, this,
+            [this, &clipboard] { clipboard.setText(m_hintCommand->text()); });
+    m_download = new LinkButton(QString(), m_systemHint);
+    m_download->setObjectName(QStringLiteral("systemDownload"));
+    connect(m_download, &QPushButton::clicked, this,
+            [this, &webLinks] { webLinks.open(QUrl(m_downloadURL)); });
+
+    auto* layout = new QHBoxLayout(m_systemHint);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(m_hintText);
+    layout->addWidget(m_hintCommand, 1);
+    layout->addWidget(m_download, 1, Qt::AlignLeading);
+    layout->addWidget(m_copyCommand);
+    return m_systemHint;
 }
 
 ToolRow::Detail ToolRow::addDetail(const QString& label, const QString& objectName) {
@@ -128,10 +168,16 @@ void ToolRow::Detail::show(const std::optional<QString>& text) const {
 }
 
 void ToolRow::refresh() {
+    using Kind = ToolDisplayState::Kind;
     const ToolDisplayState state = m_tools.displayState(m_tool);
-    m_badge->setState(state.kind);
+    // Without Homebrew a tool the distribution can supply is not installed, not waiting for Homebrew.
+    const bool throughSystem = state.kind == Kind::homebrewMissing && installsThroughSystem(m_tools);
+    m_badge->setState(throughSystem ? Kind::notInstalled : state.kind);
 
-    const std::vector<ToolRowButton> shown = toolRowButtons(state.kind);
+    const bool fromSystem = m_tools.isFromSystem(m_tool);
+    const std::vector<ToolRowButton> shown =
+        throughSystem ? std::vector<ToolRowButton>{}
+                      : toolRowButtons(state.kind, fromSystem, m_tools.offersHomebrewInstall(m_tool));
     const auto has = [&shown](ToolRowButton button) {
         return std::find(shown.begin(), shown.end(), button) != shown.end();
     };
@@ -146,7 +192,9 @@ void ToolRow::refresh() {
 
     const auto status = m_tools.statuses().find(m_tool);
     const ManagedToolStatus* known = status == m_tools.statuses().end() ? nullptr : &status->second;
-    m_installed.show(known ? known->installedVersion : std::nullopt);
+    m_installed.show(known && known->installedVersion
+                         ? std::optional(installedText(*known->installedVersion, fromSystem))
+                         : std::nullopt);
     m_available.show(known ? known->availableVersion : std::nullopt);
     m_executable.show(known ? known->executableURL : std::nullopt);
     const auto& capabilities = m_tools.magickCapabilities();
@@ -154,6 +202,28 @@ void ToolRow::refresh() {
         capabilities
             ? std::optional(writableFormatNames(capabilities->writableFormats).join(QStringLiteral(", ")))
             : std::nullopt);
+    refreshSystemLines();
+}
+
+void ToolRow::refreshSystemLines() {
+    const bool fromSystem = m_tools.isFromSystem(m_tool);
+    m_ownership->setText(systemOwnershipLine(m_tools.offersHomebrewInstall(m_tool)));
+    m_ownership->setVisible(fromSystem);
+
+    const std::optional<SystemInstallHint> hint = systemRouteHint(m_tools, m_tool);
+    m_systemHint->setVisible(hint.has_value());
+    if (!hint)
+        return;
+    const bool command = hint->hasCommand();
+    m_hintText->setText(command ? QStringLiteral("Install it with")
+                                : QStringLiteral("Not packaged for this system. Get it from"));
+    m_hintCommand->setText(hint->command);
+    m_hintCommand->setVisible(command);
+    m_copyCommand->setVisible(command);
+    m_downloadURL = hint->downloadURL;
+    m_download->setText(hint->downloadURL);
+    m_download->setToolTip(hint->downloadURL);
+    m_download->setVisible(!command);
 }
 
 } // namespace quorvelle::ui

@@ -16,18 +16,23 @@ class ToolState;
 
 namespace quorvelle::ui {
 
+class Clipboard;
+class LinkButton;
 class StatusBadge;
 class WebLinks;
 
 // One managed tool in the tool setup: its name, state badge and buttons, then its formula, versions,
-// executable, what ImageMagick can write, the steps it unlocks, its licence and its project link.
-// Drawn from the tool state alone; the buttons only ask the sheet to confirm.
+// executable, what ImageMagick can write, the steps it unlocks, its licence and its project link. A tool
+// the system supplies says that its package manager owns it; one that is nowhere, with no Homebrew to
+// install it, says how to get it on this system. Drawn from the tool state alone; the buttons only ask
+// the sheet to confirm.
 class ToolRow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ToolRow)
 
 public:
-    ToolRow(ToolID tool, ToolState& tools, RunState& run, WebLinks& webLinks, QWidget* parent = nullptr);
+    ToolRow(ToolID tool, ToolState& tools, RunState& run, Clipboard& clipboard, WebLinks& webLinks,
+            QWidget* parent = nullptr);
 
     ToolID tool() const { return m_tool; }
 
@@ -46,7 +51,9 @@ private:
     };
 
     void refresh();
+    void refreshSystemLines();
     Detail addDetail(const QString& label, const QString& objectName);
+    QWidget* makeSystemHint(Clipboard& clipboard, WebLinks& webLinks);
 
     const ToolID m_tool;
     ToolState& m_tools;
@@ -57,6 +64,13 @@ private:
     QPushButton* m_install;
     QPushButton* m_update;
     QPushButton* m_remove;
+    QLabel* m_ownership;   // a system tool's owner
+    QWidget* m_systemHint; // how to get a missing tool without Homebrew
+    QLabel* m_hintText;
+    QLabel* m_hintCommand;
+    QPushButton* m_copyCommand;
+    LinkButton* m_download;
+    QString m_downloadURL;
     class AlignedForm* m_details;
     Detail m_installed;
     Detail m_available;

@@ -31,8 +31,14 @@ StatusBadgeLook statusBadgeLook(ToolDisplayState::Kind state) {
     return {QStringLiteral("Removing\u2026"), Tone::secondary, true};
 }
 
-std::vector<ToolRowButton> toolRowButtons(ToolDisplayState::Kind state) {
+std::vector<ToolRowButton> toolRowButtons(ToolDisplayState::Kind state, bool fromSystem,
+                                          bool offersHomebrewInstall) {
     using Kind = ToolDisplayState::Kind;
+    if (fromSystem && (state == Kind::ready || state == Kind::updateAvailable)) {
+        if (offersHomebrewInstall)
+            return {ToolRowButton::install};
+        return {};
+    }
     switch (state) {
     case Kind::removalBlocked:
         return {ToolRowButton::whyBlocked};
@@ -50,6 +56,17 @@ std::vector<ToolRowButton> toolRowButtons(ToolDisplayState::Kind state) {
         break;
     }
     return {};
+}
+
+QString installedText(const QString& version, bool fromSystem) {
+    return fromSystem ? version + QStringLiteral(", from the system") : version;
+}
+
+QString systemOwnershipLine(bool offersHomebrewInstall) {
+    const QString owner =
+        QStringLiteral("The system's package manager owns this copy and keeps it up to date.");
+    return offersHomebrewInstall ? owner + QStringLiteral(" Install puts Homebrew's own in its place.")
+                                 : owner;
 }
 
 QString unlocksText(ToolID tool) {

@@ -23,10 +23,19 @@ struct StatusBadgeLook {
 
 StatusBadgeLook statusBadgeLook(ToolDisplayState::Kind state);
 
-// The buttons of a tool's header, left to right, by its state.
+// The buttons of a tool's header, left to right, by its state. A tool in use from the system has no
+// Update or Remove (its own package manager owns it), and Install only while Homebrew could put its own
+// in its place.
 enum class ToolRowButton { whyBlocked, install, update, remove };
 
-std::vector<ToolRowButton> toolRowButtons(ToolDisplayState::Kind state);
+std::vector<ToolRowButton> toolRowButtons(ToolDisplayState::Kind state, bool fromSystem = false,
+                                          bool offersHomebrewInstall = false);
+
+// The "Installed" row of a tool in use: its version, and where it came from when that is the system.
+QString installedText(const QString& version, bool fromSystem);
+
+// The one line under a system tool's header: who updates and removes it, and what Install would do.
+QString systemOwnershipLine(bool offersHomebrewInstall);
 
 // The step kinds whose fixed tool sets include the tool, in registry order, joined by ", "; an em
 // dash when none does.

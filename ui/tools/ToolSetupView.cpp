@@ -12,6 +12,7 @@
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TintedPanel.h"
 #include "ui/tools/TechnicalLogText.h"
+#include "ui/tools/SystemRoute.h"
 #include "ui/tools/ToolConfirmations.h"
 #include "ui/tools/ToolLists.h"
 #include "ui/tools/ToolRow.h"
@@ -55,6 +56,29 @@ QLabel* plainLabel(const QString& objectName, QWidget* parent) {
     return label;
 }
 
+// What the Homebrew section says while Homebrew is absent: Homebrew's case as it always was, or, when the
+// system supplies tools (or its packages can), that they are what Quorvelle uses.
+QString homebrewAbsentText(const ToolState& tools) {
+    if (!reliesOnSystemTools(tools))
+        return QStringLiteral(
+            "Homebrew wasn't found. Homebrew is the engine behind Quorvelle's tools. It installs "
+            "and updates trusted command-line programs like ImageMagick. Quorvelle never "
+            "installs Homebrew itself.");
+    const bool everyTool =
+        std::ranges::all_of(allToolIDs, [&tools](ToolID tool) { return tools.isInstalled(tool); });
+    if (everyTool)
+        return QStringLiteral(
+            "Homebrew wasn't found, and isn't needed: Quorvelle uses the tools installed on this computer.");
+    if (installsThroughSystem(tools))
+        return QStringLiteral(
+            "Homebrew wasn't found. Quorvelle uses the tools installed on this computer, and "
+            "each missing tool below shows how to get it for this system. Quorvelle never "
+            "installs Homebrew itself.");
+    return QStringLiteral(
+        "Homebrew wasn't found. Quorvelle uses the tools installed on this computer; Homebrew "
+        "could install the ones it lacks. Quorvelle never installs Homebrew itself.");
+}
+
 QString joinedNames(const std::vector<ToolID>& tools) {
     QStringList names;
     for (ToolID tool : tools)
@@ -78,7 +102,8 @@ ToolSetupView::ToolSetupView(ToolSetupSources sources, UiServices services, QWid
     sections->addWidget(makeBanner());
     sections->addWidget(divider(content));
     for (ToolID tool : allToolIDs) {
-        auto* row = new ToolRow(tool, m_sources.tools, m_sources.run, m_services.webLinks, content);
+        auto* row = new ToolRow(tool, m_sources.tools, m_sources.run, m_services.clipboard,
+                                m_services.webLinks, content);
         connect(row, &ToolRow::installClicked, this, [this](ToolID chosen) {
             m_confirmingInstall = chosen;
             m_alerts->sync();
@@ -117,8 +142,9 @@ ToolSetupView::ToolSetupView(ToolSetupSources sources, UiServices services, QWid
     addAlerts();
 
     ToolState& tools = m_sources.tools;
-    for (auto signal : {&ToolState::homebrewChanged, &ToolState::homebrewCheckedChanged,
-                        &ToolState::statusesChanged, &ToolState::isOperationActiveChanged})
+    for (auto signal :
+         {&ToolState::homebrewChanged, &ToolState::homebrewCheckedChanged, &ToolState::statusesChanged,
+          &ToolState::isOperationActiveChanged, &ToolState::toolsCheckedChanged})
         connect(&tools, signal, this, &ToolSetupView::refreshHomebrew);
     for (auto signal :
          {&ToolState::homebrewChanged, &ToolState::statusesChanged, &ToolState::isOperationActiveChanged})
@@ -178,9 +204,6 @@ QWidget* ToolSetupView::makeHomebrewSection() {
     m_location->addRow(QStringLiteral("Prefix"), m_prefix);
 
     m_notFound = plainLabel(QStringLiteral("homebrewNotFound"), section);
-    m_notFound->setText(QStringLiteral(
-        "Homebrew wasn't found. Homebrew is the engine behind Quorvelle's tools. It installs and updates "
-        "trusted command-line programs like ImageMagick. Quorvelle never installs Homebrew itself."));
     m_notFound->setWordWrap(true);
     applyTone(*m_notFound, Tone::secondary);
     m_checking = plainLabel(QStringLiteral("checkingHomebrew"), section);
@@ -348,9 +371,12 @@ void ToolSetupView::addAlerts() {
                    },
                    [this] { m_confirmingRemove.reset(); },
                    [this, toolIdentity] { return toolIdentity(m_confirmingRemove); }});
-    // Install All belongs to the banner: it shows only while the banner does.
+    // Install All belongs to the banner's button: it shows only while the button does.
     m_alerts->add({QStringLiteral("installAllConfirmation"),
-                   [this] { return !m_confirmingInstallAll.empty() && !m_banner->isHidden(); },
+                   [this] {
+                       return !m_confirmingInstallAll.empty() && !m_banner->isHidden() &&
+                              !m_bannerButton->isHidden();
+                   },
                    [this, &tools, &settings](QWidget* parent) -> QDialog* {
                        return makeInstallAllConfirmation(
                            m_confirmingInstallAll, settings.showCommands(),
@@ -440,6 +466,7 @@ void ToolSetupView::refreshHomebrew() {
     m_executable->setText(homebrew ? homebrew->executableURL : QString());
     m_prefix->setText(homebrew ? homebrew->prefix : QString());
     m_location->setVisible(homebrew.has_value());
+    m_notFound->setText(homebrewAbsentText(tools));
     m_notFound->setVisible(!homebrew && tools.homebrewChecked());
     m_checking->setVisible(!homebrew && !tools.homebrewChecked());
     m_recheckSpinner->setVisible(m_isRechecking);
@@ -454,14 +481,18 @@ void ToolSetupView::refreshHomebrew() {
 void ToolSetupView::refreshBanner() {
     const ToolState& tools = m_sources.tools;
     m_neededTools = neededTools(m_sources.preview.plan(), tools);
-    const bool shown = tools.hasHomebrew() && !m_neededTools.empty();
-    m_banner->setVisible(shown);
-    m_bannerText->setText(QStringLiteral("Your steps need: ") + joinedNames(m_neededTools));
+    // Without Homebrew the banner says how this system gets what the steps need; nothing installs here.
+    const bool throughSystem = installsThroughSystem(tools);
+    const bool installs = tools.hasHomebrew() && !m_neededTools.empty();
+    m_banner->setVisible(installs || (throughSystem && !m_neededTools.empty()));
+    m_bannerText->setText(throughSystem ? missingSystemToolsSentence(m_neededTools, tools.osRelease())
+                                        : QStringLiteral("Your steps need: ") + joinedNames(m_neededTools));
+    m_bannerButton->setVisible(installs);
     m_bannerButton->setText(m_neededTools.size() == 1 ? QStringLiteral("Install\u2026")
                                                       : QStringLiteral("Install All\u2026"));
     m_bannerButton->setEnabled(!tools.isOperationActive());
-    // The Install All confirmation goes with the banner, and its list with it.
-    if (!shown && !m_confirmingInstallAll.empty()) {
+    // The Install All confirmation goes with the banner's button, and its list with it.
+    if (!installs && !m_confirmingInstallAll.empty()) {
         m_confirmingInstallAll.clear();
         m_alerts->sync();
     }

@@ -75,8 +75,7 @@ AboutView::AboutView(WindowRegistry& windows, const AppVersion& version, QWidget
 
     auto* toolsLayout = new QVBoxLayout;
     addLabel(*toolsLayout, QStringLiteral("aboutTools"),
-             text("Powered by open-source tools (%1) installed through Homebrew on your computer.")
-                 .arg(toolList()),
+             text("Powered by open-source tools (%1) installed on your computer.").arg(toolList()),
              TextStyle::caption, Tone::secondary);
     auto* tools = new QWidget;
     tools->setLayout(toolsLayout);

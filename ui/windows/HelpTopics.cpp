@@ -93,19 +93,26 @@ std::vector<HelpTopic> makeTopics() {
     add("tool-setup", "Tool Setup",
         text("Steps → Tool Setup… (%1) shows the status of every tool: ImageMagick, MozJPEG, ExifTool, "
              "jpegoptim, oxipng, qpdf, Poppler and FFmpeg.\n\n"
-             "A missing tool needs no visit here: Run asks once, installs it, then starts the run.\n\n"
+             "With Homebrew, a missing tool needs no visit here: Run asks once, installs it, then starts the "
+             "run.\n\n"
              "Tools can be installed, updated or removed at any time. Each operation says what Homebrew "
              "will do and asks first, and the Technical Log keeps Homebrew's own output. Removal is blocked "
              "while other installed software depends on a tool.\n\n"
+             "A tool the system already has is shown “from the system” and used as it is; the system's "
+             "package manager updates and removes it. Without Homebrew, a missing tool shows the command "
+             "that installs it on this system, with a Copy button.\n\n"
              "View → Show Commands shows the exact command of each step.")
             .arg(keys("Ctrl+Shift+T")));
 
     add("homebrew", "Homebrew",
-        text("Homebrew (https://brew.sh) is the trusted package manager that provides the processing "
-             "tools. An existing Homebrew installation is needed to process files; Quorvelle never installs "
-             "Homebrew and never ships the tools.\n\n"
-             "Without Homebrew, files can still be added, steps set up and results previewed; Run stays "
-             "unavailable until the required tools are ready."));
+        text("Homebrew (https://brew.sh) is a trusted package manager that can provide the processing "
+             "tools, and lets Quorvelle install and update them after asking. Each tool comes from Homebrew "
+             "when Homebrew has it installed, else from the system: the tools a distribution's packages put "
+             "in /usr/bin or that sit on the PATH. Quorvelle never installs Homebrew and never ships the "
+             "tools.\n\n"
+             "Without Homebrew or a tool on the system, files can still be added, steps set up and results "
+             "previewed; Run stays unavailable until the required tools are ready, and Tool Setup shows how "
+             "to get each missing one."));
 
     add("optimize", "Optimize Image",
         text("JPEG files are shrunk with jpegoptim, PNG files with oxipng.\n\n"
@@ -173,15 +180,17 @@ std::vector<HelpTopic> makeTopics() {
     add("shortcuts", "Keyboard Shortcuts", shortcutLines.join(QLatin1Char('\n')));
 
     add("troubleshooting", "Troubleshooting",
-        text("Run is disabled: the bottom bar says why, usually that there is nothing to process yet or "
-             "that Homebrew was not found (Set Up Tools…). A missing tool does not disable Run: the button "
-             "reads Run… and installs the tool first, after asking.\n\n"
-             "A file failed: its row shows a plain-language reason. Hover over it for the technical details, "
-             "or use Try Failed Again.\n\n"
-             "“Destination changed after preview”: another file appeared at the planned name. Nothing was "
-             "overwritten; run again.\n\n"
-             "A tool won't install: check the Technical Log in Tool Setup, and confirm in a terminal that "
-             "Homebrew works with the command brew --version."));
+        text(
+            "Run is disabled: the bottom bar says why, usually that there is nothing to process yet or "
+            "that a tool is missing with no Homebrew to install it (Set Up Tools… shows how to get it). With "
+            "Homebrew, a missing tool does not disable Run: the button reads Run… and installs the tool "
+            "first, after asking.\n\n"
+            "A file failed: its row shows a plain-language reason. Hover over it for the technical details, "
+            "or use Try Failed Again.\n\n"
+            "“Destination changed after preview”: another file appeared at the planned name. Nothing was "
+            "overwritten; run again.\n\n"
+            "A tool won't install: check the Technical Log in Tool Setup, and confirm in a terminal that "
+            "Homebrew works with the command brew --version."));
 
     add("diagnostics", "Diagnostics",
         text("Quorvelle → Diagnostics shows application, system, Homebrew and tool information plus a short "
@@ -221,8 +230,9 @@ std::vector<HelpTopic> makeTopics() {
              "later\n"
              "• The application-update framework, in builds that update themselves: application updates; "
              "MIT\n\n"
-             "The tools are separate projects installed through Homebrew; Quorvelle neither ships nor owns "
-             "them. Steps → Tool Setup… shows each tool's licence and project page."));
+             "The tools are separate projects installed through Homebrew or the system's package manager; "
+             "Quorvelle neither ships nor owns them. Steps → Tool Setup… shows each tool's licence and "
+             "project page."));
 
     return topics;
 }

@@ -9,6 +9,7 @@
 #include "ui/kit/Style.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TintedPanel.h"
+#include "ui/tools/SystemRoute.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -85,17 +86,33 @@ QWidget* makePromise(const QString& objectName, const QString& symbol, const QSt
     return row;
 }
 
+// A promise's text changed, and with it what the row reads as.
+void setPromiseText(QWidget& row, const QString& body) {
+    row.findChild<QLabel*>(QStringLiteral("promiseText"))->setText(body);
+    row.setAccessibleName(row.findChild<QLabel*>(QStringLiteral("promiseTitle"))->text() +
+                          QStringLiteral(". ") + body);
+}
+
 } // namespace
 
-WelcomeHomebrewCard WelcomeHomebrewCard::of(bool hasHomebrew, bool homebrewChecked) {
+WelcomeHomebrewCard WelcomeHomebrewCard::of(bool hasHomebrew, bool toolsChecked, bool usesSystemTools,
+                                            bool installsThroughSystem) {
     const QString asksFirst = text("Quorvelle asks before installing or updating any tool.");
     if (hasHomebrew)
         return {State::found, text("Homebrew found"), asksFirst};
-    if (homebrewChecked)
-        return {State::notFound, text("Homebrew wasn't found"),
-                text("Previews still work. Run needs Homebrew tools, and Quorvelle never installs anything "
-                     "without asking.")};
-    return {State::looking, text("Checking for Homebrew…"), asksFirst};
+    if (!toolsChecked)
+        return {State::looking, text("Checking for Homebrew…"), asksFirst};
+    if (usesSystemTools)
+        return {State::systemTools, text("Tools found on this computer"),
+                text("Quorvelle uses the tools installed on this computer. Tool Setup lists them and shows "
+                     "how to get any that are missing.")};
+    if (installsThroughSystem)
+        return {State::systemMissing, text("No tools installed yet"),
+                text("Previews still work. Tool Setup shows how to install the tools with this system's "
+                     "package manager; Quorvelle never installs anything itself.")};
+    return {State::notFound, text("Homebrew wasn't found"),
+            text("Previews still work. Run needs Homebrew tools, and Quorvelle never installs anything "
+                 "without asking.")};
 }
 
 OnboardingView::OnboardingView(AppState& appState, QWidget* parent)
@@ -145,9 +162,9 @@ OnboardingView::OnboardingView(AppState& appState, QWidget* parent)
         QStringLiteral("promisePreview"), QStringLiteral("eye"), text("You see it before it runs"),
         text("Every output name and change is listed first. Nothing happens until you "
              "click Run.")));
-    promises->addWidget(makePromise(QStringLiteral("promiseLocal"), QStringLiteral("desktopcomputer"),
-                                    text("Nothing is uploaded"),
-                                    text("Files are processed by Homebrew tools on this computer.")));
+    m_localPromise = makePromise(QStringLiteral("promiseLocal"), QStringLiteral("desktopcomputer"),
+                                 text("Nothing is uploaded"), QString());
+    promises->addWidget(m_localPromise);
     column->addLayout(promises);
     column->addSpacing(18);
 
@@ -192,6 +209,8 @@ OnboardingView::OnboardingView(AppState& appState, QWidget* parent)
     ToolState* tools = &appState.toolState();
     connect(tools, &ToolState::homebrewChanged, this, &OnboardingView::showHomebrew);
     connect(tools, &ToolState::homebrewCheckedChanged, this, &OnboardingView::showHomebrew);
+    connect(tools, &ToolState::toolsCheckedChanged, this, &OnboardingView::showHomebrew);
+    connect(tools, &ToolState::statusesChanged, this, &OnboardingView::showHomebrew);
     showHomebrew();
     fitHeight();
 }
@@ -212,7 +231,14 @@ void OnboardingView::fitHeight() {
 
 void OnboardingView::showHomebrew() {
     const ToolState& tools = m_appState.toolState();
-    const WelcomeHomebrewCard card = WelcomeHomebrewCard::of(tools.hasHomebrew(), tools.homebrewChecked());
+    const WelcomeHomebrewCard card = WelcomeHomebrewCard::of(
+        tools.hasHomebrew(), tools.toolsChecked(), tools.usesSystemTools(), installsThroughSystem(tools));
+    // The local-processing promise names Homebrew only while Homebrew's tools are the ones used.
+    const bool systemTools = card.state == WelcomeHomebrewCard::State::systemTools ||
+                             card.state == WelcomeHomebrewCard::State::systemMissing;
+    setPromiseText(*m_localPromise, systemTools
+                                        ? text("Files are processed by tools installed on this computer.")
+                                        : text("Files are processed by Homebrew tools on this computer."));
     m_cardTitle->setText(card.title);
     m_cardNote->setText(card.note);
     // The title and note are read as one element.
@@ -222,6 +248,11 @@ void OnboardingView::showHomebrew() {
         m_symbol->setSymbol(QStringLiteral("checkmark.circle.fill"), Tone::completed);
         m_mark->setCurrentWidget(m_symbol);
         break;
+    case WelcomeHomebrewCard::State::systemTools:
+        m_symbol->setSymbol(QStringLiteral("checkmark.circle.fill"), Tone::completed);
+        m_mark->setCurrentWidget(m_symbol);
+        break;
+    case WelcomeHomebrewCard::State::systemMissing:
     case WelcomeHomebrewCard::State::notFound:
         m_symbol->setSymbol(QStringLiteral("exclamationmark.circle.fill"), Tone::warning);
         m_mark->setCurrentWidget(m_symbol);

@@ -14,15 +14,18 @@ namespace quorvelle::ui {
 
 class SymbolLabel;
 
-// What the welcome sheet's Homebrew card says, decided from what the tool state knows.
+// What the welcome sheet's Homebrew card says, decided from what the tool state knows: Homebrew found,
+// still looking (until the system's tools are known too), tools the system supplies without Homebrew,
+// none yet on a system whose packages can supply them, or Homebrew not found.
 struct WelcomeHomebrewCard {
-    enum class State { found, notFound, looking };
+    enum class State { found, systemTools, systemMissing, notFound, looking };
 
     State state = State::looking;
     QString title;
     QString note;
 
-    static WelcomeHomebrewCard of(bool hasHomebrew, bool homebrewChecked);
+    static WelcomeHomebrewCard of(bool hasHomebrew, bool toolsChecked, bool usesSystemTools = false,
+                                  bool installsThroughSystem = false);
 };
 
 // The first launch's welcome sheet: what the program promises about the user's files, whether
@@ -52,6 +55,7 @@ private:
     SymbolLabel* m_symbol;
     QLabel* m_cardTitle;
     QLabel* m_cardNote;
+    QWidget* m_localPromise;
 };
 
 } // namespace quorvelle::ui

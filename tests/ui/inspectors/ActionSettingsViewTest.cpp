@@ -1,4 +1,6 @@
 #include "InspectorTesting.h"
+#include "SystemToolFixtures.h"
+#include "core/steps/AnyActionDefinition.h"
 #include "core/steps/ResizeParameters.h"
 #include "state/tools/ToolState.h"
 #include "ui/inspectors/DimensionRow.h"
@@ -45,8 +47,37 @@ TEST_F(ActionSettingsView, ToolLinesAppearOnlyAfterTheFirstRefreshAndFollowIt) {
     EXPECT_FALSE(child<QWidget>("toolStatusLines")->isVisibleTo(view.get()));
 
     state->toolState().refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().homebrewChecked(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 10000));
     EXPECT_EQ(toolLineTexts(*view), QStringList{QStringLiteral("ImageMagick needs Homebrew")});
+}
+
+TEST_F(ActionSettingsView, WithoutHomebrewTheSystemsToolsNeedNoLineAndAMissingOneSaysHowToGetIt) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"convert-im6.q16"});
+    AppStateEnvironment environment;
+    environment.defaults = freshDefaults();
+    environment.systemToolSearch = systemSearchWith({"convert-im6.q16"});
+    state = std::make_unique<AppState>(std::move(environment));
+    state->toolState().refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 10000));
+    const struct {
+        const char* kind;
+        QStringList lines;
+    } cases[] = {
+        {"resize-image", {}},
+        {"strip-metadata",
+         {"ExifTool isn't installed. Install it with sudo apt install libimage-exiftool-perl"}},
+        {"optimize-image",
+         {"jpegoptim isn't installed. Install it with sudo apt install jpegoptim",
+          "oxipng isn't installed. Get it from https://github.com/shssoichiro/oxipng"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const AnyActionDefinition* kind =
+            AnyActionDefinition::lookup(QStringLiteral("com.harvik.quorvelle.action.") + c.kind);
+        ASSERT_NE(kind, nullptr);
+        showStep(kind->id, kind->defaultParameterData());
+        EXPECT_EQ(toolLineTexts(*view), c.lines);
+    }
 }
 
 TEST_F(ActionSettingsView, ShowingAStepLeavesItsStoredBytesAlone) {

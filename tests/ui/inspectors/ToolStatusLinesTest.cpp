@@ -44,7 +44,9 @@ std::map<ToolID, ManagedToolStatus> installed(std::initializer_list<ToolID> tool
 }
 
 TEST(ToolStatusLines, OneLineForEachMissingToolInRawOrder) {
-    const auto notInstalled = [](ToolID) { return ToolDisplayState::notInstalled(); };
+    const auto notInstalled = [](ToolID tool) {
+        return toolStatusLine(tool, ToolDisplayState::notInstalled());
+    };
     const struct {
         const char* name;
         ActionInstance instance;
@@ -117,6 +119,17 @@ TEST(ToolStatusLines, TheLineFollowsTheToolsDisplayState) {
     }
     EXPECT_EQ(toolStatusLine(ToolID::jpegXL, ToolDisplayState::homebrewMissing()),
               QStringLiteral("JPEG XL needs Homebrew"));
+    // Without Homebrew on a known system, the line says how that system gets the tool.
+    const OsRelease debian{QStringLiteral("debian"), {}};
+    EXPECT_EQ(toolStatusLine(ToolID::jpegXL, ToolDisplayState::homebrewMissing(),
+                             systemInstallHint(ToolID::jpegXL, debian)),
+              QStringLiteral("JPEG XL isn't installed. Install it with sudo apt install libjxl-tools"));
+    EXPECT_EQ(toolStatusLine(ToolID::mozJPEG, ToolDisplayState::homebrewMissing(),
+                             systemInstallHint(ToolID::mozJPEG, debian)),
+              QStringLiteral("MozJPEG isn't installed. Get it from https://github.com/mozilla/mozjpeg"));
+    EXPECT_EQ(toolStatusLine(ToolID::mozJPEG, ToolDisplayState::installing(),
+                             systemInstallHint(ToolID::mozJPEG, debian)),
+              QStringLiteral("Installing MozJPEG…"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "LibraryTesting.h"
+#include "SystemToolFixtures.h"
 #include "core/plan/ExecutionPlan.h"
 #include "recipes/BuiltInRecipes.h"
 #include "recipes/RecipeSuggestions.h"
@@ -217,7 +218,7 @@ TEST_F(LibraryPopoverTest, BadgesFollowTheToolState) {
     showPanel();
     ui::LibraryPopover& popover = openPopover();
     // No Homebrew in this environment: once the first check has looked, every tool is missing.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().homebrewChecked(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 20000));
     ui::LibraryRow* resize = popover.row(stepID("resize-image"));
     ASSERT_NE(resize, nullptr);
     ASSERT_NE(resize->badge(), nullptr);
@@ -240,6 +241,43 @@ TEST_F(LibraryPopoverTest, BadgesFollowTheToolState) {
         QStringLiteral("Needs Homebrew, which isn't on this computer yet. Tool Setup shows how to get it."));
     EXPECT_TRUE(resize->badge()->isVisible());
     EXPECT_TRUE(resize->symbol()->isOnAccent()) << "a selected row is drawn on the accent colour";
+}
+
+TEST_F(LibraryPopoverTest, WithoutHomebrewBadgesCountTheSystemsToolsAndNameHowToGetTheMissingOnes) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"convert-im6.q16"});
+    state = test::makeLibraryAppState(test::freshDefaults(), test::systemSearchWith({"convert-im6.q16"}));
+    state->onboarding().setPresented(false);
+    state->pipelineState().setUndoStack(&undoStack);
+    showPanel();
+    ui::LibraryPopover& popover = openPopover();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 20000));
+
+    const struct {
+        const char* kind;
+        const char* badge;
+        const char* symbol;
+        bool capsule;
+        const char* help;
+    } rows[] = {
+        {"resize-image", "ImageMagick", "checkmark", false,
+         "Runs with ImageMagick, installed on this computer."},
+        {"strip-metadata", "Needs ExifTool", "exclamationmark.circle", true,
+         "ExifTool isn't installed. Install it with sudo apt install libimage-exiftool-perl"},
+        {"optimize-image", "Needs jpegoptim and oxipng", "exclamationmark.circle", true,
+         "jpegoptim and oxipng aren't installed. Get oxipng from https://github.com/shssoichiro/oxipng; "
+         "install "
+         "jpegoptim with sudo apt install jpegoptim"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        ui::LibraryRow* entry = popover.row(stepID(row.kind));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->badge()->text(), QString::fromUtf8(row.badge));
+        EXPECT_EQ(entry->badge()->symbolName(), QString::fromUtf8(row.symbol));
+        EXPECT_EQ(entry->badge()->isCapsule(), row.capsule);
+        popover.select(stepID(row.kind));
+        EXPECT_EQ(popover.stepBarExplanation()->text(), QString::fromUtf8(row.help));
+    }
 }
 
 TEST_F(LibraryPopoverTest, TheLibraryMovesBetweenThePopoverAndItsWindow) {

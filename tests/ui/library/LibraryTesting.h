@@ -24,11 +24,12 @@
 namespace quorvelle::test {
 
 // A real AppState over a fresh store and a Recipe folder of its own, so no Recipe another test saved
-// is among its suggestions.
-inline std::unique_ptr<AppState>
-makeLibraryAppState(std::shared_ptr<UserDefaults> defaults = freshDefaults()) {
+// is among its suggestions; its system tools are those the search finds (none by default).
+inline std::unique_ptr<AppState> makeLibraryAppState(std::shared_ptr<UserDefaults> defaults = freshDefaults(),
+                                                     SystemToolSearch systemSearch = {}) {
     AppStateEnvironment environment;
     environment.defaults = std::move(defaults);
+    environment.systemToolSearch = std::move(systemSearch);
     environment.timings.previewPause = std::chrono::milliseconds(10);
     environment.recipeFolder = makeTempFolder() / "Recipes";
     return std::make_unique<AppState>(std::move(environment));

@@ -19,6 +19,14 @@ installed(std::initializer_list<std::pair<ToolID, ManagedToolState>> tools) {
     return statuses;
 }
 
+std::map<ToolID, ManagedToolStatus> onTheSystem(std::initializer_list<ToolID> tools) {
+    std::map<ToolID, ManagedToolStatus> statuses;
+    for (ToolID tool : tools)
+        statuses[tool] =
+            ManagedToolStatus{tool, ManagedToolState::ready, "1.0", {}, "/usr/bin/x", ToolSource::system};
+    return statuses;
+}
+
 TEST(LibraryToolStatus, TheBadgeFollowsTheToolState) {
     using enum ManagedToolState;
     const std::vector<ToolID> photoTools{ToolID::imageMagick, ToolID::exifTool, ToolID::mozJPEG};
@@ -31,7 +39,9 @@ TEST(LibraryToolStatus, TheBadgeFollowsTheToolState) {
         LibraryToolStatus status;
         QString label;
         QString help;
+        OsRelease os = {}; // unknown unless given
     };
+    const OsRelease debian{QStringLiteral("debian"), {}};
     const Row rows[] = {
         {"no tools is built in, whatever the state",
          {},
@@ -90,17 +100,56 @@ TEST(LibraryToolStatus, TheBadgeFollowsTheToolState) {
          {Kind::needsHomebrew, {}, false},
          "Needs Homebrew",
          "Needs Homebrew, which isn't on this computer yet. Tool Setup shows how to get it."},
+        {"the system's tools, ready",
+         {ToolID::imageMagick, ToolID::exifTool},
+         true,
+         false,
+         onTheSystem({ToolID::imageMagick, ToolID::exifTool}),
+         {Kind::ready, {"ImageMagick", "ExifTool"}, true, true},
+         "ImageMagick, ExifTool",
+         "Runs with ImageMagick and ExifTool, installed on this computer.",
+         debian},
+        {"missing without Homebrew on a known system: its way, packaged or not",
+         photoTools,
+         true,
+         false,
+         onTheSystem({ToolID::imageMagick}),
+         {Kind::needsSystemTools,
+          {"ExifTool", "MozJPEG"},
+          false,
+          false,
+          "ExifTool and MozJPEG aren't installed. Get MozJPEG from https://github.com/mozilla/mozjpeg; "
+          "install "
+          "ExifTool with sudo apt install libimage-exiftool-perl"},
+         "Needs ExifTool and MozJPEG",
+         "ExifTool and MozJPEG aren't installed. Get MozJPEG from https://github.com/mozilla/mozjpeg; "
+         "install "
+         "ExifTool with sudo apt install libimage-exiftool-perl",
+         debian},
+        {"missing with Homebrew on a known system: Homebrew installs it",
+         photoTools,
+         true,
+         true,
+         onTheSystem({ToolID::imageMagick, ToolID::exifTool}),
+         {Kind::installs, {"MozJPEG"}, false},
+         "Installs MozJPEG",
+         "Uses MozJPEG. Quorvelle installs it through Homebrew when you run, after asking.",
+         debian},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const LibraryToolStatus status =
-            LibraryToolStatus::evaluate(row.tools, row.checked, row.homebrew, row.statuses);
+            LibraryToolStatus::evaluate(row.tools, row.checked, row.homebrew, row.statuses, row.os);
         EXPECT_EQ(status, row.status);
         EXPECT_EQ(status.label(), row.label);
         EXPECT_EQ(status.help(), row.help);
     }
     EXPECT_NE(ui::qHash(LibraryToolStatus{Kind::ready, {"A"}, true}),
               ui::qHash(LibraryToolStatus{Kind::ready, {"A"}, false}));
+    EXPECT_NE(ui::qHash(LibraryToolStatus{Kind::ready, {"A"}, true, true}),
+              ui::qHash(LibraryToolStatus{Kind::ready, {"A"}, true, false}));
+    EXPECT_NE(ui::qHash(LibraryToolStatus{Kind::needsSystemTools, {"A"}, false, false, "x"}),
+              ui::qHash(LibraryToolStatus{Kind::needsSystemTools, {"B"}, false, false, "x"}));
 }
 
 TEST(LibraryToolStatus, TheRenameStepIsBuiltInAndASearchFindsItsTools) {

@@ -24,14 +24,17 @@
 namespace quorvelle::test {
 
 // The state objects the tool setup reads, real and fresh: the tool state over the sandbox's brew, or
-// over a place with no brew at all when there is no sandbox; a preview and a run of their own.
+// over a place with no brew at all when there is no sandbox, and over the system search given (none
+// by default); a preview and a run of their own.
 class ToolSetupWorld {
 public:
-    explicit ToolSetupWorld(const BrewSandbox* sandbox, ExecutionEngine::FileProcessor processFile = {})
+    explicit ToolSetupWorld(const BrewSandbox* sandbox, ExecutionEngine::FileProcessor processFile = {},
+                            SystemToolSearch systemSearch = {})
         : defaults(freshDefaults())
         , tools(HomebrewManager::create(
-              std::make_shared<ProcessRunner>(), defaults,
-              {sandbox ? sandbox->brewPath() : toQString(makeTempFolder() / "bin" / "brew")}))
+                    std::make_shared<ProcessRunner>(), defaults,
+                    {sandbox ? sandbox->brewPath() : toQString(makeTempFolder() / "bin" / "brew")}),
+                nullptr, std::move(systemSearch))
         , preview(quickPreview())
         , run(defaults, std::make_shared<ProcessRunner>(), {}, std::move(processFile))
         , settings(defaults) {}
@@ -60,8 +63,10 @@ private:
     }
 };
 
-// A real AppState whose Homebrew is the sandbox's brew, or none at all.
-inline std::unique_ptr<AppState> makeAppStateOver(const BrewSandbox* sandbox) {
+// A real AppState whose Homebrew is the sandbox's brew, or none at all, and whose system tools are
+// those the search finds (none by default).
+inline std::unique_ptr<AppState> makeAppStateOver(const BrewSandbox* sandbox,
+                                                  SystemToolSearch systemSearch = {}) {
     AppStateEnvironment environment;
     environment.defaults = freshDefaults();
     environment.timings.previewPause = std::chrono::milliseconds(10);
@@ -69,6 +74,7 @@ inline std::unique_ptr<AppState> makeAppStateOver(const BrewSandbox* sandbox) {
     environment.recipeFolder = makeTempFolder();
     environment.homebrewCandidates = {sandbox ? sandbox->brewPath()
                                               : toQString(makeTempFolder() / "bin" / "brew")};
+    environment.systemToolSearch = std::move(systemSearch);
     return std::make_unique<AppState>(std::move(environment));
 }
 

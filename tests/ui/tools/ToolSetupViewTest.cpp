@@ -1,5 +1,6 @@
 #include "ui/tools/ToolSetupView.h"
 
+#include "SystemToolFixtures.h"
 #include "ToolSetupTesting.h"
 #include "core/files/InputFile.h"
 #include "core/steps/AnyActionDefinition.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QToolButton>
@@ -61,6 +63,16 @@ struct Sheet {
     bool shows(const char* name) { return find(QString::fromLatin1(name))->isVisible(); }
     QString logText() { return find<QPlainTextEdit>(QStringLiteral("technicalLogText"))->toPlainText(); }
     ui::SymbolLabel* seal() { return find<ui::SymbolLabel>(QStringLiteral("homebrewSeal")); }
+    // A row's label, or none while it is hidden.
+    std::optional<QString> rowText(ToolID tool, const char* name) {
+        auto* label = row(tool)->findChild<QLabel*>(QString::fromLatin1(name));
+        return label->isVisible() ? std::optional(label->text()) : std::nullopt;
+    }
+    // Scrolls the control into view and clicks it with the mouse, as a person would.
+    void clickScrolledTo(QWidget* control) {
+        find<QScrollArea>(QStringLiteral("toolSetupScroll"))->ensureWidgetVisible(control);
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    }
 
     ui::ToolSetupView view;
 };
@@ -135,6 +147,161 @@ TEST(ToolSetupView, WithoutHomebrewEveryToolWaitsForItAndTheSheetPointsToHomebre
     EXPECT_EQ(world.services.webLinks.opened, QList<QUrl>{QUrl(QStringLiteral("https://brew.sh"))});
     sheet.row(ToolID::ffmpeg)->findChild<QPushButton*>(QStringLiteral("upstreamProject"))->click();
     EXPECT_EQ(world.services.webLinks.opened.value(1), QUrl(definition(ToolID::ffmpeg).upstreamURL));
+}
+
+TEST(ToolSetupView, WithoutHomebrewTheSystemsToolsAreInUseAndAMissingOneSaysHowToGetIt) {
+    const QStringList onTheSystem{"convert-im6.q16", "qpdf", "cjpeg"}; // cjpeg: libjpeg-turbo's, refused
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS(onTheSystem);
+    const SystemToolSearch search = test::systemSearchWith(onTheSystem);
+    const QString folder = search.folders.front();
+    ToolSetupWorld world(nullptr, {}, search);
+    ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
+    Sheet sheet(world);
+    ASSERT_SOON(world.tools.toolsChecked());
+
+    EXPECT_EQ(
+        sheet.find<QLabel>("homebrewNotFound")->text(),
+        QStringLiteral("Homebrew wasn't found. Quorvelle uses the tools installed on this computer, and "
+                       "each missing tool below shows how to get it for this system. Quorvelle never "
+                       "installs Homebrew itself."));
+    EXPECT_EQ(sheet.seal()->symbolName(), QStringLiteral("xmark.seal"));
+    EXPECT_TRUE(sheet.shows("selectHomebrew") && sheet.shows("openHomebrewWebsite"))
+        << "Homebrew's own way stays";
+
+    const QString owner =
+        QStringLiteral("The system's package manager owns this copy and keeps it up to date.");
+    const struct {
+        ToolID tool;
+        const char* badge;
+        const char* executable; // in the search's folder; null: none
+        std::optional<QString> ownership, hintText, command, download;
+    } rows[] = {
+        {ToolID::imageMagick, "Ready", "convert-im6.q16", owner, {}, {}, {}},
+        {ToolID::qpdf, "Ready", "qpdf", owner, {}, {}, {}},
+        {ToolID::exifTool,
+         "Not Installed",
+         nullptr,
+         {},
+         "Install it with",
+         "sudo apt install libimage-exiftool-perl",
+         {}},
+        {ToolID::mozJPEG,
+         "Not Installed",
+         nullptr,
+         {},
+         "Not packaged for this system. Get it from",
+         {},
+         "https://github.com/mozilla/mozjpeg"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(toRaw(row.tool).toStdString());
+        EXPECT_EQ(sheet.badge(row.tool), QString::fromUtf8(row.badge));
+        EXPECT_TRUE(sheet.shownButtons(row.tool).isEmpty())
+            << "no Install, Update or Remove without Homebrew";
+        if (row.executable) {
+            const std::optional<QString> version = world.tools.statuses().at(row.tool).installedVersion;
+            ASSERT_TRUE(version && version->front().isDigit());
+            EXPECT_EQ(sheet.detail(row.tool, "installedVersion"),
+                      *version + QStringLiteral(", from the system"));
+            EXPECT_EQ(sheet.detail(row.tool, "executable"),
+                      folder + u'/' + QString::fromUtf8(row.executable));
+        } else {
+            EXPECT_FALSE(sheet.detail(row.tool, "installedVersion"));
+            EXPECT_FALSE(sheet.detail(row.tool, "executable"));
+        }
+        EXPECT_EQ(sheet.rowText(row.tool, "systemOwnership"), row.ownership);
+        EXPECT_EQ(sheet.rowText(row.tool, "systemInstallText"), row.hintText);
+        EXPECT_EQ(sheet.rowText(row.tool, "systemInstallCommand"), row.command);
+        EXPECT_EQ(sheet.row(row.tool)->findChild<QPushButton*>("copyInstallCommand")->isVisible(),
+                  row.command.has_value());
+        auto* download = sheet.row(row.tool)->findChild<QPushButton*>("systemDownload");
+        EXPECT_EQ(download->isVisible() ? std::optional(download->text()) : std::nullopt, row.download);
+    }
+
+    // The command goes to the clipboard as it stands; the project's page opens in the browser.
+    sheet.clickScrolledTo(sheet.row(ToolID::exifTool)->findChild<QPushButton*>("copyInstallCommand"));
+    EXPECT_EQ(world.services.clipboard.texts, QStringList{"sudo apt install libimage-exiftool-perl"});
+    sheet.clickScrolledTo(sheet.row(ToolID::mozJPEG)->findChild<QPushButton*>("systemDownload"));
+    EXPECT_EQ(world.services.webLinks.opened, QList<QUrl>{QUrl("https://github.com/mozilla/mozjpeg")});
+
+    // The banner names what the steps still lack and how to get it; nothing installs from here.
+    ASSERT_TRUE(sheet.shows("neededToolsBanner"));
+    EXPECT_EQ(
+        sheet.find<QLabel>("neededToolsText")->text(),
+        QStringLiteral("ExifTool isn't installed. Install it with sudo apt install libimage-exiftool-perl"));
+    EXPECT_FALSE(sheet.shows("installNeeded"));
+}
+
+TEST(ToolSetupView, WithoutHomebrewOrAKnownSystemTheSheetKeepsHomebrewsWords) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"qpdf"});
+    const struct {
+        const char* name;
+        QStringList tools;
+        QString text;
+        const char* badge; // ExifTool's, missing from every search
+    } cases[] = {
+        {"an unknown system that has a tool",
+         {"qpdf"},
+         "Homebrew wasn't found. Quorvelle uses the tools installed on this computer; Homebrew could install "
+         "the ones it lacks. Quorvelle never installs Homebrew itself.",
+         "Homebrew Missing"},
+        {"an unknown system with no tools",
+         {},
+         "Homebrew wasn't found. Homebrew is the engine behind Quorvelle's tools. It installs and updates "
+         "trusted command-line programs like ImageMagick. Quorvelle never installs Homebrew itself.",
+         "Homebrew Missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolSetupWorld world(nullptr, {}, test::systemSearchWith(c.tools, QStringLiteral("ID=plan9\n")));
+        ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
+        Sheet sheet(world);
+        ASSERT_SOON(world.tools.toolsChecked());
+        EXPECT_EQ(sheet.find<QLabel>("homebrewNotFound")->text(), c.text);
+        EXPECT_EQ(sheet.badge(ToolID::exifTool), QString::fromUtf8(c.badge));
+        EXPECT_FALSE(sheet.rowText(ToolID::exifTool, "systemInstallText"));
+        EXPECT_FALSE(sheet.shows("neededToolsBanner"));
+    }
+}
+
+TEST(ToolSetupView, WithHomebrewASystemToolStandsInForAMissingFormulaUntilHomebrewInstallsIt) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"convert-im6.q16", "qpdf"});
+    const BrewSandbox sandbox({"qpdf"});
+    const SystemToolSearch search = test::systemSearchWith({"convert-im6.q16", "qpdf"});
+    ToolSetupWorld world(&sandbox, {}, search);
+    ASSERT_TRUE(world.refreshed());
+    Sheet sheet(world);
+
+    // ImageMagick comes from the system, with Homebrew's Install still offered; qpdf is Homebrew's.
+    EXPECT_EQ(sheet.badge(ToolID::imageMagick), QStringLiteral("Ready"));
+    EXPECT_EQ(sheet.shownButtons(ToolID::imageMagick), QStringList{"Install\u2026"});
+    EXPECT_TRUE(sheet.rowButton(ToolID::imageMagick, "install")->isEnabled());
+    EXPECT_TRUE(sheet.detail(ToolID::imageMagick, "installedVersion")->endsWith(", from the system"));
+    EXPECT_EQ(sheet.detail(ToolID::imageMagick, "availableVersion"), QStringLiteral("7.1.1-43"));
+    EXPECT_EQ(sheet.detail(ToolID::imageMagick, "executable"), search.folders.front() + "/convert-im6.q16");
+    EXPECT_EQ(
+        sheet.rowText(ToolID::imageMagick, "systemOwnership"),
+        QStringLiteral("The system's package manager owns this copy and keeps it up to date. Install puts "
+                       "Homebrew's own in its place."));
+    EXPECT_EQ(sheet.shownButtons(ToolID::qpdf), QStringList{"Remove\u2026"});
+    EXPECT_TRUE(sheet.detail(ToolID::qpdf, "executable")->startsWith(sandbox.prefix()));
+    EXPECT_FALSE(sheet.rowText(ToolID::qpdf, "systemOwnership"));
+    EXPECT_FALSE(sheet.detail(ToolID::qpdf, "installedVersion")->contains("system"));
+    EXPECT_FALSE(sheet.rowText(ToolID::exifTool, "systemInstallText")) << "Homebrew installs what is missing";
+    EXPECT_EQ(sheet.shownButtons(ToolID::exifTool), QStringList{"Install\u2026"});
+
+    // Installed through Homebrew, Homebrew's takes over and the row is an ordinary Homebrew row.
+    sheet.clickScrolledTo(sheet.rowButton(ToolID::imageMagick, "install"));
+    QMessageBox* alert = nullptr;
+    ASSERT_SOON(alert = shownAlert(sheet.view, "installConfirmation"));
+    alertButton(*alert, "confirm")->click();
+    ASSERT_SOON(!world.tools.isOperationActive() &&
+                world.tools.source(ToolID::imageMagick) == ToolSource::homebrew);
+    EXPECT_EQ(sheet.shownButtons(ToolID::imageMagick), QStringList{"Remove\u2026"});
+    EXPECT_EQ(sheet.detail(ToolID::imageMagick, "installedVersion"), QStringLiteral("7.1.1-43"));
+    EXPECT_TRUE(sheet.detail(ToolID::imageMagick, "executable")->startsWith(sandbox.prefix()));
+    EXPECT_FALSE(sheet.rowText(ToolID::imageMagick, "systemOwnership"));
 }
 
 TEST(ToolSetupView, ShowsEachToolsStateVersionsExecutableAndButtonsFromHomebrew) {

@@ -55,7 +55,7 @@ TEST_F(AboutViewTest, ShowsTheVersionTaglineToolsAndCredit) {
         EXPECT_EQ(
             labelText(view, "aboutTools"),
             "Powered by open-source tools (ImageMagick, ExifTool, jpegoptim, oxipng, MozJPEG, qpdf, Poppler, "
-            "FFmpeg, JPEG XL, and gifski) installed through Homebrew on your computer.");
+            "FFmpeg, JPEG XL, and gifski) installed on your computer.");
         EXPECT_TRUE(labelText(view, "aboutCredit")
                         .endsWith("Command-line tools are separate projects with their own licenses."));
     }

@@ -1,6 +1,7 @@
 #include "ui/windows/OnboardingView.h"
 
 #include "ScriptedServices.h"
+#include "SystemToolFixtures.h"
 #include "UiTesting.h"
 #include "state/settings/OnboardingState.h"
 #include "state/tools/ToolState.h"
@@ -49,18 +50,33 @@ TEST(WelcomeHomebrewCard, FoundWinsThenNotFoundThenLooking) {
         State state;
         QString title;
         QString note;
+        bool systemTools = false;    // the system supplies some tools
+        bool systemInstalls = false; // a known distribution, whose packages can supply them
     };
+    const QString notFoundNote =
+        "Previews still work. Run needs Homebrew tools, and Quorvelle never installs "
+        "anything without asking.";
+    const QString systemNote =
+        "Quorvelle uses the tools installed on this computer. Tool Setup lists them and "
+        "shows how to get any that are missing.";
     const std::vector<Case> cases = {
         {true, true, State::found, "Homebrew found", asksFirst},
         {true, false, State::found, "Homebrew found", asksFirst},
-        {false, true, State::notFound, "Homebrew wasn't found",
-         "Previews still work. Run needs Homebrew tools, and Quorvelle never installs anything without "
-         "asking."},
+        {true, true, State::found, "Homebrew found", asksFirst, true, false},
+        {false, true, State::notFound, "Homebrew wasn't found", notFoundNote},
         {false, false, State::looking, "Checking for Homebrew…", asksFirst},
+        {false, false, State::looking, "Checking for Homebrew…", asksFirst, true, true},
+        {false, true, State::systemTools, "Tools found on this computer", systemNote, true, false},
+        {false, true, State::systemTools, "Tools found on this computer", systemNote, true, true},
+        {false, true, State::systemMissing, "No tools installed yet",
+         "Previews still work. Tool Setup shows how to install the tools with this system's package manager; "
+         "Quorvelle never installs anything itself.",
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
-        const WelcomeHomebrewCard card = WelcomeHomebrewCard::of(c.hasHomebrew, c.checked);
+        const WelcomeHomebrewCard card =
+            WelcomeHomebrewCard::of(c.hasHomebrew, c.checked, c.systemTools, c.systemInstalls);
         EXPECT_EQ(card.state, c.state);
         EXPECT_EQ(card.title, c.title);
         EXPECT_EQ(card.note, c.note);
@@ -147,7 +163,8 @@ TEST_F(OnboardingViewTest, WithoutHomebrewTheCardLooksThenSaysItWasNotFound) {
     EXPECT_TRUE(spinning(sheet));
     EXPECT_EQ(text(sheet, "homebrewTitle"), "Checking for Homebrew…");
     EXPECT_EQ(text(sheet, "homebrewNote"), "Quorvelle asks before installing or updating any tool.");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().homebrewChecked(); }, 20000));
+    // It looks until the system's tools are known too, so it never says "not found" before they are.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 20000));
     EXPECT_FALSE(spinning(sheet));
     EXPECT_EQ(text(sheet, "homebrewTitle"), "Homebrew wasn't found");
     EXPECT_TRUE(text(sheet, "homebrewNote").startsWith("Previews still work."));
@@ -157,6 +174,31 @@ TEST_F(OnboardingViewTest, WithoutHomebrewTheCardLooksThenSaysItWasNotFound) {
     EXPECT_EQ(sheet.findChild<QWidget*>("homebrewWords")->accessibleName(),
               text(sheet, "homebrewTitle") + ". " + text(sheet, "homebrewNote"));
     expectWholeTexts(sheet); // the longer note made the sheet taller
+}
+
+TEST_F(OnboardingViewTest, WithTheSystemsToolsTheCardAndThePromiseSaySoInsteadOfAskingForHomebrew) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"qpdf"});
+    AppStateEnvironment environment;
+    environment.defaults = test::freshDefaults();
+    environment.systemToolSearch = test::systemSearchWith({"qpdf"});
+    AppState state(std::move(environment));
+    OnboardingView sheet(state);
+    sheet.show();
+    EXPECT_EQ(text(sheet, "homebrewTitle"), "Checking for Homebrew…");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.toolState().toolsChecked(); }, 20000));
+    EXPECT_EQ(text(sheet, "homebrewTitle"), "Tools found on this computer");
+    EXPECT_EQ(text(sheet, "homebrewNote"), "Quorvelle uses the tools installed on this computer. Tool Setup "
+                                           "lists them and shows how to get any that are missing.");
+    ASSERT_NE(mark(sheet), nullptr);
+    EXPECT_EQ(mark(sheet)->symbolName(), "checkmark.circle.fill");
+    EXPECT_EQ(mark(sheet)->tone(), ui::Tone::completed);
+    auto* local = sheet.findChild<QWidget*>("promiseLocal");
+    EXPECT_EQ(local->findChild<QLabel*>("promiseText")->text(),
+              "Files are processed by tools installed on this computer.");
+    EXPECT_EQ(local->accessibleName(),
+              "Nothing is uploaded. Files are processed by tools installed on this computer.");
+    EXPECT_TRUE(sheet.findChild<QPushButton*>("welcomeToolSetup")->isVisible());
+    expectWholeTexts(sheet);
 }
 
 TEST_F(OnboardingViewTest, WithHomebrewTheCardEndsFound) {

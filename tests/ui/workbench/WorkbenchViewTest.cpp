@@ -1,8 +1,11 @@
 #include "ui/workbench/WorkbenchView.h"
 
 #include "ScriptedServices.h"
+#include "SystemToolFixtures.h"
 #include "UiTesting.h"
 #include "core/steps/ConvertImageStep.h"
+#include "core/steps/ResizeStep.h"
+#include "core/steps/StripMetadataStep.h"
 #include "execution/process/ProcessRunner.h"
 #include "state/files/FileQueueState.h"
 #include "state/preview/PreviewState.h"
@@ -74,7 +77,8 @@ private:
 // window of the main window's default size and a plain stand-in for the step panel.
 class WorkbenchViewTest : public ::testing::Test {
 protected:
-    void launch(const QStringList* formulae) {
+    // Homebrew with those formulae, or none; and the tools the system search finds (none by default).
+    void launch(const QStringList* formulae, SystemToolSearch systemSearch = {}) {
         ui::Motion::setReduced(true);
         if (formulae)
             sandbox = std::make_unique<test::BrewSandbox>(*formulae);
@@ -87,8 +91,9 @@ protected:
                                                   : test::toQString(test::makeTempFolder() / "bin" / "brew")};
         environment.runner = runner;
         environment.beep = [this] { ++beeps; };
+        environment.systemToolSearch = std::move(systemSearch);
         app = std::make_unique<AppState>(std::move(environment));
-        ASSERT_SOON(app->toolState().homebrewChecked() &&
+        ASSERT_SOON(app->toolState().homebrewChecked() && app->toolState().toolsChecked() &&
                     (!app->toolState().hasHomebrew() || !app->toolState().statuses().empty()));
         stepPanel = new QWidget;
         view = std::make_unique<ui::WorkbenchView>(*app, services.services(), windows, stepPanel);
@@ -261,6 +266,31 @@ TEST_F(WorkbenchViewTest, TheIdleRowSaysWhatKeepsTheRunFromStartingWithoutHomebr
     EXPECT_EQ(setUp->text(), "Set Up Tools…");
     setUp->click();
     EXPECT_TRUE(app->isToolSetupPresented());
+}
+
+TEST_F(WorkbenchViewTest, WithoutHomebrewTheIdleRowNamesTheMissingToolAndHowThisSystemGetsIt) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"convert-im6.q16"});
+    launch(nullptr, test::systemSearchWith({"convert-im6.q16"}));
+    app->addFiles({test::toQString(image("a.png"))});
+    app->pipelineState().addStep(QString::fromLatin1(StripMetadataStep::id));
+    settle();
+    const QString sentence =
+        "ExifTool isn't installed. Install it with sudo apt install libimage-exiftool-perl";
+    EXPECT_EQ(idleText(), sentence);
+    EXPECT_EQ(find<ui::StyledTextLabel>("idleStatus")->toolTip(), sentence);
+    EXPECT_FALSE(find<QPushButton>("runButton")->isEnabled());
+    auto* setUp = find<QPushButton>("setUpTools");
+    ASSERT_TRUE(setUp->isVisible());
+    QTest::mouseClick(setUp, Qt::LeftButton);
+    EXPECT_TRUE(app->isToolSetupPresented());
+
+    // With the step the system's ImageMagick does, nothing is missing and Run is ready.
+    app->pipelineState().setPipeline(Pipeline{});
+    app->pipelineState().addStep(QString::fromLatin1(ResizeStep::id));
+    settle();
+    EXPECT_FALSE(app->runBlocker().has_value());
+    EXPECT_TRUE(find<QPushButton>("runButton")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("setUpTools")->isVisible());
 }
 
 TEST_F(WorkbenchViewTest, MissingToolsAreInstalledFirstAndTheInstallRowFollowsTheInstall) {
