@@ -38,6 +38,10 @@ std::optional<RunBlocker> toolsMissing(const ToolState& tools, const std::set<To
     const std::vector<ToolID> missing = missingTools(tools, needed);
     if (missing.empty())
         return std::nullopt;
+    // Until the first status refresh has been applied no tool has a status: none is known to be missing,
+    // and Run must neither offer an install nor say how to get them.
+    if (!tools.toolsChecked())
+        return busy(QStringLiteral("Checking which tools are installed\u2026"));
     if (tools.hasHomebrew()) {
         QStringList names;
         for (ToolID tool : missing)

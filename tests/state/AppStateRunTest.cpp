@@ -164,6 +164,27 @@ TEST_F(AppStateRun, NamesTheMissingToolsAndWhetherHomebrewCanInstallThem) {
     }
 }
 
+// Homebrew is found but its answer about the tools is still awaited: nothing is known to be missing yet,
+// so Run waits instead of offering to install FFmpeg, and offers it once the answer says so.
+TEST_F(AppStateRun, WaitsForTheToolsToBeCheckedBeforeOfferingAnInstall) {
+    const BrewSandbox sandbox;
+    sandbox.setControl(QJsonObject{{"hold", QJsonArray{"info"}}});
+    AppState state(testEnvironment(&sandbox));
+    ASSERT_EVENTUALLY(state.toolState().hasHomebrew());
+    queueAndPreview(state, {toQString(makeClip(folder / "clip.mp4", 0.3))}, {{stepOf("convert-video")}});
+    ASSERT_FALSE(state.toolState().toolsChecked());
+    EXPECT_EQ(blockerOf(state), (RunBlocker{Kind::busy, "Checking which tools are installed\u2026", {}}));
+    state.requestRun();
+    EXPECT_FALSE(state.installFlow().request().has_value());
+
+    sandbox.releaseHeld();
+    ASSERT_EVENTUALLY(state.toolState().toolsChecked());
+    EXPECT_EQ(blockerOf(state),
+              (RunBlocker{Kind::needsTools, "FFmpeg will be installed first", {ToolID::ffmpeg}}));
+    state.requestRun();
+    EXPECT_TRUE(state.installFlow().request().has_value());
+}
+
 // Without Homebrew the sentence says how to get what is missing on this system; Run offers no install.
 TEST_F(AppStateRun, WithoutHomebrewNamesTheMissingToolsAndTheDistributionsCommand) {
     const fs::path osRelease = folder / "os-release";

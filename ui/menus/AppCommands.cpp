@@ -101,6 +101,7 @@ AppCommands::AppCommands(AppState& appState, UiServices services, WindowRegistry
     tracker.watch(&m_appState.previewState(), &PreviewState::isComputingChanged);
     tracker.watch(&m_appState.toolState(), &ToolState::homebrewChanged);
     tracker.watch(&m_appState.toolState(), &ToolState::homebrewCheckedChanged);
+    tracker.watch(&m_appState.toolState(), &ToolState::toolsCheckedChanged);
     tracker.watch(&m_appState.toolState(), &ToolState::statusesChanged);
     tracker.watch(&m_appState.toolState(), &ToolState::isOperationActiveChanged);
     tracker.watch(&m_appState.toolState(), &ToolState::magickCapabilitiesChanged);

@@ -106,6 +106,7 @@ WorkbenchBottomBar::WorkbenchBottomBar(AppState& appState, UiServices services, 
     m_tracker->watch(&tools, &ToolState::statusesChanged);
     m_tracker->watch(&tools, &ToolState::homebrewChanged);
     m_tracker->watch(&tools, &ToolState::homebrewCheckedChanged);
+    m_tracker->watch(&tools, &ToolState::toolsCheckedChanged);
     m_tracker->watch(&tools, &ToolState::isOperationActiveChanged);
     m_tracker->watch(&tools, &ToolState::magickCapabilitiesChanged);
     FileQueueState& queue = appState.fileQueue();
