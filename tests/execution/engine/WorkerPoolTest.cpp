@@ -1,11 +1,13 @@
 #include "execution/engine/WorkerPool.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
 #include <latch>
 #include <set>
+#include <thread>
 
 namespace quorvelle {
 namespace {
@@ -168,6 +170,9 @@ TEST(WorkerPool, SlowCleanUpsRunInTurnOnOneThreadAndAddNoWorkers) {
     }
     EXPECT_EQ(cleanedUp, handedBack);
     EXPECT_EQ(cleaners.size(), 1u);
+    // A joined thread can stay listed for a moment after its join returns, until the kernel has let it go.
+    for (int i = 0; i < 100 && processThreads() != before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(processThreads(), before);
 }
 
