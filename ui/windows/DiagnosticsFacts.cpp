@@ -10,6 +10,7 @@
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolState.h"
+#include "ui/tools/SystemRoute.h"
 #include "ui/windows/DiagnosticsReport.h"
 
 #include <QDir>
@@ -28,6 +29,17 @@ namespace {
 
 QString textOrUnknown(const QString& text) {
     return text.isEmpty() ? QStringLiteral("?") : text;
+}
+
+// The word Tool Setup's badge shows, and where a ready tool came from: a report is read by someone who
+// cannot see the window.
+QString toolStateWord(const ToolState& tools, ToolID tool) {
+    const ToolDisplayState::Kind kind = tools.displayState(tool).kind;
+    if (kind == ToolDisplayState::Kind::ready && tools.isFromSystem(tool))
+        return diagnosticsStateWord(kind) + QStringLiteral(", from the system");
+    if (kind == ToolDisplayState::Kind::homebrewMissing && installsThroughSystem(tools))
+        return diagnosticsStateWord(ToolDisplayState::Kind::notInstalled);
+    return diagnosticsStateWord(kind);
 }
 
 } // namespace
@@ -62,8 +74,7 @@ DiagnosticsFacts DiagnosticsFacts::read(const AppState& appState, const AppVersi
         facts.homebrew = std::move(homebrew);
     }
     for (const ToolDefinition& tool : toolDefinitions()) {
-        ToolFacts row{tool.displayName, diagnosticsStateWord(tools.displayState(tool.id).kind), std::nullopt,
-                      std::nullopt};
+        ToolFacts row{tool.displayName, toolStateWord(tools, tool.id), std::nullopt, std::nullopt};
         if (const auto status = tools.statuses().find(tool.id); status != tools.statuses().end()) {
             row.installedVersion = status->second.installedVersion;
             if (status->second.executableURL)

@@ -1,6 +1,7 @@
 #include "ui/windows/DiagnosticsView.h"
 
 #include "ScriptedServices.h"
+#include "SystemToolFixtures.h"
 #include "UiTesting.h"
 #include "core/steps/OptimizeImageStep.h"
 #include "core/steps/ResizeStep.h"
@@ -34,11 +35,13 @@ using ui::DiagnosticsView;
 
 const ui::AppVersion version{QStringLiteral("0.1.0"), QStringLiteral("7")};
 
-std::unique_ptr<AppState> makeState(std::vector<QString> homebrewCandidates = {}) {
+std::unique_ptr<AppState> makeState(std::vector<QString> homebrewCandidates = {},
+                                    SystemToolSearch systemSearch = {}) {
     AppStateEnvironment environment;
     environment.defaults = test::freshDefaults();
     environment.timings.previewPause = std::chrono::milliseconds(10);
     environment.homebrewCandidates = std::move(homebrewCandidates);
+    environment.systemToolSearch = std::move(systemSearch);
     return std::make_unique<AppState>(std::move(environment));
 }
 
@@ -57,8 +60,8 @@ DiagnosticEvent event(int second, const QString& subsystem, const QString& categ
 
 class DiagnosticsViewTest : public ::testing::Test {
 protected:
-    void make(std::vector<QString> homebrewCandidates = {}) {
-        state = makeState(std::move(homebrewCandidates));
+    void make(std::vector<QString> homebrewCandidates = {}, SystemToolSearch systemSearch = {}) {
+        state = makeState(std::move(homebrewCandidates), std::move(systemSearch));
         view = std::make_unique<DiagnosticsView>(*state, services.services(), version);
     }
     void open(std::vector<QString> homebrewCandidates = {}) {
@@ -142,6 +145,24 @@ TEST_F(DiagnosticsViewTest, WithoutHomebrewItIsFirstNotCheckedThenNotFound) {
         EXPECT_FALSE(shown(detail)) << detail;
     for (const ToolDefinition& tool : toolDefinitions())
         EXPECT_EQ(value("tool." + toRaw(tool.id)), "Homebrew Missing") << tool.displayName.toStdString();
+}
+
+// Without Homebrew on a known distribution, a tool of the system says where it came from and one that is
+// nowhere reads as Tool Setup shows it, in the window and in the report.
+TEST_F(DiagnosticsViewTest, ToolsOfTheSystemSayWhereTheyCameFrom) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"qpdf"});
+    make({}, test::systemSearchWith({"qpdf"}));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 20000));
+    const ManagedToolStatus qpdf = state->toolState().statuses().at(ToolID::qpdf);
+    ASSERT_TRUE(qpdf.installedVersion && qpdf.executableURL);
+    EXPECT_EQ(value("tool.qpdf"),
+              "Ready, from the system · " + *qpdf.installedVersion + " · " + *qpdf.executableURL);
+    EXPECT_EQ(value("tool.gifski"), "Not Installed");
+    const QString report = ui::diagnosticsReportText(ui::DiagnosticsFacts::read(*state, version));
+    EXPECT_TRUE(report.contains("Tool qpdf: Ready, from the system " + *qpdf.installedVersion))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("Tool gifski: Not Installed")) << report.toStdString();
 }
 
 TEST_F(DiagnosticsViewTest, HomebrewInTheHomeFolderAndAToolWithItsVersionAndPath) {
