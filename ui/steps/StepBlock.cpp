@@ -30,10 +30,14 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvelle::ui {
 
 namespace {
+
+// Between the block's edges and its content, on both sides.
+constexpr int sideMargin = 12;
 
 QColor withAlpha(QColor colour, qreal alpha) {
     colour.setAlphaF(alpha);
@@ -116,6 +120,7 @@ StepBlock::StepBlock(AppState& appState, UiServices services, QWidget& space, St
     , m_actions(std::move(actions))
     , m_frame(new Frame(this))
     , m_dimEffect(new QGraphicsOpacityEffect(m_frame))
+    , m_frameLayout(new QVBoxLayout(m_frame))
     , m_content(new QWidget(m_frame))
     , m_offEffect(new QGraphicsOpacityEffect(m_content))
     , m_settingsArea(new QWidget(m_content))
@@ -125,9 +130,8 @@ StepBlock::StepBlock(AppState& appState, UiServices services, QWidget& space, St
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
-    auto* frameLayout = new QVBoxLayout(m_frame);
-    frameLayout->setContentsMargins(12, 0, 12, 0);
-    frameLayout->addWidget(m_content);
+    m_frameLayout->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    m_frameLayout->addWidget(m_content);
     m_dimEffect->setOpacity(1.0);
     m_dimEffect->setEnabled(false);
     m_frame->setGraphicsEffect(m_dimEffect);
@@ -364,6 +368,12 @@ void StepBlock::setShowsSeparator(bool shows) {
         return;
     m_showsSeparator = shows;
     update();
+}
+
+void StepBlock::setTrailingClearance(int pixels) {
+    const int trailing = std::max(0, sideMargin - pixels);
+    if (trailing != m_frameLayout->contentsMargins().right())
+        m_frameLayout->setContentsMargins(sideMargin, 0, trailing, 0);
 }
 
 void StepBlock::setDragged(bool dragged) {

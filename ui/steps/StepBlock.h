@@ -60,6 +60,9 @@ public:
     bool showsSeparator() const { return m_showsSeparator; }
     void setDragged(bool dragged);
     bool isDragged() const { return m_dragged; }
+    // Width beside the block's trailing edge that something else already keeps clear (the list's
+    // scroll bar): the block's trailing margin gives up that much, so the content keeps its width.
+    void setTrailingClearance(int pixels);
 
     bool isHovered() const { return m_hovered; }
     bool isDimmed() const { return m_dimmed; }
@@ -122,6 +125,7 @@ private:
 
     Frame* m_frame;
     QGraphicsOpacityEffect* m_dimEffect;
+    QVBoxLayout* m_frameLayout;
     QWidget* m_content;
     QGraphicsOpacityEffect* m_offEffect;
     QLabel* m_handle = nullptr;

@@ -12,6 +12,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 namespace quorvelle::ui {
@@ -107,11 +108,15 @@ void StepList::rebuild() {
 
 void StepList::layOut() {
     const int width = this->width();
+    // The scroll area's width the list does not get is its shown scroll bar's. The bar stands in
+    // for the blocks' trailing margin, so a long list's settings have the room a short one's have.
+    const int scrollBarWidth = std::max(0, m_scrollArea.contentsRect().width() - width);
     int top = 0;
     for (const QUuid& id : order()) {
         StepBlock* shown = block(id);
         if (!shown)
             continue;
+        shown->setTrailingClearance(scrollBarWidth);
         // A block made or changed just now may not have laid out its content yet.
         if (QLayout* content = shown->layout())
             content->activate();

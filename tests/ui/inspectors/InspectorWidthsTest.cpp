@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
 
@@ -66,7 +67,7 @@ std::vector<Shown> everyInspector() {
 }
 
 // How much narrower than its text a visible widget is drawn (0 when the text shows whole), and the
-// text it shows.
+// text it shows (a menu's longest entry).
 struct Shortfall {
     QString text;
     int missing = 0;
@@ -90,7 +91,14 @@ std::optional<Shortfall> shortfall(const QWidget& widget) {
         option.currentText = combo->currentText();
         const QRect field =
             combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-        return measured(combo->currentText(), field.width());
+        // Any entry may be picked, and then shows in the field: the longest must fit too.
+        std::optional<Shortfall> worst;
+        for (int i = 0; i < combo->count(); ++i) {
+            const std::optional<Shortfall> entry = measured(combo->itemText(i), field.width());
+            if (entry && (!worst || entry->missing > worst->missing))
+                worst = entry;
+        }
+        return worst;
     }
     // A check box or radio button draws its text beside the indicator, in the style's contents rect.
     const auto besideIndicator = [&](const QAbstractButton& button, QStyle::SubElement contents) {
@@ -125,38 +133,53 @@ std::optional<Shortfall> shortfall(const QWidget& widget) {
 
 class InspectorWidthsTest : public test::StepViewsTest {};
 
+// Each inspector alone, and first of several steps, where the list scrolls and its vertical scroll bar
+// takes its width from every block.
 TEST_F(InspectorWidthsTest, EveryLabelAndValueShowsWholeAtThePanelsWidth) {
     ui::StepPanel& panel = showPanel();
     EXPECT_EQ(panel.width(), 280) << "the step panel's width in the main window";
+    const QScrollBar& bar = *panel.scrollArea()->verticalScrollBar();
     int checked = 0;
-    for (const Shown& c : everyInspector()) {
-        SCOPED_TRACE(c.name);
-        const std::vector<ActionInstance> steps =
-            setSteps({ActionInstance{QUuid::createUuid(), c.definitionID, true, 1, c.data}});
-        QCoreApplication::processEvents();
-        ui::ActionSettingsView* settings = block(steps[0].id).settingsView();
-        ASSERT_NE(settings, nullptr);
-        ASSERT_TRUE(settings->isVisible());
-
-        for (const QWidget* widget : settings->findChildren<QWidget*>()) {
-            if (!widget->isVisible())
-                continue;
-            if (const auto* row = qobject_cast<const ui::InspectorRow*>(widget)) {
-                const auto* label = row->findChild<QLabel*>(QStringLiteral("inspectorRowLabel"));
-                ASSERT_NE(label, nullptr);
-                EXPECT_EQ(label->text().toStdString(), row->label().toStdString())
-                    << "the row's label is cut short";
+    for (const bool amongSeveral : {false, true}) {
+        for (const Shown& c : everyInspector()) {
+            SCOPED_TRACE(c.name + (amongSeveral ? ", among several steps" : ", alone"));
+            std::vector<ActionInstance> actions{
+                ActionInstance{QUuid::createUuid(), c.definitionID, true, 1, c.data}};
+            if (amongSeveral) {
+                for (int i = 0; i < 6; ++i)
+                    actions.push_back(ActionInstance{QUuid::createUuid(), QString::fromLatin1(ResizeStep::id),
+                                                     true, 1, ResizeParameters{}.encodedData().value()});
             }
-            const std::optional<Shortfall> fit = shortfall(*widget);
-            if (!fit)
-                continue;
-            ++checked;
-            EXPECT_EQ(fit->missing, 0)
-                << '"' << fit->text.toStdString() << "\" in " << widget->metaObject()->className() << ' '
-                << widget->objectName().toStdString() << ", " << widget->width() << " px wide";
+            const std::vector<ActionInstance> steps = setSteps(std::move(actions));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(bar.isVisible(), amongSeveral) << "the list's scroll bar";
+            ui::ActionSettingsView* settings = block(steps[0].id).settingsView();
+            ASSERT_NE(settings, nullptr);
+            ASSERT_TRUE(settings->isVisible());
+            const QWidget& viewport = *panel.scrollArea()->viewport();
+            EXPECT_LE(settings->mapTo(&viewport, QPoint(settings->width(), 0)).x(), viewport.width())
+                << "the settings reach under the scroll bar";
+
+            for (const QWidget* widget : settings->findChildren<QWidget*>()) {
+                if (!widget->isVisible())
+                    continue;
+                if (const auto* row = qobject_cast<const ui::InspectorRow*>(widget)) {
+                    const auto* label = row->findChild<QLabel*>(QStringLiteral("inspectorRowLabel"));
+                    ASSERT_NE(label, nullptr);
+                    EXPECT_EQ(label->text().toStdString(), row->label().toStdString())
+                        << "the row's label is cut short";
+                }
+                const std::optional<Shortfall> fit = shortfall(*widget);
+                if (!fit)
+                    continue;
+                ++checked;
+                EXPECT_EQ(fit->missing, 0)
+                    << '"' << fit->text.toStdString() << "\" in " << widget->metaObject()->className() << ' '
+                    << widget->objectName().toStdString() << ", " << widget->width() << " px wide";
+            }
         }
     }
-    EXPECT_GT(checked, 100) << "the texts were found";
+    EXPECT_GT(checked, 200) << "the texts were found";
 }
 
 } // namespace
