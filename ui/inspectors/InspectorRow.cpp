@@ -22,7 +22,6 @@ InspectorRow::InspectorRow(const QString& label, QWidget* parent)
     layout->setSpacing(8);
     m_labelView->setObjectName(QStringLiteral("inspectorRowLabel"));
     m_labelView->setTextFormat(Qt::PlainText);
-    m_labelView->setFixedWidth(m_labelWidth);
     m_labelView->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     applyTone(*m_labelView, Tone::secondary);
     layout->addWidget(m_labelView);
@@ -35,14 +34,23 @@ InspectorRow::InspectorRow(const QString& label, QWidget* parent)
 
 void InspectorRow::setLabel(const QString& label) {
     m_label = label;
+    // The column is sized by the font's average letter, so in another font size a label can need a few
+    // pixels more: it takes them, as a word slightly out of line reads better than a cut one. A label far
+    // wider is cut at the column, which keeps the controls in place.
+    const QFontMetrics metrics = m_labelView->fontMetrics();
+    const int needed = metrics.horizontalAdvance(label);
+    const int slack = 2 * metrics.averageCharWidth();
+    int width = m_labelWidth;
+    if (m_labelWidth == 0 || (needed > m_labelWidth && needed <= m_labelWidth + slack))
+        width = needed;
+    m_labelView->setFixedWidth(width);
     // The controls carry their own accessible names; the label is only what the eye reads.
-    m_labelView->setText(elidedToFit(m_labelView->fontMetrics(), label, Qt::ElideRight, m_labelWidth));
+    m_labelView->setText(elidedToFit(metrics, label, Qt::ElideRight, width));
     m_labelView->setToolTip(m_labelView->text() == label ? QString() : label);
 }
 
 void InspectorRow::fitLabelColumnToText() {
-    m_labelWidth = m_labelView->fontMetrics().horizontalAdvance(m_label);
-    m_labelView->setFixedWidth(m_labelWidth);
+    m_labelWidth = 0; // no column: the label's own width
     setLabel(m_label);
 }
 

@@ -15,7 +15,8 @@ class InspectorRow : public QWidget {
 
 public:
     // The label column, shared by every row so their controls line up: room for the longest labels
-    // ("Compression", "Replace with") in the application's font, never less than 74 pixels.
+    // ("Compression", "Replace with") in the application's font, never less than 74 pixels. A label
+    // wider than the column in some font widens its own row's.
     static int labelWidth();
 
     explicit InspectorRow(const QString& label, QWidget* parent = nullptr);

@@ -13,6 +13,7 @@
 #include "ui/inspectors/ActionSettingsView.h"
 #include "ui/inspectors/InspectorRow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -134,52 +135,62 @@ std::optional<Shortfall> shortfall(const QWidget& widget) {
 class InspectorWidthsTest : public test::StepViewsTest {};
 
 // Each inspector alone, and first of several steps, where the list scrolls and its vertical scroll bar
-// takes its width from every block.
+// takes its width from every block; in the pinned test font and in the 9-point size a desktop without
+// font settings gives the program.
 TEST_F(InspectorWidthsTest, EveryLabelAndValueShowsWholeAtThePanelsWidth) {
+    const QFont pinned = QApplication::font();
     ui::StepPanel& panel = showPanel();
     EXPECT_EQ(panel.width(), 280) << "the step panel's width in the main window";
     const QScrollBar& bar = *panel.scrollArea()->verticalScrollBar();
     int checked = 0;
-    for (const bool amongSeveral : {false, true}) {
-        for (const Shown& c : everyInspector()) {
-            SCOPED_TRACE(c.name + (amongSeveral ? ", among several steps" : ", alone"));
-            std::vector<ActionInstance> actions{
-                ActionInstance{QUuid::createUuid(), c.definitionID, true, 1, c.data}};
-            if (amongSeveral) {
-                for (int i = 0; i < 6; ++i)
-                    actions.push_back(ActionInstance{QUuid::createUuid(), QString::fromLatin1(ResizeStep::id),
-                                                     true, 1, ResizeParameters{}.encodedData().value()});
-            }
-            const std::vector<ActionInstance> steps = setSteps(std::move(actions));
-            QCoreApplication::processEvents();
-            ASSERT_EQ(bar.isVisible(), amongSeveral) << "the list's scroll bar";
-            ui::ActionSettingsView* settings = block(steps[0].id).settingsView();
-            ASSERT_NE(settings, nullptr);
-            ASSERT_TRUE(settings->isVisible());
-            const QWidget& viewport = *panel.scrollArea()->viewport();
-            EXPECT_LE(settings->mapTo(&viewport, QPoint(settings->width(), 0)).x(), viewport.width())
-                << "the settings reach under the scroll bar";
-
-            for (const QWidget* widget : settings->findChildren<QWidget*>()) {
-                if (!widget->isVisible())
-                    continue;
-                if (const auto* row = qobject_cast<const ui::InspectorRow*>(widget)) {
-                    const auto* label = row->findChild<QLabel*>(QStringLiteral("inspectorRowLabel"));
-                    ASSERT_NE(label, nullptr);
-                    EXPECT_EQ(label->text().toStdString(), row->label().toStdString())
-                        << "the row's label is cut short";
+    for (const int pointSize : {pinned.pointSize(), 9}) {
+        QFont font = pinned;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+        for (const bool amongSeveral : {false, true}) {
+            for (const Shown& c : everyInspector()) {
+                SCOPED_TRACE(c.name + (amongSeveral ? ", among several steps" : ", alone") + ", " +
+                             std::to_string(pointSize) + " pt");
+                std::vector<ActionInstance> actions{
+                    ActionInstance{QUuid::createUuid(), c.definitionID, true, 1, c.data}};
+                if (amongSeveral) {
+                    for (int i = 0; i < 6; ++i)
+                        actions.push_back(ActionInstance{QUuid::createUuid(),
+                                                         QString::fromLatin1(ResizeStep::id), true, 1,
+                                                         ResizeParameters{}.encodedData().value()});
                 }
-                const std::optional<Shortfall> fit = shortfall(*widget);
-                if (!fit)
-                    continue;
-                ++checked;
-                EXPECT_EQ(fit->missing, 0)
-                    << '"' << fit->text.toStdString() << "\" in " << widget->metaObject()->className() << ' '
-                    << widget->objectName().toStdString() << ", " << widget->width() << " px wide";
+                const std::vector<ActionInstance> steps = setSteps(std::move(actions));
+                QCoreApplication::processEvents();
+                ASSERT_EQ(bar.isVisible(), amongSeveral) << "the list's scroll bar";
+                ui::ActionSettingsView* settings = block(steps[0].id).settingsView();
+                ASSERT_NE(settings, nullptr);
+                ASSERT_TRUE(settings->isVisible());
+                const QWidget& viewport = *panel.scrollArea()->viewport();
+                EXPECT_LE(settings->mapTo(&viewport, QPoint(settings->width(), 0)).x(), viewport.width())
+                    << "the settings reach under the scroll bar";
+
+                for (const QWidget* widget : settings->findChildren<QWidget*>()) {
+                    if (!widget->isVisible())
+                        continue;
+                    if (const auto* row = qobject_cast<const ui::InspectorRow*>(widget)) {
+                        const auto* label = row->findChild<QLabel*>(QStringLiteral("inspectorRowLabel"));
+                        ASSERT_NE(label, nullptr);
+                        EXPECT_EQ(label->text().toStdString(), row->label().toStdString())
+                            << "the row's label is cut short";
+                    }
+                    const std::optional<Shortfall> fit = shortfall(*widget);
+                    if (!fit)
+                        continue;
+                    ++checked;
+                    EXPECT_EQ(fit->missing, 0)
+                        << '"' << fit->text.toStdString() << "\" in " << widget->metaObject()->className()
+                        << ' ' << widget->objectName().toStdString() << ", " << widget->width() << " px wide";
+                }
             }
         }
     }
-    EXPECT_GT(checked, 200) << "the texts were found";
+    QApplication::setFont(pinned);
+    EXPECT_GT(checked, 400) << "the texts were found";
 }
 
 } // namespace
