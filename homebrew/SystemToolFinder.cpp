@@ -1,5 +1,8 @@
 #include "homebrew/SystemToolFinder.h"
 
+#include "execution/adapters/EncoderAdapters.h"
+#include "homebrew/HomebrewManager.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -60,11 +63,6 @@ bool isUsableFolder(const QString& folder) {
     return info.isDir() && ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
 }
 
-bool isExecutableFile(const QString& path) {
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
 } // namespace
 
 std::optional<QString> identifiedVersion(ToolID tool, const QString& executableName, const QString& output) {
@@ -82,7 +80,7 @@ SystemToolFinder::SystemToolFinder(std::shared_ptr<ProcessRunning> runner, Syste
 
 std::optional<QString> SystemToolFinder::versionOf(ToolID tool, const QString& executable,
                                                    std::stop_token stop) const {
-    if (!isExecutableFile(executable))
+    if (!HomebrewManager::isExecutableFile(executable))
         return std::nullopt;
     const QString name = QFileInfo(executable).fileName();
     const QStringList arguments{QString::fromLatin1(candidateOf(tool, name).versionArgument)};
@@ -108,7 +106,7 @@ std::optional<ManagedToolStatus> SystemToolFinder::find(ToolID tool, std::stop_t
             const QString executable = folder + u'/' + QLatin1String(candidate.name);
             auto version = versionOf(tool, executable, stop);
             // The engine takes JPEG XL's decoder from the encoder's folder.
-            if (version && tool == ToolID::jpegXL && !versionOf(tool, folder + QStringLiteral("/djxl"), stop))
+            if (version && tool == ToolID::jpegXL && !versionOf(tool, jpegXLDecoderURL(executable), stop))
                 version.reset();
             if (version)
                 return ManagedToolStatus{

@@ -87,6 +87,10 @@ QString keyText(const std::filesystem::path& path) {
 }
 
 std::filesystem::path pathFromKeyText(const QString& text) {
+    // Most texts hold no stand-in for a byte: their UTF-8 is their bytes.
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; }))
+        return std::filesystem::path(text.toStdString());
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
