@@ -71,6 +71,13 @@ QFont textFont(TextStyle style, QFont::Weight weight) {
     return font;
 }
 
+QFont monospacedFont(TextStyle style) {
+    QFont font = textFont(style);
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
 void applyTone(QWidget& widget, Tone tone) {
     // From the application's palette, so toning a widget twice does not fade it twice.
     const QColor colour = toneColour(tone, QApplication::palette());

@@ -19,6 +19,8 @@ QColor toneColour(Tone tone, const QPalette& palette);
 enum class TextStyle { body, callout, caption, caption2, headline, title, largeTitle };
 
 QFont textFont(TextStyle style, QFont::Weight weight = QFont::Normal);
+// The style's size in a monospaced family: commands, logs, and digits of one width that line up.
+QFont monospacedFont(TextStyle style);
 
 // Sets the widget's font and foreground (WindowText and Text) to the style and tone.
 void applyTextStyle(QWidget& widget, TextStyle style, Tone tone = Tone::primary,

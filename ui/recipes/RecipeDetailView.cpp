@@ -91,7 +91,7 @@ RecipeDetailView::RecipeDetailView(OpenedRecipe opened, QWidget* parent)
         rowLayout->setSpacing(6);
         auto* number = new QLabel(QString::number(++position) + QStringLiteral("."), row);
         number->setObjectName(QStringLiteral("detailStepNumber"));
-        number->setFont(monospacedDigitsFont(TextStyle::caption));
+        number->setFont(monospacedFont(TextStyle::caption));
         applyTone(*number, Tone::secondary);
         rowLayout->addWidget(number, 0, Qt::AlignTop);
         if (!line.isSupported) {

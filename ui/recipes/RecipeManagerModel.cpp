@@ -67,7 +67,7 @@ QVariant RecipeManagerModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         if (role == Qt::FontRole)
-            return monospacedDigitsFont(TextStyle::body);
+            return monospacedFont(TextStyle::body);
         break;
     case requiredTools:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)

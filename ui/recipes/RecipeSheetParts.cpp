@@ -60,13 +60,6 @@ QScrollArea* makeSheetScrollArea(const QString& objectName, QWidget* parent) {
     return area;
 }
 
-QFont monospacedDigitsFont(TextStyle style) {
-    QFont font = textFont(style);
-    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    font.setStyleHint(QFont::Monospace);
-    return font;
-}
-
 QString menuItemText(const QString& name) {
     QString text = name;
     return text.replace(u'&', QStringLiteral("&&"));

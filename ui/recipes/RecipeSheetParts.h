@@ -28,9 +28,6 @@ QFrame* makeDivider(QWidget* parent);
 // asks for more, so long lists scroll inside the sheet.
 QScrollArea* makeSheetScrollArea(const QString& objectName, QWidget* parent);
 
-// The font of the style with digits of one width, for counts and positions that line up.
-QFont monospacedDigitsFont(TextStyle style);
-
 // A Recipe name as a menu item's text: "&" is shown, never read as a keyboard mnemonic.
 QString menuItemText(const QString& name);
 

@@ -63,10 +63,7 @@ InstallAndRunSheet::InstallAndRunSheet(ToolInstallRequest request, AppState& app
     m_commands->setTextFormat(Qt::PlainText);
     m_commands->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_commands->setContentsMargins(0, 2, 0, 0);
-    QFont monospaced = textFont(TextStyle::caption);
-    monospaced.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    monospaced.setStyleHint(QFont::Monospace);
-    m_commands->setFont(monospaced);
+    m_commands->setFont(monospacedFont(TextStyle::caption));
     applyTone(*m_commands, Tone::secondary);
     layout->addWidget(m_commands);
 

@@ -125,10 +125,7 @@ QWidget* ToolRow::makeSystemHint(Clipboard& clipboard, WebLinks& webLinks) {
     m_hintText = valueLabel(QStringLiteral("systemInstallText"), m_systemHint);
     m_hintText->setWordWrap(false);
     m_hintCommand = valueLabel(QStringLiteral("systemInstallCommand"), m_systemHint);
-    QFont monospaced = textFont(TextStyle::callout);
-    monospaced.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    monospaced.setStyleHint(QFont::Monospace);
-    m_hintCommand->setFont(monospaced);
+    m_hintCommand->setFont(monospacedFont(TextStyle::callout));
     m_copyCommand = new QPushButton(QStringLiteral("Copy"), m_systemHint);
     m_copyCommand->setObjectName(QStringLiteral("copyInstallCommand"));
     m_copyCommand->setAutoDefault(false);
@@ -176,8 +173,7 @@ void ToolRow::refresh() {
 
     const bool fromSystem = m_tools.isFromSystem(m_tool);
     const std::vector<ToolRowButton> shown =
-        throughSystem ? std::vector<ToolRowButton>{}
-                      : toolRowButtons(state.kind, fromSystem, m_tools.offersHomebrewInstall(m_tool));
+        toolRowButtons(state.kind, fromSystem, m_tools.offersHomebrewInstall(m_tool));
     const auto has = [&shown](ToolRowButton button) {
         return std::find(shown.begin(), shown.end(), button) != shown.end();
     };

@@ -282,10 +282,7 @@ QWidget* ToolSetupView::makeTechnicalLog() {
     m_log->setObjectName(QStringLiteral("technicalLogText"));
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_log->setFixedHeight(120);
-    QFont monospaced = textFont(TextStyle::caption);
-    monospaced.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    monospaced.setStyleHint(QFont::Monospace);
-    m_log->setFont(monospaced);
+    m_log->setFont(monospacedFont(TextStyle::caption));
     applyTone(*m_log, Tone::secondary);
     auto* copy =
         smallButton(QStringLiteral("Copy Technical Log"), QStringLiteral("copyTechnicalLog"), m_logContent);

@@ -6,6 +6,7 @@
 #include <QMimeDatabase>
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace quorvelle::ui {
 namespace {
@@ -24,18 +25,14 @@ QImage imageOf(const ThumbnailPixels& pixels) {
     return image;
 }
 
-// The file's size and modification time, or none for a file that is not there (or not a file).
+// The file's size and modification time, or none for a file that is not there (or not a file). One
+// stat: it runs for every row painted.
 std::optional<std::pair<qint64, qint64>> stampOf(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    const auto modified = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
-    return std::pair{static_cast<qint64>(size), static_cast<qint64>(modified.time_since_epoch().count())};
+    return std::pair{static_cast<qint64>(info.st_size),
+                     static_cast<qint64>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
 } // namespace
