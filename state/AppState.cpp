@@ -129,6 +129,8 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     // edit (the cache keeps this from reading an image twice).
     connect(m_toolState.get(), &ToolState::statusesChanged, this, &AppState::updateMetadataProbes);
 
+    // The store moved an unreadable file aside before anything wrote; the user hears of it once.
+    m_settingsResetNotice = defaults->damagedFileKeptAt();
     refreshPreview();
     checkInterruptedRun();
     startLaunchJobs(temporary);
@@ -315,6 +317,10 @@ void AppState::setLibraryWindowOpen(bool open) {
 
 void AppState::setShowInterruptedRunNotice(bool show) {
     assign(m_showInterruptedRunNotice, show, &AppState::showInterruptedRunNoticeChanged);
+}
+
+void AppState::setSettingsResetNotice(std::optional<QString> keptAt) {
+    assign(m_settingsResetNotice, std::move(keptAt), &AppState::settingsResetNoticeChanged);
 }
 
 void AppState::setPendingSwitchDestination(std::optional<RecipeSwitchDestination> destination) {

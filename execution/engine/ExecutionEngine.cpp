@@ -61,7 +61,7 @@ void count(RunSummary& summary, const PlannedFile& file, const RunFileState& sta
         break;
     case RunFileState::Kind::completed:
         ++summary.completed;
-        summary.originalBytes += file.input.byteCount.value_or(0);
+        summary.originalBytes += state.sourceByteCount.value_or(file.input.byteCount.value_or(0));
         summary.outputBytes += state.outputByteCount;
         if (!file.warnings.empty())
             ++summary.warnings;

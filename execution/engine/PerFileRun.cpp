@@ -110,7 +110,10 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
     }
     if (keepsModificationDate(file) && file.input.facts.modificationDate)
         setModificationDate(destination, *file.input.facts.modificationDate); // a failure keeps the file
-    return RunFileState::completed(*byteCount, QFile::decodeName(destination.c_str()), run.stats.note);
+    RunFileState completed =
+        RunFileState::completed(*byteCount, QFile::decodeName(destination.c_str()), run.stats.note);
+    completed.sourceByteCount = run.sourceByteCount;
+    return completed;
 }
 
 // Everything after the work folder exists; the caller removes the folder whatever this returns.
@@ -119,14 +122,16 @@ RunFileState runInWorkFolder(FileRun& run, const fs::path& destination) {
     // Looked at without following a link, right before anything reads the source: the preview saw a
     // regular file here (a link was resolved when the file was added), and a link, pipe or device in
     // its place would be followed to a file nobody chose, or block the tool reading it.
-    const std::optional<mode_t> sourceMode = itemMode(run.source());
-    if (!sourceMode)
+    const std::optional<ItemStatus> sourceStatus = itemStatus(run.source());
+    if (!sourceStatus)
         return RunFileState::failed("The source file no longer exists.",
                                     "Missing: " + fileNameOf(run.source()));
-    if (!S_ISREG(*sourceMode))
+    if (!S_ISREG(sourceStatus->mode))
         return RunFileState::failed("The file changed after preview.",
                                     "Not a regular file: " + fileNameOf(run.source()));
-    run.sourcePermissions = *sourceMode & 0777;
+    run.sourcePermissions = sourceStatus->mode & 0777;
+    // The source may have been replaced or grown since the preview: savings count what is read now.
+    run.sourceByteCount = sourceStatus->byteCount;
     if (itemExists(destination))
         return destinationTaken(file, destination);
 

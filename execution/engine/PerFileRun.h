@@ -7,6 +7,7 @@
 #include "execution/process/ToolRun.h"
 
 #include <QString>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -43,6 +44,8 @@ public:
     int artifactCounter = 0;
     // The source's permission bits when the run first looked at it; the delivered file gets no more.
     mode_t sourcePermissions = 0600;
+    // The source's size when the run first looked at it, right before anything read it.
+    std::optional<std::int64_t> sourceByteCount;
 
     // The source file; only ever read.
     const std::filesystem::path& source() const;

@@ -172,11 +172,11 @@ bool itemExists(const fs::path& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::optional<mode_t> itemMode(const fs::path& path) {
+std::optional<ItemStatus> itemStatus(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
         return std::nullopt;
-    return info.st_mode;
+    return ItemStatus{info.st_mode, static_cast<std::int64_t>(info.st_size)};
 }
 
 fs::path temporaryFolder() {

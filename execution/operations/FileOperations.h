@@ -22,9 +22,14 @@ struct FileOperationError {
 // True when anything, a dangling link included, is at the path.
 bool itemExists(const std::filesystem::path& path);
 
-// The type and permission bits of the item at the path itself (a link is not followed), or nothing
-// when there is none.
-std::optional<mode_t> itemMode(const std::filesystem::path& path);
+// The item at the path itself (a link is not followed): its type and permission bits and its size.
+struct ItemStatus {
+    mode_t mode = 0;
+    std::int64_t byteCount = 0;
+};
+
+// The status of the item at the path, or nothing when there is none.
+std::optional<ItemStatus> itemStatus(const std::filesystem::path& path);
 
 // Creates "Quorvelle-" + a fresh upper-case UUID in the temporary folder with mode 0700. The folder
 // must not exist beforehand.

@@ -36,6 +36,17 @@ QMessageBox* makeInterruptedRunNotice(QWidget* parent) {
         QMessageBox::Information, parent);
 }
 
+QMessageBox* makeSettingsResetNotice(const QString& keptAt, QWidget* parent) {
+    return makeNotice(QStringLiteral("settingsResetNotice"),
+                      QCoreApplication::translate("MainWindowAlerts", "Settings were reset"),
+                      QCoreApplication::translate(
+                          "MainWindowAlerts", "Quorvelle couldn't read its settings file, so the steps and "
+                                              "every setting start over from their defaults. The old file "
+                                              "is at “%1”.")
+                          .arg(keptAt),
+                      QMessageBox::Warning, parent);
+}
+
 QMessageBox* makeRecipeErrorAlert(const QString& message, QWidget* parent) {
     return makeNotice(QStringLiteral("recipeErrorAlert"),
                       QCoreApplication::translate("MainWindowAlerts", "The Recipe operation didn't finish"),

@@ -10,6 +10,10 @@ namespace quorvelle::ui {
 // Shown on the first launch after a run that never finished; its one button has no action of its own.
 QMessageBox* makeInterruptedRunNotice(QWidget* parent);
 
+// Shown on the launch that found the settings file unreadable and started over; names where the old
+// file is now.
+QMessageBox* makeSettingsResetNotice(const QString& keptAt, QWidget* parent);
+
 // A Recipe operation that failed anywhere in the program; the message is shown as it is.
 QMessageBox* makeRecipeErrorAlert(const QString& message, QWidget* parent);
 

@@ -156,6 +156,16 @@ void MainWindowView::addPresentations() {
          }});
     watch(&state, &AppState::pendingImportChanged);
 
+    // Before the welcome sheet, which a reset brings back: the user learns why first.
+    queue.add({QStringLiteral("settingsResetNotice"),
+               [&state] { return state.settingsResetNotice().has_value(); },
+               [&state](QWidget* parent) {
+                   return makeSettingsResetNotice(state.settingsResetNotice().value_or(QString()), parent);
+               },
+               [&state] { state.setSettingsResetNotice(std::nullopt); },
+               {}});
+    watch(&state, &AppState::settingsResetNoticeChanged);
+
     OnboardingState& onboarding = state.onboarding();
     queue.add({QStringLiteral("onboarding"),
                [&onboarding] { return onboarding.isPresented(); },
