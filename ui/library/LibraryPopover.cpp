@@ -314,11 +314,9 @@ void LibraryPopover::takePlaceOf(const LibraryPopover& other) {
     m_searchField->showText(m_search);
     m_selectionID = other.m_selectionID;
     m_listReplaced = false;
-    if (!isVisible()) {
-        m_stale = true;
+    rebuild(); // a hidden view only notes that it is to be drawn again
+    if (!isVisible())
         return;
-    }
-    rebuild();
     // The same entry at the top of the list, then the selected one in view if this list is shorter.
     layout()->activate();
     m_list->verticalScrollBar()->setValue(other.m_list->verticalScrollBar()->value());
@@ -581,7 +579,6 @@ void LibraryPopover::updateBars() {
     m_bottomBar->setFixedHeight(stepsTab ? 104 : 42);
     m_bottomBar->setVisible(barShown);
     m_bottomBarDivider->setVisible(barShown);
-    m_stepBarContent->setVisible(kind != nullptr);
     if (kind) {
         m_stepSymbol->setEntry(*selected);
         m_stepName->setText(selected->title());
