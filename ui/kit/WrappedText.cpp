@@ -15,9 +15,7 @@ WrappedText::WrappedText(QWidget* parent) : QTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setTextInteractionFlags(Qt::NoTextInteraction);
-    setFocusPolicy(Qt::NoFocus);
-    setContextMenuPolicy(Qt::NoContextMenu);
+    setSelectable(false);
     document()->setDocumentMargin(0);
     // Drawn on whatever stands behind it, as a label is.
     QPalette clear = palette();
@@ -34,6 +32,13 @@ void WrappedText::setText(const QString& text) {
         return;
     setPlainText(text);
     updateGeometry();
+}
+
+void WrappedText::setSelectable(bool selectable) {
+    setTextInteractionFlags(selectable ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    setContextMenuPolicy(selectable ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    viewport()->setCursor(selectable ? Qt::IBeamCursor : Qt::ArrowCursor);
 }
 
 int WrappedText::heightForWidth(int width) const {

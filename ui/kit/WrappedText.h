@@ -17,6 +17,8 @@ public:
 
     QString text() const { return toPlainText(); }
     void setText(const QString& text);
+    // Selectable text takes a click's focus and shows the text cursor; other text is only read.
+    void setSelectable(bool selectable);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -140,8 +140,7 @@ void CommandDisclosure::refresh() {
         line->setObjectName(QStringLiteral("commandLine"));
         line->setFont(mono);
         line->setText(command.shellLine());
-        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        line->setFocusPolicy(Qt::ClickFocus);
+        line->setSelectable(true);
         m_lines->addWidget(line);
     }
     m_note->setText(m_content.text);
