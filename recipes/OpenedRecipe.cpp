@@ -9,6 +9,21 @@
 #include <QJsonDocument>
 
 namespace quorvelle {
+namespace {
+
+// A step kind this version lacks, named as a person reads it: the last part of its identifier
+// ("com.harvik.quorvelle.action.sharpen-image" is "sharpen-image"), kept short.
+QString unknownStepName(const QString& definitionID) {
+    constexpr qsizetype longest = 40;
+    const QString name = definitionID.section(u'.', -1, -1, QString::SectionSkipEmpty).trimmed();
+    const QString unknown = QStringLiteral("a step this version doesn't know");
+    if (name.isEmpty())
+        return unknown;
+    const QString shown = graphemeCount(name) > longest ? leftGraphemes(name, longest - 1) + u'…' : name;
+    return unknown + QStringLiteral(" (") + shown + u')';
+}
+
+} // namespace
 
 QString RecipeOpenError::message() const {
     switch (kind) {
@@ -94,9 +109,9 @@ std::expected<OpenedRecipe, RecipeOpenError> openRecipeDocument(const QByteArray
         const AnyActionDefinition* definition = AnyActionDefinition::lookup(action.definitionID);
         if (!definition) {
             opened.unknownActionIDs.push_back(action.definitionID);
-            opened.warnings.push_back({QStringLiteral("“%1” is not supported by this version of Quorvelle. ")
-                                           .arg(action.definitionID) +
-                                       keptButNeverRuns});
+            opened.warnings.push_back(
+                {QStringLiteral("This Recipe has %1. ").arg(unknownStepName(action.definitionID)) +
+                 keptButNeverRuns});
         } else if (!definition->makeApplier(action.parameterData)) {
             opened.invalidActionInstanceIDs.push_back(action.id);
             opened.warnings.push_back({QStringLiteral("The settings of one “%1” step couldn't be read. ")

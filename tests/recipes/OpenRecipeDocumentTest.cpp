@@ -216,10 +216,8 @@ TEST(OpenRecipeDocument, StepsThatCannotRunAreKeptAndReportedInOrder) {
     EXPECT_EQ(opened->recipe, recipe); // nothing dropped or changed
     EXPECT_EQ(opened->unknownActionIDs, (std::vector<QString>{future, future}));
     EXPECT_EQ(opened->invalidActionInstanceIDs, std::vector<QUuid>{recipe.pipeline.actions[2].id});
-    const QString unknown =
-        QString::fromUtf8("\u201C") + future +
-        QString::fromUtf8("\u201D is not supported by this version of Quorvelle. It will be "
-                          "kept but never runs.");
+    const QString unknown = QStringLiteral("This Recipe has a step this version doesn't know "
+                                           "(from-the-future). It will be kept but never runs.");
     const std::vector<RecipeCompatibilityWarning> expected{
         {unknown},
         {QString::fromUtf8(
@@ -229,6 +227,31 @@ TEST(OpenRecipeDocument, StepsThatCannotRunAreKeptAndReportedInOrder) {
         {"This Recipe was updated from an older format (version 0). The original file was not changed."},
     };
     EXPECT_EQ(opened->warnings, expected);
+}
+
+// An unknown kind is named by the last part of its identifier, never by the identifier itself.
+TEST(OpenRecipeDocument, AnUnknownStepIsNamedAsAPersonReadsIt) {
+    const struct {
+        QString definitionID;
+        QString named;
+    } cases[] = {
+        {"com.harvik.quorvelle.action.sharpen-image", "a step this version doesn't know (sharpen-image)"},
+        {"org.example.filters.Blur", "a step this version doesn't know (Blur)"},
+        {"sharpen", "a step this version doesn't know (sharpen)"},
+        {"com.example.sharpen.", "a step this version doesn't know (sharpen)"},
+        {"...", "a step this version doesn't know"},
+        {QString(60, u'x'), "a step this version doesn't know (" + QString(39, u'x') + "\u2026)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.definitionID.toStdString());
+        Recipe recipe = sampleRecipe("Odd");
+        recipe.pipeline.actions = {test::sampleStep(QByteArray("{}"), true, c.definitionID)};
+        const auto opened = openRecipeDocument(bytesOf(documentJson(recipe)));
+        ASSERT_TRUE(opened) << opened.error().message().toStdString();
+        ASSERT_EQ(opened->warnings.size(), 1u);
+        EXPECT_EQ(opened->warnings[0].message,
+                  "This Recipe has " + c.named + ". It will be kept but never runs.");
+    }
 }
 
 TEST(OpenRecipeDocument, SizeLimitIsExactAndNeedsNoParse) {
