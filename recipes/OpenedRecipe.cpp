@@ -11,19 +11,21 @@
 namespace quorvelle {
 namespace {
 
-// A step kind this version lacks, named as a person reads it: the last part of its identifier
-// ("com.harvik.quorvelle.action.sharpen-image" is "sharpen-image"), kept short.
-QString unknownStepName(const QString& definitionID) {
-    constexpr qsizetype longest = 40;
-    const QString name = definitionID.section(u'.', -1, -1, QString::SectionSkipEmpty).trimmed();
+// "a step this version doesn't know (sharpen-image)", or without the brackets when the identifier
+// has no readable part.
+QString unknownStepPhrase(const QString& definitionID) {
     const QString unknown = QStringLiteral("a step this version doesn't know");
-    if (name.isEmpty())
-        return unknown;
-    const QString shown = graphemeCount(name) > longest ? leftGraphemes(name, longest - 1) + u'…' : name;
-    return unknown + QStringLiteral(" (") + shown + u')';
+    const QString name = unknownStepKindName(definitionID);
+    return name.isEmpty() ? unknown : unknown + QStringLiteral(" (") + name + u')';
 }
 
 } // namespace
+
+QString unknownStepKindName(const QString& definitionID) {
+    constexpr qsizetype longest = 40;
+    const QString name = definitionID.section(u'.', -1, -1, QString::SectionSkipEmpty).trimmed();
+    return graphemeCount(name) > longest ? leftGraphemes(name, longest - 1) + u'…' : name;
+}
 
 QString RecipeOpenError::message() const {
     switch (kind) {
@@ -110,7 +112,7 @@ std::expected<OpenedRecipe, RecipeOpenError> openRecipeDocument(const QByteArray
         if (!definition) {
             opened.unknownActionIDs.push_back(action.definitionID);
             opened.warnings.push_back(
-                {QStringLiteral("This Recipe has %1. ").arg(unknownStepName(action.definitionID)) +
+                {QStringLiteral("This Recipe has %1. ").arg(unknownStepPhrase(action.definitionID)) +
                  keptButNeverRuns});
         } else if (!definition->makeApplier(action.parameterData)) {
             opened.invalidActionInstanceIDs.push_back(action.id);

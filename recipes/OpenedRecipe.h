@@ -36,6 +36,10 @@ struct OpenedRecipe {
     friend bool operator==(const OpenedRecipe&, const OpenedRecipe&) = default;
 };
 
+// A step kind this version lacks, named as a person reads it: the last part of its identifier
+// ("com.harvik.quorvelle.action.sharpen-image" is "sharpen-image"), kept short; empty when there is none.
+QString unknownStepKindName(const QString& definitionID);
+
 // Why some bytes are not a readable Recipe.
 struct RecipeOpenError {
     enum class Kind { tooLarge, notARecipe, requiresNewerQuorvelle, corrupt, limitExceeded };
