@@ -6,6 +6,7 @@
 #include "execution/engine/ExecutionEngine.h"
 #include "execution/process/ProcessRunner.h"
 #include "support/Fixtures.h"
+#include "support/ScratchMount.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -135,6 +136,53 @@ TEST(BatchRun, ABatchOfImagesRunsEndToEndIntoTheOutputFolders) {
         EXPECT_TRUE(
             QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
+}
+
+// Sources in a folder mounted read-only: the output folder beside them cannot be made, and every file
+// fails with the sentence for it before any tool runs.
+TEST(BatchRun, SourcesInAReadOnlyFolderFailBeforeTheirToolsRun) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const fs::path root = test::makeTempFolder();
+    fs::create_directories(root / "photos");
+    std::vector<InputFile> sources;
+    for (const char* name : {"one.png", "two.jpg", "three.png"})
+        test::makeImage(root / "photos" / name, 64, 48);
+    auto view = test::ScratchMount::readOnlyView(root / "photos");
+    QUORVELLE_REQUIRE_MOUNT(view);
+    for (const char* name : {"one.png", "two.jpg", "three.png"})
+        sources.push_back(queuedImage(view->path() / name));
+
+    ExecutionEngine engine;
+    engine.runner = std::make_shared<ProcessRunner>();
+    engine.toolExecutables = {{ToolID::imageMagick, test::toolPath("magick")}};
+    ResizeParameters fit;
+    fit.width = 32;
+    fit.height = 32;
+    Pipeline pipeline;
+    pipeline.actions = {action(ResizeStep::id, fit)};
+    const ExecutionPlan plan = PipelineCompiler(OutputPolicy{}).compile(sources, pipeline);
+    ASSERT_EQ(plan.outputFileCount(), 3);
+
+    std::mutex lock;
+    std::map<QUuid, std::vector<Kind>> states;
+    std::map<QUuid, RunFileState> finals;
+    const RunSummary summary = engine.run(plan, std::nullopt,
+                                          [&](const ExecutionEvent& event) {
+                                              std::lock_guard guard(lock);
+                                              if (event.kind == ExecutionEvent::Kind::fileState) {
+                                                  states[event.fileID].push_back(event.state.kind);
+                                                  finals[event.fileID] = event.state;
+                                              }
+                                          },
+                                          {});
+    EXPECT_EQ(summary.failed, 3);
+    for (const PlannedFile& file : plan.files) {
+        EXPECT_EQ(states[file.input.id], (std::vector<Kind>{Kind::waiting, Kind::failed}));
+        EXPECT_EQ(finals[file.input.id].message, "The output folder is not writable.");
+        EXPECT_TRUE(finals[file.input.id].technicalDetails.startsWith("Read-only file system"))
+            << finals[file.input.id].technicalDetails.toStdString();
+    }
+    EXPECT_FALSE(fs::exists(root / "photos" / OutputPolicy{}.outputFolderName.toStdString()));
 }
 
 } // namespace
