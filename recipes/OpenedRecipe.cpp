@@ -3,6 +3,7 @@
 #include "core/steps/AnyActionDefinition.h"
 #include "core/text/Graphemes.h"
 #include "core/text/JsonValues.h"
+#include "recipes/RecipeFileReading.h"
 #include "recipes/RecipeMigration.h"
 
 #include <QHashFunctions>
@@ -28,7 +29,7 @@ QString RecipeOpenError::message() const {
     case Kind::notAFile:
         return QStringLiteral("This isn't a file.");
     case Kind::unreadable:
-        return QStringLiteral("The file could not be read. (%1)").arg(detail);
+        return QStringLiteral("%1 (%2)").arg(unreadableRecipeFileReason(), detail);
     }
     return {};
 }

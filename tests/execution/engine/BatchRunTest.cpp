@@ -38,6 +38,25 @@ template <typename Parameters> ActionInstance action(const char* definitionID, c
     return {QUuid::createUuid(), definitionID, true, 1, *parameters.encodedData()};
 }
 
+// Every file's states as the run reported them, and the last one.
+struct Recorded {
+    std::mutex lock;
+    std::map<QUuid, std::vector<Kind>> states;
+    std::map<QUuid, RunFileState> finals;
+};
+
+RunSummary runRecording(const ExecutionEngine& engine, const ExecutionPlan& plan, Recorded& recorded) {
+    return engine.run(plan, std::nullopt,
+                      [&recorded](const ExecutionEvent& event) {
+                          std::lock_guard guard(recorded.lock);
+                          if (event.kind == ExecutionEvent::Kind::fileState) {
+                              recorded.states[event.fileID].push_back(event.state.kind);
+                              recorded.finals[event.fileID] = event.state;
+                          }
+                      },
+                      {});
+}
+
 // A whole batch of images, compiled from a pipeline as the application compiles it, through the
 // engine with its real per-file run and the real tools. Every file's result must match its preview.
 TEST(BatchRun, ABatchOfImagesRunsEndToEndIntoTheOutputFolders) {
@@ -96,18 +115,10 @@ TEST(BatchRun, ABatchOfImagesRunsEndToEndIntoTheOutputFolders) {
         existing.write("already here");
         existing.close();
 
-        std::mutex lock;
-        std::map<QUuid, std::vector<Kind>> states;
-        std::map<QUuid, RunFileState> finals;
-        const RunSummary summary = engine.run(plan, std::nullopt,
-                                              [&](const ExecutionEvent& event) {
-                                                  std::lock_guard guard(lock);
-                                                  if (event.kind == ExecutionEvent::Kind::fileState) {
-                                                      states[event.fileID].push_back(event.state.kind);
-                                                      finals[event.fileID] = event.state;
-                                                  }
-                                              },
-                                              {});
+        Recorded recorded;
+        const RunSummary summary = runRecording(engine, plan, recorded);
+        auto& states = recorded.states;
+        auto& finals = recorded.finals;
 
         const std::string what = toRaw(target).toStdString();
         EXPECT_EQ(summary.completed, static_cast<int>(inputs.size()) - 1) << what;
@@ -163,18 +174,10 @@ TEST(BatchRun, SourcesInAReadOnlyFolderFailBeforeTheirToolsRun) {
     const ExecutionPlan plan = PipelineCompiler(OutputPolicy{}).compile(sources, pipeline);
     ASSERT_EQ(plan.outputFileCount(), 3);
 
-    std::mutex lock;
-    std::map<QUuid, std::vector<Kind>> states;
-    std::map<QUuid, RunFileState> finals;
-    const RunSummary summary = engine.run(plan, std::nullopt,
-                                          [&](const ExecutionEvent& event) {
-                                              std::lock_guard guard(lock);
-                                              if (event.kind == ExecutionEvent::Kind::fileState) {
-                                                  states[event.fileID].push_back(event.state.kind);
-                                                  finals[event.fileID] = event.state;
-                                              }
-                                          },
-                                          {});
+    Recorded recorded;
+    const RunSummary summary = runRecording(engine, plan, recorded);
+    auto& states = recorded.states;
+    auto& finals = recorded.finals;
     EXPECT_EQ(summary.failed, 3);
     for (const PlannedFile& file : plan.files) {
         EXPECT_EQ(states[file.input.id], (std::vector<Kind>{Kind::waiting, Kind::failed}));
