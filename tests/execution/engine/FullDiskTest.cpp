@@ -76,27 +76,33 @@ TEST_F(FullDiskTest, AToolThatRunsOutOfRoomInTheTemporaryFolderSaysTheDiskIsFull
         std::vector<ExecutionStep> steps;
         std::uint64_t room; // what the earlier steps need; the failing tool's output does not fit
         QString tool;       // the tool's own name in the details
+        QString said;       // and some of what it said, kept there
     };
     const std::uint64_t copyOfPhoto = fs::file_size(photo) + page;
+    const std::uint64_t beforeMozJPEG =
+        imageMagickOutputSize(noise, convertTo(OutputImageFormat::jpeg)[0], "jpg") + page;
+    const std::uint64_t beforeJPEGXL =
+        imageMagickOutputSize(noise, convertTo(OutputImageFormat::jxl)[0], "png") + page;
+    const StripMetadataParameters clean = StripMetadataParameters::privacyClean();
     const std::vector<Case> cases = {
-        {"ImageMagick", noise, {halfSize()}, 0, "magick"},
-        {"MozJPEG", noise, convertTo(OutputImageFormat::jpeg),
-         imageMagickOutputSize(noise, convertTo(OutputImageFormat::jpeg)[0], "jpg") + page, "cjpeg"},
-        {"JPEG XL", noise, convertTo(OutputImageFormat::jxl),
-         imageMagickOutputSize(noise, convertTo(OutputImageFormat::jxl)[0], "png") + page, "cjxl"},
-        {"qpdf, which exits 0 and leaves an empty file", pdf, {ExecutionStep::compressPDF()}, 0, ""},
-        {"FFmpeg", clip, {ExecutionStep::convertVideo(ConvertVideoParameters{})}, 0, "FFmpeg"},
-        {"jpegoptim", photo, {ExecutionStep::optimizeJPEG(OptimizeParameters{})}, copyOfPhoto, "jpegoptim"},
+        {"ImageMagick", noise, {halfSize()}, 0, "magick", ""},
+        {"MozJPEG", noise, convertTo(OutputImageFormat::jpeg), beforeMozJPEG, "cjpeg", "out of disk space"},
+        {"JPEG XL", noise, convertTo(OutputImageFormat::jxl), beforeJPEGXL, "cjxl",
+         "No space left on device"},
+        {"qpdf, which exits 0 and leaves an empty file", pdf, {ExecutionStep::compressPDF()}, 0, "", ""},
+        {"FFmpeg", clip, {ExecutionStep::convertVideo({})}, 0, "FFmpeg", "No space left on device"},
+        {"jpegoptim", photo, {ExecutionStep::optimizeJPEG({})}, copyOfPhoto, "jpegoptim", "write failed"},
         {"ExifTool",
          photo,
-         {ExecutionStep::stripMetadata(StripMetadataParameters::privacyClean(), true)},
+         {ExecutionStep::stripMetadata(clean, true)},
          copyOfPhoto,
-         "exiftool"},
+         "exiftool",
+         "Error writing output file"},
     };
     const QByteArray temporary = qgetenv("TMPDIR");
-    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", temporary); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", temporary); });
         auto scratch = test::ScratchMount::tmpfs(scratchSize);
         QUORVELLE_REQUIRE_MOUNT(scratch);
         ASSERT_TRUE(scratch->fillLeaving(c.room));
@@ -109,6 +115,7 @@ TEST_F(FullDiskTest, AToolThatRunsOutOfRoomInTheTemporaryFolderSaysTheDiskIsFull
         if (!c.tool.isEmpty()) {
             EXPECT_TRUE(outcome.state.technicalDetails.startsWith("Tool: " + c.tool))
                 << describe(outcome.state);
+            EXPECT_TRUE(outcome.state.technicalDetails.contains(c.said)) << describe(outcome.state);
         }
         EXPECT_FALSE(fs::exists(delivered(result)));
     }
