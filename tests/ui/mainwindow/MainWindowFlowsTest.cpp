@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -180,6 +181,33 @@ TEST_F(MainWindowFlowsTest, EveryRejectedRecipeFileOfManyOpenedAtOnceIsNamedWith
         30000));
     EXPECT_EQ(named, expected);
     EXPECT_FALSE(state->recipeState().lastError().has_value());
+}
+
+// Files rejected while an alert is shown wait for the next one, which lists each with its reason.
+TEST_F(MainWindowFlowsTest, RejectionsThatComeWhileAnAlertIsShownAreListedTogetherInTheNext) {
+    const std::filesystem::path folder = test::makeTempFolder();
+    QStringList paths;
+    for (const char* name : {"a.quorvellerecipe", "b.quorvellerecipe", "c.quorvellerecipe"})
+        paths << test::toQString(folder / name);
+    std::filesystem::create_directory(folder / "b.quorvellerecipe");
+    state->openURLs(paths);
+    ASSERT_TRUE(waitForShown("recipeRejectionAlert"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->recipeState().rejectedFiles().size() == 3; }));
+    auto* first = qobject_cast<QMessageBox*>(shown("recipeRejectionAlert"));
+    EXPECT_EQ(first->text(), "“a.quorvellerecipe” couldn't be opened");
+    EXPECT_EQ(first->informativeText(), "The file could not be read. (No such file or directory)");
+    const QPointer<QMessageBox> firstAlert(first);
+    QTest::keyClick(first, Qt::Key_Return);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !firstAlert && shown("recipeRejectionAlert"); }));
+    auto* next = qobject_cast<QMessageBox*>(shown("recipeRejectionAlert"));
+    EXPECT_EQ(next->text(), "2 Recipe files couldn't be opened");
+    EXPECT_EQ(next->informativeText(),
+              "“b.quorvellerecipe”: This isn't a file.\n"
+              "“c.quorvellerecipe”: The file could not be read. (No such file or directory)");
+    QTest::keyClick(next, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->recipeState().rejectedFiles().empty(); }));
+    EXPECT_EQ(shown("recipeRejectionAlert"), nullptr);
 }
 
 TEST_F(MainWindowFlowsTest, TheInstallAndRunSheetFollowsTheRequest) {
