@@ -3,6 +3,7 @@
 #include "core/steps/AnyActionDefinition.h"
 #include "core/text/Graphemes.h"
 #include "core/text/JsonValues.h"
+#include "recipes/RecipeFileReading.h"
 #include "recipes/RecipeMigration.h"
 
 #include <QHashFunctions>
@@ -37,9 +38,15 @@ QString RecipeOpenError::message() const {
         return QStringLiteral(
             "This Recipe was created by a newer version of Quorvelle and cannot be edited safely.");
     case Kind::corrupt:
+        if (detail.isEmpty())
+            return QStringLiteral("This Recipe is damaged or incomplete.");
         return QStringLiteral("This Recipe is damaged or incomplete. (%1)").arg(detail);
     case Kind::limitExceeded:
         return QStringLiteral("This Recipe exceeds a safety limit. (%1)").arg(detail);
+    case Kind::notAFile:
+        return QStringLiteral("This isn't a file.");
+    case Kind::unreadable:
+        return QStringLiteral("%1 (%2)").arg(unreadableRecipeFileReason(), detail);
     }
     return {};
 }
@@ -100,7 +107,7 @@ std::expected<OpenedRecipe, RecipeOpenError> openRecipeDocument(const QByteArray
 
     auto document = RecipeDocument::fromJson(QJsonDocument::fromJson(current).object());
     if (!document)
-        return std::unexpected(RecipeOpenError::corrupt(QStringLiteral("DecodingError")));
+        return std::unexpected(RecipeOpenError::corrupt({}));
     if (auto limits = validateRecipeLimits(document->recipe); !limits)
         return std::unexpected(limits.error());
 

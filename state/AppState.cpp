@@ -220,7 +220,8 @@ void AppState::requestRecipeImport(const QString& path) {
     }
     m_importEvaluationInFlight = true;
     QPointer<AppState> self(this);
-    m_recipeState->evaluateImport(pathFromKeyText(path), [self](RecipeState::ImportEvaluationResult result) {
+    const std::filesystem::path file = pathFromKeyText(path);
+    m_recipeState->evaluateImport(file, [self, file](RecipeState::ImportEvaluationResult result) {
         if (!self)
             return;
         if (result) {
@@ -228,8 +229,8 @@ void AppState::requestRecipeImport(const QString& path) {
             self->m_importEvaluationInFlight = false;
             return;
         }
-        // A file that cannot be read or is no Recipe: its sentence, and the next file at once.
-        self->m_recipeState->setLastError(result.error().message());
+        // A file that cannot be read or is no Recipe: named with its sentence, and the next file at once.
+        self->m_recipeState->rejectFile({displayText(file.filename()), result.error().message()});
         self->m_importEvaluationInFlight = false;
         self->drainExternalOpenQueue();
     });

@@ -1,6 +1,7 @@
 #include "execution/engine/PerFileRun.h"
 
 #include "core/plan/PlannedFile.h"
+#include "execution/adapters/ErrorPhrases.h"
 #include "execution/operations/ExifToolOperation.h"
 #include "execution/operations/FFmpegOperation.h"
 #include "execution/operations/FileOperations.h"
@@ -91,7 +92,8 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
     }
     const auto byteCount = verifyOutput(staged, format, pixelSize, allowEmpty);
     if (!byteCount)
-        return RunFileState::failed(byteCount.error().message(), "Staged output: " + fileNameOf(staged));
+        return RunFileState::failed(FileRun::outputFailureSentence(byteCount.error(), staged),
+                                    "Staged output: " + fileNameOf(staged));
 
     run.send(RunFileState::movingOutput());
     const QString notMoved = QStringLiteral("The output couldn't be moved into place.");
@@ -104,9 +106,7 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
         const FileOperationError& error = moved.error();
         if (error.code == EEXIST)
             return destinationTaken(file, destination);
-        return RunFileState::failed(
-            error.isPermissionDenied() ? QStringLiteral("The output folder is not writable.") : notMoved,
-            error.description);
+        return RunFileState::failed(outputFolderFailureSentence(error).value_or(notMoved), error.description);
     }
     if (keepsModificationDate(file) && file.input.facts.modificationDate)
         setModificationDate(destination, *file.input.facts.modificationDate); // a failure keeps the file
@@ -140,7 +140,10 @@ RunFileState runInWorkFolder(FileRun& run, const fs::path& destination) {
     if (operations.empty()) {
         const fs::path copy = run.nextArtifact(run.currentExtension);
         if (auto copied = copyFileExclusive(run.source(), copy); !copied)
-            return RunFileState::failed("The file couldn't be copied.", copied.error().description);
+            return RunFileState::failed(copied.error().isNoSpace()
+                                            ? diskFullSentence()
+                                            : QStringLiteral("The file couldn't be copied."),
+                                        copied.error().description);
         run.currentOutput = copy;
         return finalStage(run, destination);
     }
@@ -208,7 +211,7 @@ std::expected<fs::path, RunFileState> FileRun::currentOutputOrNameableSource() {
 std::expected<fs::path, RunFileState> FileRun::copyOfSource(const fs::path& name) {
     const fs::path copy = workFolder / name;
     if (auto copied = copyFileExclusive(source(), copy); !copied)
-        return std::unexpected(preparationFailed(copied.error().description));
+        return std::unexpected(preparationFailed(copied.error()));
     return copy;
 }
 
@@ -222,7 +225,7 @@ std::expected<fs::path, RunFileState> FileRun::workingFile() {
     if (!currentOutput) {
         const fs::path copy = nextArtifact(currentExtension);
         if (auto copied = copyFileExclusive(source(), copy); !copied)
-            return std::unexpected(preparationFailed(copied.error().description));
+            return std::unexpected(preparationFailed(copied.error()));
         currentOutput = copy;
     }
     if (!isInsideWorkFolder(*currentOutput, workFolder))
@@ -237,20 +240,39 @@ fs::path FileRun::nextArtifact(const QString& extension) {
 
 ToolRunResult FileRun::runTool(const ToolRun& run) const {
     send(RunFileState::running());
-    return quorvelle::runTool(run, engine, stopToken);
+    ToolRunResult result = quorvelle::runTool(run, engine, stopToken);
+    // Whichever tool it was, a full disk is named as such; the details keep the tool's own words.
+    if (result.state && result.state->kind == RunFileState::Kind::failed && result.process) {
+        const QString said = result.process->stderrText() + QLatin1Char('\n') + result.process->stdoutText();
+        if (saysDiskIsFull(said.toLower()) || hasNoRoomLeft(workFolder))
+            result.state->message = diskFullSentence();
+    }
+    return result;
 }
 
 OperationOutcome FileRun::acceptArtifact(const fs::path& artifact, std::optional<ImageFormat> format,
                                          std::optional<PixelSize> pixelSize, const QString& failureDetails) {
     const auto verified = verifyOutput(artifact, format, pixelSize, false);
     if (!verified)
-        return RunFileState::failed(verified.error().message(), failureDetails);
+        return RunFileState::failed(outputFailureSentence(verified.error(), artifact), failureDetails);
     currentOutput = artifact;
     return std::nullopt;
 }
 
 RunFileState FileRun::preparationFailed(const QString& details) {
     return RunFileState::failed("The file couldn't be prepared for processing.", details);
+}
+
+RunFileState FileRun::preparationFailed(const FileOperationError& error) {
+    return error.isNoSpace() ? RunFileState::failed(diskFullSentence(), error.description)
+                             : preparationFailed(error.description);
+}
+
+QString FileRun::outputFailureSentence(const OutputVerificationFailure& failure, const fs::path& output) {
+    const bool nothingWritten =
+        std::holds_alternative<OutputVerificationFailure::NoOutputFile>(failure.kind) ||
+        std::holds_alternative<OutputVerificationFailure::EmptyOutput>(failure.kind);
+    return nothingWritten && hasNoRoomLeft(output.parent_path()) ? diskFullSentence() : failure.message();
 }
 
 RunFileState FileRun::noOutputProduced(const QString& details) {
@@ -263,6 +285,14 @@ QString FileRun::argument(const fs::path& path) {
 
 bool FileRun::isNameable(const fs::path& path) {
     return QFile::encodeName(argument(path)).toStdString() == path.native();
+}
+
+std::optional<QString> outputFolderFailureSentence(const FileOperationError& error) {
+    if (error.isPermissionDenied())
+        return QStringLiteral("The output folder is not writable.");
+    if (error.isNoSpace())
+        return diskFullSentence();
+    return std::nullopt;
 }
 
 bool isInsideWorkFolder(const fs::path& file, const fs::path& workFolder) {
@@ -289,7 +319,9 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
     const auto workFolder = givenWorkFolder ? std::expected<fs::path, FileOperationError>(*givenWorkFolder)
                                             : createWorkFolder(temporaryFolder());
     if (!workFolder)
-        return {RunFileState::failed("A temporary work folder couldn't be created.",
+        return {RunFileState::failed(workFolder.error().isNoSpace()
+                                         ? diskFullSentence()
+                                         : QStringLiteral("A temporary work folder couldn't be created."),
                                      workFolder.error().description),
                 std::nullopt};
     FileRun run(file, stats, handler, engine, stopToken, *workFolder);

@@ -55,7 +55,7 @@ struct HostileCase {
     RecipeOpenError expected;
 };
 
-const RecipeOpenError decodingError = RecipeOpenError::corrupt("DecodingError");
+const RecipeOpenError decodingError = RecipeOpenError::corrupt({});
 const RecipeOpenError badVersion = RecipeOpenError::corrupt("Missing or invalid schema version");
 
 std::vector<HostileCase> hostileCases() {
@@ -279,8 +279,13 @@ TEST(OpenRecipeDocument, MessagesAreTheUserSentences) {
     EXPECT_EQ(RecipeOpenError::notARecipe().message(), "This is not a Quorvelle Recipe.");
     EXPECT_EQ(RecipeOpenError::requiresNewerQuorvelle(7).message(),
               "This Recipe was created by a newer version of Quorvelle and cannot be edited safely.");
-    EXPECT_EQ(RecipeOpenError::corrupt("DecodingError").message(),
-              "This Recipe is damaged or incomplete. (DecodingError)");
+    // A Recipe that names no reason of its own says no more than that: no type name reaches the user.
+    EXPECT_EQ(RecipeOpenError::corrupt({}).message(), "This Recipe is damaged or incomplete.");
+    EXPECT_EQ(RecipeOpenError::corrupt("Missing or invalid schema version").message(),
+              "This Recipe is damaged or incomplete. (Missing or invalid schema version)");
+    EXPECT_EQ(RecipeOpenError::notAFile().message(), "This isn't a file.");
+    EXPECT_EQ(RecipeOpenError::unreadable("Permission denied").message(),
+              "The file could not be read. (Permission denied)");
     EXPECT_EQ(RecipeOpenError::limitExceeded("More than 100 steps").message(),
               "This Recipe exceeds a safety limit. (More than 100 steps)");
 }

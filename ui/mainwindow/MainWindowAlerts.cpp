@@ -53,4 +53,19 @@ QMessageBox* makeRecipeErrorAlert(const QString& message, QWidget* parent) {
                       message, QMessageBox::Warning, parent);
 }
 
+QMessageBox* makeRecipeRejectionAlert(const std::vector<RejectedRecipeFile>& files, QWidget* parent) {
+    if (files.size() == 1)
+        return makeNotice(QStringLiteral("recipeRejectionAlert"),
+                          QCoreApplication::translate("MainWindowAlerts", "“%1” couldn't be opened")
+                              .arg(files.front().fileName),
+                          files.front().reason, QMessageBox::Warning, parent);
+    QStringList lines;
+    for (const RejectedRecipeFile& file : files)
+        lines << QCoreApplication::translate("MainWindowAlerts", "“%1”: %2").arg(file.fileName, file.reason);
+    return makeNotice(QStringLiteral("recipeRejectionAlert"),
+                      QCoreApplication::translate("MainWindowAlerts", "%1 Recipe files couldn't be opened")
+                          .arg(files.size()),
+                      lines.join(QLatin1Char('\n')), QMessageBox::Warning, parent);
+}
+
 } // namespace quorvelle::ui
