@@ -149,7 +149,7 @@ protected:
         if (world.formulae)
             sandbox = std::make_unique<test::BrewSandbox>(*world.formulae);
         for (const QString& name : world.systemTools)
-            ASSERT_TRUE(QFile::link(systemTool(name), systemFolder() + u'/' + name));
+            ASSERT_TRUE(QFile::link(systemTool(name), systemFolder + u'/' + name));
         const QString osRelease = test::toQString(test::makeTempFolder() / "os-release");
         if (world.osRelease) {
             QFile file(osRelease);
@@ -164,7 +164,7 @@ protected:
         environment.recipeFolder = test::makeTempFolder() / "Recipes";
         environment.homebrewCandidates = {sandbox ? sandbox->brewPath()
                                                   : test::toQString(test::makeTempFolder() / "bin" / "brew")};
-        environment.systemToolSearch = {{systemFolder()}, {}, osRelease};
+        environment.systemToolSearch = {{systemFolder}, {}, osRelease};
         app = std::make_unique<QuorvelleApp>(std::move(environment), services.services());
         state().settings().setReduceEnergyUse(true);
         app->start({});
@@ -175,9 +175,7 @@ protected:
         // Two images, one of whose outputs is taken on disk already, so a run has a warning to ask about.
         fs::create_directories(folder / "Quorvelle Output");
         for (const char* taken : {"taken.png", "taken.jpg"})
-            fs::copy_file(test::makeImage(folder / "spare.png", 8, 8), folder / "Quorvelle Output" / taken,
-                          fs::copy_options::overwrite_existing);
-        fs::remove(folder / "spare.png");
+            test::makeImage(folder / "Quorvelle Output" / taken, 8, 8);
         state().addFiles({test::toQString(test::makeImage(folder / "taken.png", 8, 8)),
                           test::toQString(test::makeImage(folder / "photo.jpg", 16, 12))});
         ConvertParameters toJPEG;
@@ -191,13 +189,14 @@ protected:
         const bool everything = (world.formulae && world.formulae->size() == qsizetype(allToolIDs.size())) ||
                                 world.systemTools == everySystemTool;
         const bool nothing = !world.formulae && world.systemTools.isEmpty();
-        ASSERT_EQ(installed, everything ? qsizetype(allToolIDs.size()) : installed);
-        ASSERT_TRUE(nothing ? installed == 0 : installed > 0);
+        ASSERT_EQ(installed == qsizetype(allToolIDs.size()), everything) << installed << " tools";
+        ASSERT_EQ(installed == 0, nothing) << installed << " tools";
         ASSERT_EQ(state().toolState().osRelease().id, world.osRelease ? QStringLiteral("debian") : QString());
+        const QStringList logged = warnings.take();
+        ASSERT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
     }
 
     AppState& state() const { return app->appState(); }
-    QString systemFolder() const { return test::toQString(m_systemFolder); }
     QDialog* shown(const char* name) const { return test::shownDialog(*window, QString::fromLatin1(name)); }
 
     // The keys in the main window, which has the keyboard again once the window before has gone.
@@ -250,7 +249,7 @@ protected:
             else
                 tools.install(ToolID::exifTool, [&] { done = true; });
         } else {
-            const QString link = systemFolder() + QStringLiteral("/exiftool");
+            const QString link = systemFolder + QStringLiteral("/exiftool");
             if (present)
                 ASSERT_TRUE(QFile::remove(link));
             else
@@ -261,8 +260,9 @@ protected:
         ASSERT_NE(tools.isInstalled(ToolID::exifTool), present);
     }
 
+    WarningLog warnings; // first: it hears the launch too
     fs::path folder = test::makeTempFolder();
-    fs::path m_systemFolder = test::makeTempFolder();
+    const QString systemFolder = test::toQString(test::makeTempFolder()); // the one the system search reads
     std::unique_ptr<test::BrewSandbox> sandbox;
     test::ScriptedServices services;
     std::unique_ptr<QuorvelleApp> app;
@@ -301,7 +301,6 @@ void expectSensibleTexts(QWidget& shown) {
 }
 
 TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolChangesWhileOpen) {
-    WarningLog warnings;
     ToolInstallFlow& installFlow = state().installFlow();
     ui::LibraryPresenter& library = ui::LibraryPresenter::of(state());
     const auto single = [this](const char* id) { return app->windows().window(QString::fromLatin1(id)); };
