@@ -601,11 +601,13 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
         expectSensibleTexts(*opened);
         if (entry.use)
             entry.use(*opened);
-        // A tool change while it is open, either way.
-        toggleExifTool();
-        expectSensibleTexts(*opened);
-        toggleExifTool();
-        expectSensibleTexts(*opened);
+        // A tool change while it is open, either way; the main window behind it (the steps' settings with
+        // their missing-tool lines, the bottom bar) follows too.
+        for (int change = 0; change < 2; ++change) {
+            toggleExifTool();
+            expectSensibleTexts(*opened);
+            expectSensibleTexts(*window);
+        }
         EXPECT_TRUE(entry.close(*opened)) << "it did not close";
         EXPECT_TRUE(window->isVisible());
         const QStringList logged = warnings.take();
