@@ -85,6 +85,23 @@ protected:
         const ui::FileListTable& list = table();
         return list.visualRect(list.model()->index(row, column)).intersected(list.viewport()->rect());
     }
+    // How far to the right the Steps cell's marks are drawn along the row's middle, from the cell's left
+    // edge: where the last pixel unlike the cell's empty top corner is; -1 for none.
+    int marksReach(int row) const {
+        const ui::FileListTable& list = table();
+        const QRect cell = list.visualRect(list.model()->index(row, FileListModel::stepsColumn));
+        const QImage shot = list.viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb empty = shot.pixel(0, 1);
+        int reach = -1;
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb pixel = shot.pixel(x, shot.height() / 2);
+            if (std::abs(qRed(pixel) - qRed(empty)) + std::abs(qGreen(pixel) - qGreen(empty)) +
+                    std::abs(qBlue(pixel) - qBlue(empty)) >
+                60)
+                reach = x;
+        }
+        return reach;
+    }
     // The text the Details cell shows: the widest wording that fits, else the shortest, cut.
     QString shownDetails(int row) const {
         const ui::DetailsCell cell = table().fileListModel().details(row);
@@ -118,11 +135,13 @@ TEST_F(FileListColumnsTest, EveryStepMarkAndTheDetailsShowWholeAtEveryWidth) {
             ui::FileListTable& list = table();
             EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << "nothing out of sight to the side";
             for (int row = 0; row < list.model()->rowCount(); ++row) {
-                // Room for every mark side by side, all of it in view.
+                // All of the cell in view, its marks drawn as far as every mark needs side by side, and
+                // none cut at the cell's edge.
                 const QRect marks = list.visualRect(list.model()->index(row, FileListModel::stepsColumn));
                 EXPECT_EQ(shownCell(row, FileListModel::stepsColumn), marks);
-                EXPECT_GE(marks.width(),
-                          2 * ui::FileListDelegate::padding + steps * ui::StepNumberBadge::side);
+                const int reach = marksReach(row);
+                EXPECT_GE(reach, ui::FileListDelegate::padding + steps * ui::StepNumberBadge::side - 2);
+                EXPECT_LT(reach, marks.width() - 2) << "the last mark runs into the edge";
             }
             const int photo = rowNamed("a-photo.png");
             EXPECT_TRUE(shownDetails(photo).endsWith(QStringLiteral("320×240")))
