@@ -102,9 +102,15 @@ void MainWindowView::closeOtherWindows() {
     // The last main window takes the program with it, as Quit does: the Library, Help or any other
     // window left open would keep it running with no way back to the queue. Its own sheets go with it
     // without answering, so what they were asked for waits for the next window.
+    const auto isOwn = [this](const QWidget* window) {
+        for (const QWidget* owner = window; owner; owner = owner->parentWidget())
+            if (owner == this)
+                return true;
+        return false;
+    };
     QList<QPointer<QWidget>> others;
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != this && !isAncestorOf(window) && window->isVisible())
+        if (!isOwn(window) && window->isVisible())
             others.append(window);
     for (const QPointer<QWidget>& window : others)
         if (window)
