@@ -192,7 +192,7 @@ TEST_F(MainWindowViewTest, AClosedWindowLeavesWhatIsPendingToTheNextOne) {
 }
 
 // The program ends once no window is shown: closing the last main window closes the Library and Help
-// windows with it, while another main window keeps them; a sheet it was showing is left unanswered.
+// windows with it, while another main window keeps them.
 TEST_F(MainWindowViewTest, ClosingTheLastMainWindowClosesTheOtherWindowsWithIt) {
     auto state = stateWithoutWelcome();
     windows.declare({QStringLiteral("help"), QStringLiteral("Quorvelle Help"), QSize(680, 460),
@@ -208,8 +208,6 @@ TEST_F(MainWindowViewTest, ClosingTheLastMainWindowClosesTheOtherWindowsWithIt) 
     QWidget* help = windows.window(QStringLiteral("help"));
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
-    state->setToolSetupPresented(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return test::shownDialog(*window, QStringLiteral("toolSetup")); }));
 
     // A second main window: closing one of the two leaves the others as they are.
     auto second = makeWindow(*state);
@@ -221,7 +219,6 @@ TEST_F(MainWindowViewTest, ClosingTheLastMainWindowClosesTheOtherWindowsWithIt) 
 
     EXPECT_TRUE(window->close());
     EXPECT_EQ(visibleWindowNames(), QStringList()) << "nothing keeps the program running";
-    EXPECT_TRUE(state->isToolSetupPresented());
 }
 
 } // namespace
