@@ -95,9 +95,6 @@ public:
     const ColumnWidth& widthBounds(int column) const;
     // A width within the column's bounds.
     int boundedWidth(int column, int width) const;
-    // What the Steps column takes for the steps' marks: all of them a gap apart, the gaps narrowing
-    // to none where the table's width leaves less room.
-    int stepsColumnWidth() const;
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -110,6 +107,9 @@ protected:
 
 private:
     void applySettingsColumns();
+    // What the Steps column takes for the steps' marks: all of them a gap apart, the gaps narrowing
+    // to none where the table's width leaves less room.
+    int stepsColumnWidth() const;
     void fitColumns();
     // File takes the room the other columns leave, never less than its least.
     void fitFileColumn();
