@@ -16,8 +16,8 @@ class MainWindowView;
 }
 
 // The program: the delegate (and with it the one AppState) made before any window, the main window,
-// and the single windows. Closing the main window keeps the state: a new main window shows it again.
-// Closing the last window quits; during a run or an install the main window asks first.
+// and the single windows. Closing the last main window quits, whatever other windows are open; during a
+// run or an install the main window asks first.
 class QuorvelleApp final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QuorvelleApp)

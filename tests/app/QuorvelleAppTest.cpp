@@ -88,6 +88,34 @@ TEST_F(QuorvelleAppTest, TheSingleWindowsOpenOnceEachWithTheirTitlesAndSizes) {
     EXPECT_EQ(mainWindowCount(), 0) << "no single window opens a main window";
 }
 
+// Each single window closes with Ctrl+W from wherever its keyboard focus is; those sized to their content
+// are dialogs, and Escape closes them too (the comparison window takes Escape itself).
+TEST_F(QuorvelleAppTest, TheSingleWindowsCloseWithCtrlWAndTheDialogsAlsoWithEscape) {
+    const struct {
+        const char* id;
+        bool closesOnEscape;
+    } cases[] = {
+        {"settings", true}, {"about", true}, {"help", false}, {"diagnostics", false}, {"preview", true}};
+    const auto press = [](QWidget& window, QKeyCombination keys) {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == &window ? focus : &window, keys.key(),
+                        keys.keyboardModifiers());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        QWidget* window = app->windows().openWindow(QString::fromLatin1(c.id));
+        ASSERT_NE(window, nullptr);
+        press(*window, Qt::CTRL | Qt::Key_W);
+        EXPECT_FALSE(window->isVisible());
+        app->windows().openWindow(QString::fromLatin1(c.id));
+        press(*window, QKeyCombination(Qt::Key_Escape));
+        EXPECT_EQ(window->isVisible(), !c.closesOnEscape);
+        window->close();
+    }
+}
+
 // A Recipe file on the command line reaches the import review of the one window; when the library has
 // meanwhile gained a Recipe with its id, "import as is" writes nothing and the file is reviewed again.
 TEST_F(QuorvelleAppTest, ARecipeFileFromTheCommandLineIsReviewedAgainWhenItsIDIsTakenMeanwhile) {

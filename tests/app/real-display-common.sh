@@ -1,6 +1,7 @@
 # Sourced by the real-display tests: checks what they need, starts an Xvfb display of its own, points
 # HOME, XDG_* and TMPDIR at a scratch folder and gives the helpers every scenario uses. The caller sets
-# `program`, `build` and `prefix` first; `$scratch` holds the program's log and is removed on exit.
+# `program`, `build` and `prefix` first, and `screen_size` for a screen other than 1400x900; `$scratch`
+# holds the program's log and is removed on exit.
 # shellcheck shell=bash
 missing=()
 for tool in Xvfb xdotool import; do command -v "$tool" >/dev/null || missing+=("$tool"); done
@@ -40,7 +41,7 @@ wait_for() {
 
 # The server picks a free display number itself and writes it once it accepts connections, so test
 # runs side by side never race for a number (as `xvfb-run -a` does).
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen_size:-1400x900}x24" -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb_pid=$!
 display_ready() { [ -s "$scratch/display" ] && kill -0 "$xvfb_pid" 2>/dev/null; }
 wait_for 20 display_ready || { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }

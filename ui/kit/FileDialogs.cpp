@@ -9,7 +9,7 @@
 namespace quorvelle::ui {
 
 QStringList SystemFileDialogs::open(QWidget* parent, const OpenPanelRequest& request) {
-    QFileDialog dialog(parent, request.message);
+    QFileDialog dialog(parent, request.title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
     if (!request.nameFilters.isEmpty())
@@ -38,7 +38,7 @@ QStringList SystemFileDialogs::open(QWidget* parent, const OpenPanelRequest& req
 }
 
 std::optional<QString> SystemFileDialogs::save(QWidget* parent, const SavePanelRequest& request) {
-    QFileDialog dialog(parent, request.message);
+    QFileDialog dialog(parent, request.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
     dialog.setDefaultSuffix(request.defaultSuffix);

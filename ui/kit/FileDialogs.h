@@ -8,9 +8,10 @@ class QWidget;
 
 namespace quorvelle::ui {
 
-// An open panel: what it says, what its default button reads, and what may be chosen.
+// An open panel: its title, what its default button reads, and what may be chosen. The title is a short
+// name, as the desktop's dialogs have; an explanation belongs in the window that opens the panel.
 struct OpenPanelRequest {
-    QString message;
+    QString title;
     QString prompt;
     bool choosesFolders = false; // folders instead of files
     bool allowsMultiple = false;
@@ -23,7 +24,7 @@ struct OpenPanelRequest {
 };
 
 struct SavePanelRequest {
-    QString message;
+    QString title;
     QString prompt;
     QString suggestedName;
     QString defaultSuffix; // added when the chosen name has none

@@ -6,7 +6,7 @@ namespace quorvelle::ui {
 
 OpenPanelRequest filesToAddRequest() {
     OpenPanelRequest request;
-    request.message = QCoreApplication::translate("OpenPanels", "Choose files to add to Quorvelle.");
+    request.title = QCoreApplication::translate("OpenPanels", "Add Files");
     request.prompt = QCoreApplication::translate("OpenPanels", "Add");
     request.allowsMultiple = true;
     return request;
@@ -14,8 +14,7 @@ OpenPanelRequest filesToAddRequest() {
 
 OpenPanelRequest folderToAddRequest() {
     OpenPanelRequest request;
-    request.message =
-        QCoreApplication::translate("OpenPanels", "Choose a folder. Quorvelle scans it for supported files.");
+    request.title = QCoreApplication::translate("OpenPanels", "Add Folder");
     request.prompt = QCoreApplication::translate("OpenPanels", "Add");
     request.choosesFolders = true;
     request.allowsMultiple = true;

@@ -3,10 +3,12 @@
 #include "core/services/UserDefaults.h"
 #include "state/AppState.h"
 #include "state/settings/AppSettings.h"
+#include "ui/kit/WindowKeys.h"
 #include "ui/kit/WindowRaising.h"
 #include "ui/library/LibraryPopover.h"
 #include "ui/library/LibraryPopupPlacement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -23,7 +25,12 @@ LibraryPresenter& LibraryPresenter::of(AppState& appState) {
     return *new LibraryPresenter(appState);
 }
 
-LibraryPresenter::LibraryPresenter(AppState& appState) : QObject(&appState), m_appState(&appState) {}
+LibraryPresenter::LibraryPresenter(AppState& appState) : QObject(&appState), m_appState(&appState) {
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (!m_window || focused != m_window->windowHandle())
+            m_isWindowRaised = false;
+    });
+}
 
 LibraryPresenter::~LibraryPresenter() {
     // Closing the views now writes nothing back: the state is going.
@@ -63,10 +70,19 @@ void LibraryPresenter::syncWithLibraryTab() {
         showPopover();
 }
 
+bool LibraryPresenter::isWindowInFront() const {
+    if (!m_window || !m_window->isVisible() || m_window->isMinimized())
+        return false;
+    const QWidget* active = QApplication::activeWindow();
+    if (m_isWindowRaised || !active || active == m_window)
+        return true;
+    return !active->frameGeometry().intersects(m_window->frameGeometry());
+}
+
 void LibraryPresenter::toggleWindow() {
     if (!m_appState)
         return;
-    if (m_window && m_window->isVisible() && !m_window->isMinimized()) {
+    if (isWindowInFront()) {
         m_window->close();
         return;
     }
@@ -82,6 +98,7 @@ void LibraryPresenter::openWindow(LibraryTab tab) {
     m_appState->settings().setLibraryOpensAsWindow(true);
     m_appState->setLibraryWindowOpen(true);
     raiseWindow(*libraryWindow());
+    m_isWindowRaised = true;
 }
 
 void LibraryPresenter::openInWindow() {
@@ -160,6 +177,7 @@ QWidget* LibraryPresenter::libraryWindow() {
     if (const auto saved = m_appState->defaults().stringValue(windowGeometryKey))
         m_window->restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
     m_window->installEventFilter(this);
+    closeWithKeys(*m_window, WindowKind::window);
     return m_window;
 }
 

@@ -45,8 +45,13 @@ public:
     // A tab asked for shows the Library on it (as the window when the setting says so); no tab closes
     // the popover.
     void syncWithLibraryTab();
-    // Closes the Library window when it is shown, else opens it on the window's tab.
+    // Closes the Library window when it is in front, else opens it on the window's tab or brings it
+    // forward.
     void toggleWindow();
+    // Shown, not minimized, and not behind the program's active window: just brought forward, or the
+    // active window is the Library itself or lies beside it (a window that has the keyboard is in front
+    // of those it overlaps).
+    bool isWindowInFront() const;
     // Shows the window on the tab and makes the window the Library's place from now on.
     void openWindow(LibraryTab tab);
     // From the popover to the window, on the popover's tab, with its chip, search, selection and scroll.
@@ -76,6 +81,8 @@ private:
     QPointer<QWidget> m_window;
     QPointer<LibraryPopover> m_windowView;
     FileDialogs* m_fileDialogs = nullptr;
+    // Brought forward by the presenter, and no other window has had the keyboard since.
+    bool m_isWindowRaised = false;
     SystemFileDialogs m_systemFileDialogs;
 };
 

@@ -29,9 +29,11 @@
 #include "ui/windows/OnboardingView.h"
 #include "ui/workbench/WorkbenchView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -93,6 +95,27 @@ void MainWindowView::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+    if (last && event->isAccepted())
+        closeOtherWindows();
+}
+
+void MainWindowView::closeOtherWindows() {
+    // The last main window takes the program with it, as Quit does: the Library, Help or any other
+    // window left open would keep it running with no way back to the queue. Its own sheets go with it
+    // without answering, so what they were asked for waits for the next window.
+    const auto isOwn = [this](const QWidget* window) {
+        for (const QWidget* owner = window; owner; owner = owner->parentWidget())
+            if (owner == this)
+                return true;
+        return false;
+    };
+    QList<QPointer<QWidget>> others;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!isOwn(window) && window->isVisible())
+            others.append(window);
+    for (const QPointer<QWidget>& window : others)
+        if (window)
+            window->close();
 }
 
 void MainWindowView::addPresentations() {

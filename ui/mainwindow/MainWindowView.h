@@ -40,10 +40,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Closing the last main window quits the program, so during a run or an install it asks first.
+    // Closing the last main window quits the program, whatever other windows are open, so during a run
+    // or an install it asks first.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void closeOtherWindows();
     void addPresentations();
     QDialog* makeSwitchDialog(QWidget* parent);
 

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/WindowRegistry.h"
 
+#include "ui/kit/WindowKeys.h"
 #include "ui/kit/WindowRaising.h"
 
 #include <QLayout>
@@ -46,6 +47,8 @@ QWidget* WindowRegistry::openWindow(const QString& id) {
         } else {
             layout->setSizeConstraint(QLayout::SetFixedSize);
         }
+        // Sized to its content, it is a dialog: Escape closes it as well.
+        closeWithKeys(*window, entry.declared.defaultSize ? WindowKind::window : WindowKind::dialog);
         entry.window = window;
     }
     QWidget* window = entry.window;

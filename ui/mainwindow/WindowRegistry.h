@@ -20,7 +20,7 @@ struct SingleWindow {
 };
 
 // Makes each declared window on its first opening and keeps it: opening it again brings the same
-// window forward, closing it only hides it.
+// window forward, closing it (also with Ctrl+W, and Escape for one sized to its content) only hides it.
 class WindowRegistry final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WindowRegistry)

@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QUndoStack>
+#include <QWindow>
 #include <algorithm>
 
 namespace quorvelle::ui {
@@ -95,6 +96,7 @@ AppCommands::AppCommands(AppState& appState, UiServices services, WindowRegistry
     tracker.watch(&m_appState.settings(), &AppSettings::showCommandsChanged);
     tracker.watch(&m_appState.settings(), &AppSettings::showsStepsColumnChanged);
     tracker.watch(&m_appState, &AppState::isLibraryWindowOpenChanged);
+    tracker.watch(qApp, &QGuiApplication::focusWindowChanged);
     tracker.watch(&m_appState, &AppState::isPreviewOpenChanged);
     // What the run readiness reads.
     tracker.watch(&m_appState.previewState(), &PreviewState::planChanged);
@@ -230,8 +232,9 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
             .does([&state] { state.settings().setShowsStepsColumn(!state.settings().showsStepsColumn()); }));
     add(item(
             "libraryWindow", view,
-            [hide = tr("Hide Library Window"), show = tr("Show Library Window"), &state] {
-                return state.isLibraryWindowOpen() ? hide : show;
+            [hide = tr("Hide Library Window"), show = tr("Show Library Window"), this] {
+                // A Library window behind the window with the keyboard is brought forward.
+                return LibraryPresenter::of(m_appState).isWindowInFront() ? hide : show;
             },
             LibraryPresenter::windowShortcut())
             .does([this] { LibraryPresenter::of(m_appState).toggleWindow(); }));

@@ -12,7 +12,7 @@ namespace quorvelle::ui {
 
 OpenPanelRequest recipeImportPanelRequest() {
     OpenPanelRequest request;
-    request.message = QCoreApplication::translate("RecipeFilePanels", "Choose a Quorvelle Recipe to import.");
+    request.title = QCoreApplication::translate("RecipeFilePanels", "Import Recipe");
     request.prompt = QCoreApplication::translate("RecipeFilePanels", "Import");
     request.nameFilters = recipeDocumentNameFilters();
     return request;
@@ -40,41 +40,33 @@ void RecipeExporter::exportRecipe(QWidget* parent) {
     if (const std::optional<Recipe>& loaded = recipes.loadedRecipe()) {
         const QString proposed = sanitizeRecipeName(loaded->name);
         const QPointer<RecipeExporter> self(this);
-        recipes.exportDocumentData(
-            loaded->id, [self, proposed, panelParent](std::optional<QByteArray> document) {
-                // None: the Recipe state has put the failure into its last error.
-                if (self && document)
-                    self->choose(std::move(*document), proposed, self->portableFileMessage(), panelParent);
-            });
+        recipes.exportDocumentData(loaded->id,
+                                   [self, proposed, panelParent](std::optional<QByteArray> document) {
+                                       // None: the Recipe state has put the failure into its last error.
+                                       if (self && document)
+                                           self->choose(std::move(*document), proposed, panelParent);
+                                   });
         return;
     }
     std::optional<QByteArray> document = recipes.exportCurrentStepsData(untitledRecipeName());
     if (document)
-        choose(std::move(*document), sanitizeRecipeName(untitledRecipeName()), portableFileMessage(),
-               panelParent);
-}
-
-QString RecipeExporter::portableFileMessage() {
-    return QCoreApplication::translate("RecipeFilePanels", "Export a portable Recipe file.");
+        choose(std::move(*document), sanitizeRecipeName(untitledRecipeName()), panelParent);
 }
 
 void RecipeExporter::exportLibraryRecipe(const QUuid& id, const QString& name, QWidget* parent) {
     const QPointer<QWidget> panelParent(parent);
     const QPointer<RecipeExporter> self(this);
-    // The panel proposes a file name the folder can hold; its message shows the name as it is.
-    const QString message =
-        QStringLiteral("Export “") + name + QStringLiteral("” as a portable Recipe file.");
-    m_appState.recipeState().exportDocumentData(id, [self, proposed = sanitizeRecipeName(name), message,
-                                                     panelParent](std::optional<QByteArray> document) {
-        if (self && document)
-            self->choose(std::move(*document), proposed, message, panelParent);
-    });
+    // The panel proposes a file name the folder can hold.
+    m_appState.recipeState().exportDocumentData(
+        id, [self, proposed = sanitizeRecipeName(name), panelParent](std::optional<QByteArray> document) {
+            if (self && document)
+                self->choose(std::move(*document), proposed, panelParent);
+        });
 }
 
-void RecipeExporter::choose(QByteArray document, const QString& proposedName, const QString& message,
-                            QPointer<QWidget> parent) {
+void RecipeExporter::choose(QByteArray document, const QString& proposedName, QPointer<QWidget> parent) {
     SavePanelRequest request;
-    request.message = message;
+    request.title = QCoreApplication::translate("RecipeFilePanels", "Export Recipe");
     request.suggestedName = proposedName;
     request.defaultSuffix = recipeDocumentSuffix();
     request.nameFilters = recipeDocumentNameFilters();

@@ -32,7 +32,7 @@ public:
 
     // Returns at once; the panel shows when the document is ready.
     void exportRecipe(QWidget* parent);
-    // A Recipe of the library as stored, from the Recipe manager; the panel names the Recipe.
+    // A Recipe of the library as stored, from the Recipe manager; the panel proposes its name.
     void exportLibraryRecipe(const QUuid& id, const QString& name, QWidget* parent);
 
     // The name the save panel proposes for the current steps.
@@ -43,9 +43,7 @@ signals:
     void exportFinished();
 
 private:
-    static QString portableFileMessage();
-    void choose(QByteArray document, const QString& proposedName, const QString& message,
-                QPointer<QWidget> parent);
+    void choose(QByteArray document, const QString& proposedName, QPointer<QWidget> parent);
 
     AppState& m_appState;
     FileDialogs& m_dialogs;

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -281,6 +282,8 @@ RecipeManagerView::RecipeManagerView(AppState& appState, UiServices services, QW
                           : std::optional<QUuid>(rows.front().data(RecipeManagerModel::idRole).toUuid());
         updateActions();
     });
+    // Delete on the table asks, as Delete… does; in the search field the key stays with the text.
+    m_table->installEventFilter(this);
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             this->load(index.data(RecipeManagerModel::idRole).toUuid());
@@ -524,6 +527,18 @@ void RecipeManagerView::beginRename(const RecipeSummary& summary) {
     m_renameDialog = dialog;
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
+}
+
+bool RecipeManagerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            if (const auto summary = selectedSummary())
+                beginDelete(*summary);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void RecipeManagerView::beginDelete(const RecipeSummary& summary) {

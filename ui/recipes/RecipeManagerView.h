@@ -81,6 +81,9 @@ public:
     void revealDamagedFile(const std::filesystem::path& file);
     void removeDamagedFile(const std::filesystem::path& file);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void followListing();
     void followError();

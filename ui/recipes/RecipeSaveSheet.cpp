@@ -20,21 +20,41 @@
 
 namespace quorvelle::ui {
 
+namespace {
+
+QString noNameMessage() {
+    return QStringLiteral("Enter a name for this Recipe.");
+}
+
+QString tooLongMessage() {
+    return QStringLiteral("Names are limited to %1 characters.").arg(longestRecipeName);
+}
+
+QString takenNameMessage() {
+    return QStringLiteral("A Recipe with this name already exists. Saving will keep both.");
+}
+
+} // namespace
+
 std::optional<QString> recipeNameValidationMessage(const QString& name,
                                                    const std::vector<RecipeSummary>& summaries) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        return QStringLiteral("Enter a name for this Recipe.");
+        return noNameMessage();
     if (graphemeCount(trimmed) > longestRecipeName)
-        return QStringLiteral("Names are limited to %1 characters.").arg(longestRecipeName);
+        return tooLongMessage();
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const bool exists = std::any_of(summaries.begin(), summaries.end(), [&](const RecipeSummary& summary) {
         return collator.compare(summary.name, trimmed) == 0;
     });
     if (exists)
-        return QStringLiteral("A Recipe with this name already exists. Saving will keep both.");
+        return takenNameMessage();
     return std::nullopt;
+}
+
+QStringList recipeNameValidationMessages() {
+    return {noNameMessage(), tooLongMessage(), takenNameMessage()};
 }
 
 bool canSaveRecipeName(const QString& name) {
@@ -47,7 +67,8 @@ RecipeSaveSheet::RecipeSaveSheet(AppState& appState, QWidget* parent)
     , m_appState(appState)
     , m_name(new QLineEdit(this))
     , m_description(new QPlainTextEdit(this))
-    , m_validation(new QLabel(this))
+    , m_validation(new QLabel)
+    , m_validationRoom(new QWidget(this))
     , m_error(new QLabel(this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
     , m_save(new QPushButton(QStringLiteral("Save"), this)) {
@@ -61,7 +82,8 @@ RecipeSaveSheet::RecipeSaveSheet(AppState& appState, QWidget* parent)
     applyTextStyle(*title, TextStyle::headline);
 
     m_name->setObjectName(QStringLiteral("recipeName"));
-    m_name->setPlaceholderText(QStringLiteral("Web Images"));
+    // A name no built-in Recipe has, so the hint is not read as one to pick.
+    m_name->setPlaceholderText(QStringLiteral("My Recipe"));
     m_name->setAccessibleName(QStringLiteral("Recipe name"));
 
     m_description->setObjectName(QStringLiteral("recipeDescription"));
@@ -78,6 +100,12 @@ RecipeSaveSheet::RecipeSaveSheet(AppState& appState, QWidget* parent)
     m_validation->setObjectName(QStringLiteral("validationMessage"));
     m_validation->setTextFormat(Qt::PlainText);
     m_validation->setWordWrap(true);
+    m_validation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The message's room stays when it changes or goes (fitHeight gives it the tallest message's height).
+    auto* validationLayout = new QVBoxLayout(m_validationRoom);
+    validationLayout->setContentsMargins(0, 0, 0, 0);
+    validationLayout->addWidget(m_validation);
+    validationLayout->addStretch(1);
 
     // A failed save: its sentence, in place of the main window's alert.
     m_error->setObjectName(QStringLiteral("saveError"));
@@ -114,19 +142,23 @@ RecipeSaveSheet::RecipeSaveSheet(AppState& appState, QWidget* parent)
     layout->setSpacing(12);
     layout->addWidget(title);
     layout->addLayout(fields);
-    layout->addWidget(m_validation);
+    layout->addWidget(m_validationRoom);
     layout->addWidget(m_error);
     layout->addWidget(note);
     layout->addLayout(buttons);
 
     connect(m_name, &QLineEdit::textChanged, this, &RecipeSaveSheet::updateValidation);
-    connect(m_description, &QPlainTextEdit::textChanged, this, &RecipeSaveSheet::fitDescription);
     connect(&m_appState.recipeState(), &RecipeState::listingChanged, this,
             &RecipeSaveSheet::updateValidation);
 
+    // Four lines tall whatever it holds; longer descriptions scroll.
+    const QMargins margins = m_description->contentsMargins();
+    const int documentMargin = static_cast<int>(m_description->document()->documentMargin());
+    m_description->setFixedHeight(4 * m_description->fontMetrics().lineSpacing() + 2 * documentMargin +
+                                  margins.top() + margins.bottom() + 2 * m_description->frameWidth());
+
     prefillFromLoadedRecipe();
     updateValidation();
-    fitDescription();
     m_name->setFocus();
 }
 
@@ -148,17 +180,6 @@ void RecipeSaveSheet::updateValidation() {
     applyTextStyle(*m_validation, TextStyle::caption,
                    m_name->text().trimmed().isEmpty() ? Tone::secondary : Tone::warning);
     m_save->setEnabled(!m_saving && canSaveRecipeName(m_name->text()));
-    fitHeight();
-}
-
-void RecipeSaveSheet::fitDescription() {
-    // Grows with its lines from 2 to 4, then scrolls. The plain-text layout counts its height in lines.
-    const int lines = std::clamp(static_cast<int>(m_description->document()->size().height()), 2, 4);
-    const QMargins margins = m_description->contentsMargins();
-    const int documentMargin = static_cast<int>(m_description->document()->documentMargin());
-    m_description->setFixedHeight(lines * m_description->fontMetrics().lineSpacing() + 2 * documentMargin +
-                                  margins.top() + margins.bottom() + 2 * m_description->frameWidth());
-    fitHeight();
 }
 
 void RecipeSaveSheet::showEvent(QShowEvent* event) {
@@ -168,8 +189,19 @@ void RecipeSaveSheet::showEvent(QShowEvent* event) {
 }
 
 void RecipeSaveSheet::fitHeight() {
+    // The message's room: the tallest message wrapped at the sheet's width inside its margins.
+    const QMargins margins = layout()->contentsMargins();
+    const int width = sheetWidth - margins.left() - margins.right();
+    const QString shown = m_validation->text();
+    int room = 0;
+    for (const QString& message : recipeNameValidationMessages()) {
+        m_validation->setText(message);
+        room = std::max(room, m_validation->heightForWidth(width));
+    }
+    m_validation->setText(shown);
+    m_validationRoom->setFixedHeight(room);
     // As tall as the content at the fixed width; the layout forgets the sizes it knew first, since a
-    // field or a message has just changed.
+    // message or the error has just changed.
     layout()->invalidate();
     setFixedHeight(layout()->totalHeightForWidth(sheetWidth));
 }

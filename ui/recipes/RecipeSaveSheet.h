@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -22,13 +23,17 @@ namespace quorvelle::ui {
 // saved, or that a Recipe of that name exists already (which only warns).
 std::optional<QString> recipeNameValidationMessage(const QString& name,
                                                    const std::vector<RecipeSummary>& summaries);
+// Every message the check can give.
+QStringList recipeNameValidationMessages();
 // 1 to 200 characters once trimmed.
 bool canSaveRecipeName(const QString& name);
 
 // Names the working steps and saves them as a new Recipe, then carries out the Recipe switch that
 // waited for the save, if any. Prefilled from the loaded Recipe (a built-in one's name with " Copy").
 // The sheet stays open until the save has worked: a failed save keeps the typed texts and shows why,
-// and switches nothing.
+// and switches nothing. It keeps its height while the texts are typed (the description field holds four
+// lines and scrolls past them; the message under it has the room of the tallest), so its buttons stay
+// under the pointer.
 class RecipeSaveSheet final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RecipeSaveSheet)
@@ -51,7 +56,6 @@ protected:
 private:
     void prefillFromLoadedRecipe();
     void updateValidation();
-    void fitDescription();
     void save();
     void saved(bool succeeded);
     void fitHeight();
@@ -60,6 +64,7 @@ private:
     QLineEdit* m_name;
     QPlainTextEdit* m_description;
     QLabel* m_validation;
+    QWidget* m_validationRoom;
     QLabel* m_error;
     QPushButton* m_cancel;
     QPushButton* m_save;

@@ -213,6 +213,9 @@ QWidget* ToolSetupView::makeHomebrewSection() {
     m_recheck = smallButton(QStringLiteral("Recheck"), QStringLiteral("recheck"), section);
     m_selectHomebrew =
         smallButton(QStringLiteral("Select Homebrew\u2026"), QStringLiteral("selectHomebrew"), section);
+    // What to choose, said here: the panel's title is a short name.
+    m_selectHomebrew->setToolTip(
+        QStringLiteral("Choose the \u201Cbrew\u201D executable of an existing Homebrew installation."));
     m_openWebsite =
         smallButton(QStringLiteral("Open Homebrew Website"), QStringLiteral("openHomebrewWebsite"), section);
     m_updateAll = smallButton(QStringLiteral("Update All Outdated\u2026"),
@@ -439,8 +442,7 @@ void ToolSetupView::setRechecking(bool rechecking) {
 
 void ToolSetupView::chooseHomebrew() {
     OpenPanelRequest request;
-    request.message =
-        QStringLiteral("Choose the \u201Cbrew\u201D executable of an existing Homebrew installation.");
+    request.title = QStringLiteral("Select Homebrew");
     request.prompt = QStringLiteral("Validate");
     request.showsHiddenFiles = true;
     request.keepsLinks = true;

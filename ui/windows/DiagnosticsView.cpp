@@ -157,9 +157,21 @@ DiagnosticsView::DiagnosticsView(AppState& appState, UiServices services, AppVer
     footer->setFrameShape(QFrame::StyledPanel);
     footer->setAutoFillBackground(true);
     footer->setBackgroundRole(QPalette::Button);
-    auto* bar = new QHBoxLayout(footer);
-    bar->setContentsMargins(10, 10, 10, 10);
+    auto* footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(10, 10, 10, 10);
+    footerColumn->setSpacing(8);
+    // What a copied or saved report holds, said here rather than in the save panel's title bar.
+    QLabel* privacy = makeText(text("The report contains app, system, and tool status plus sanitized recent "
+                                    "errors. It never includes filenames, paths to your files, or file "
+                                    "contents."),
+                               TextStyle::caption, Tone::secondary);
+    privacy->setObjectName(QStringLiteral("reportPrivacy"));
+    privacy->setTextInteractionFlags(Qt::NoTextInteraction);
+    footerColumn->addWidget(privacy);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(8);
+    footerColumn->addLayout(bar);
     auto addButton = [this, bar](const QString& objectName, const QString& title,
                                  void (DiagnosticsView::*action)()) {
         auto* button = new QPushButton(title);
@@ -355,12 +367,7 @@ void DiagnosticsView::copyDiagnostics() {
 
 void DiagnosticsView::saveDiagnosticsReport() {
     const std::optional<QString> path = m_services.fileDialogs.save(
-        this, {text("The report contains app, system, and tool status plus sanitized recent errors. It never "
-                    "includes filenames, paths to your files, or file contents."),
-               QString(),
-               text("Quorvelle Diagnostics.txt"),
-               QString(),
-               {}});
+        this, {text("Save Diagnostic Report"), QString(), text("Quorvelle Diagnostics.txt"), QString(), {}});
     if (!path)
         return;
     // Built after the panel closed, so it shows the state of the moment it is written.

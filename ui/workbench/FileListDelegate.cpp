@@ -143,6 +143,10 @@ StepNumberBadge::Style badgeStyleForMark(StepMark mark) {
 FileListDelegate::FileListDelegate(FileListTable& table, FileThumbnails& thumbnails)
     : QStyledItemDelegate(&table), m_table(table), m_thumbnails(thumbnails) {}
 
+int FileListDelegate::stepMarksWidth(int count, int gap) {
+    return count <= 0 ? 2 * padding : 2 * padding + count * StepNumberBadge::side + (count - 1) * gap;
+}
+
 QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight};
 }
@@ -197,13 +201,18 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         if (!marks)
             break;
         painter->setClipRect(option.rect);
+        // The gaps narrow to fit a narrower column, down to marks side by side; past that the column
+        // cuts them.
+        const int count = static_cast<int>(marks->size());
+        const int side = StepNumberBadge::side;
+        const int advance =
+            count > 1 ? std::clamp((cell.width() - side) / (count - 1), side, side + markGap) : side;
         int x = cell.left();
-        for (std::size_t i = 0; i < marks->size(); ++i) {
-            const QRectF badge(x, cell.center().y() - StepNumberBadge::side / 2.0 + 0.5,
-                               StepNumberBadge::side, StepNumberBadge::side);
-            StepNumberBadge::paint(*painter, badge, static_cast<int>(i) + 1, badgeStyleForMark((*marks)[i]),
-                                   palette);
-            x += StepNumberBadge::side + 3;
+        for (int i = 0; i < count; ++i) {
+            const QRectF badge(x, cell.center().y() - side / 2.0 + 0.5, side, side);
+            StepNumberBadge::paint(*painter, badge, i + 1,
+                                   badgeStyleForMark((*marks)[static_cast<std::size_t>(i)]), palette);
+            x += advance;
             if (x > option.rect.right())
                 break;
         }

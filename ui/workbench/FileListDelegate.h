@@ -25,6 +25,10 @@ public:
     static constexpr int rowHeight = 28;
     static constexpr int thumbnailSide = 22;
     static constexpr int padding = 4;
+    static constexpr int markGap = 3;
+
+    // The Steps cell's width for that many step marks the gap apart, its padding included.
+    static int stepMarksWidth(int count, int gap = markGap);
 
     FileListDelegate(FileListTable& table, FileThumbnails& thumbnails);
 

@@ -5,6 +5,7 @@
 #include "state/focus/StepFocusState.h"
 #include "state/run/RunState.h"
 #include "state/settings/AppSettings.h"
+#include "state/steps/PipelineState.h"
 #include "ui/kit/Motion.h"
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/workbench/FileListDelegate.h"
@@ -94,19 +95,24 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     header->setSectionResizeMode(FileListModel::statusColumn, QHeaderView::Fixed);
-    header->setSectionResizeMode(FileListModel::fileColumn, QHeaderView::Stretch);
-    for (int column : {FileListModel::stepsColumn, FileListModel::detailsColumn, FileListModel::sizeColumn,
+    // The marks decide the Steps column's width, not a drag.
+    header->setSectionResizeMode(FileListModel::stepsColumn, QHeaderView::Fixed);
+    for (int column : {FileListModel::fileColumn, FileListModel::detailsColumn, FileListModel::sizeColumn,
                        FileListModel::savingsColumn})
         header->setSectionResizeMode(column, QHeaderView::Interactive);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         const int bounded = boundedWidth(column, width);
         if (bounded != width && !isColumnHidden(column))
             horizontalHeader()->resizeSection(column, bounded);
+        // A column dragged wider or narrower takes its room from File, or gives it to it.
+        else if (column != FileListModel::fileColumn && !m_fittingColumns)
+            fitFileColumn();
     });
     connect(header, &QWidget::customContextMenuRequested, this, &FileListTable::showHeaderMenu);
     applySettingsColumns();
     connect(&m_sources.settings, &AppSettings::showsStepsColumnChanged, this,
             &FileListTable::applySettingsColumns);
+    connect(&m_sources.model.pipeline, &PipelineState::pipelineChanged, this, &FileListTable::fitColumns);
 
     // The selection is the queue's, by file id, whatever the rows do.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListTable::selectionToQueue);
@@ -168,12 +174,65 @@ int FileListTable::boundedWidth(int column, int width) const {
     return std::clamp(width, bounds.minimum, bounds.maximum);
 }
 
+int FileListTable::stepsColumnWidth() const {
+    const int count = static_cast<int>(m_sources.model.pipeline.pipeline().actions.size());
+    const ColumnWidth& bounds = widthBounds(FileListModel::stepsColumn);
+    const int natural = std::max(bounds.minimum, FileListDelegate::stepMarksWidth(count));
+    const int tight = std::max(bounds.minimum, FileListDelegate::stepMarksWidth(count, 0));
+    // The room the table leaves once every other column has its least.
+    const QHeaderView& header = *horizontalHeader();
+    int others =
+        widthBounds(FileListModel::fileColumn).minimum + widthBounds(FileListModel::detailsColumn).minimum;
+    for (int column : {FileListModel::statusColumn, FileListModel::sizeColumn, FileListModel::savingsColumn})
+        others += header.sectionSize(column);
+    return std::clamp(viewport()->width() - others, tight, natural);
+}
+
+void FileListTable::fitColumns() {
+    if (m_fittingColumns)
+        return;
+    m_fittingColumns = true;
+    QHeaderView& header = *horizontalHeader();
+    const bool showsSteps = !isColumnHidden(FileListModel::stepsColumn);
+    if (showsSteps)
+        header.resizeSection(FileListModel::stepsColumn, stepsColumnWidth());
+    // File and Details share what the others leave, neither below its least.
+    int spare = viewport()->width();
+    for (int column : {FileListModel::statusColumn, FileListModel::sizeColumn, FileListModel::savingsColumn})
+        spare -= header.sectionSize(column);
+    if (showsSteps)
+        spare -= header.sectionSize(FileListModel::stepsColumn);
+    const int details = std::min(spare / 2, spare - widthBounds(FileListModel::fileColumn).minimum);
+    header.resizeSection(FileListModel::detailsColumn, boundedWidth(FileListModel::detailsColumn, details));
+    fitFileColumn();
+    m_fittingColumns = false;
+}
+
+void FileListTable::fitFileColumn() {
+    QHeaderView& header = *horizontalHeader();
+    int others = 0;
+    for (int column = 0; column < FileListModel::columnTotal; ++column)
+        if (column != FileListModel::fileColumn && !isColumnHidden(column))
+            others += header.sectionSize(column);
+    header.resizeSection(FileListModel::fileColumn,
+                         boundedWidth(FileListModel::fileColumn, viewport()->width() - others));
+}
+
 void FileListTable::applySettingsColumns() {
-    // A change of the setting makes the columns anew: every width goes back to its ideal.
+    // A change of the setting makes the columns anew: every width goes back to its ideal or its fit.
     setColumnHidden(FileListModel::stepsColumn, !m_sources.settings.showsStepsColumn());
     for (int column = 0; column < FileListModel::columnTotal; ++column)
         if (column != FileListModel::fileColumn)
             horizontalHeader()->resizeSection(column, widthBounds(column).ideal);
+    fitColumns();
+}
+
+bool FileListTable::viewportEvent(QEvent* event) {
+    const bool handled = QTableView::viewportEvent(event);
+    // A wider or narrower table, or a scroll bar come or gone.
+    if (event->type() == QEvent::Resize)
+        fitColumns();
+    return handled;
 }
 
 void FileListTable::showHeaderMenu(const QPoint& position) {

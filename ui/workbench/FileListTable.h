@@ -38,6 +38,9 @@ struct ColumnWidth {
 // The file list: one row per file of the displayed plan, the selection bound to the queue's by file
 // id, the Steps column shown by the setting, the context menu, the comparison window on a double-click
 // or Space, Delete to remove, hovering a row focusing its file, and finished results dragged out.
+// The Steps column is as wide as the marks of every step (their gaps narrowing where the window leaves
+// less room); File and Details share what the other columns leave, so a sentence in Details shows
+// whole where the window is wide enough.
 class FileListTable final : public QTableView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FileListTable)
@@ -47,8 +50,8 @@ public:
     static constexpr std::array<ColumnWidth, FileListModel::columnTotal> columnWidths = {{
         {18, 18, 18},     // status
         {180, 200, none}, // file
-        {44, 84, none},   // steps
-        {100, 120, 170},  // details
+        {44, 84, none},   // steps: fitted to the step marks (see stepsColumnWidth)
+        {100, 120, none}, // details: half the room the others leave (see fitColumns)
         {60, 64, 72},     // size
         {56, 60, 64},     // savings
     }};
@@ -94,6 +97,7 @@ public:
     int boundedWidth(int column, int width) const;
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -103,6 +107,12 @@ protected:
 
 private:
     void applySettingsColumns();
+    // What the Steps column takes for the steps' marks: all of them a gap apart, the gaps narrowing
+    // to none where the table's width leaves less room.
+    int stepsColumnWidth() const;
+    void fitColumns();
+    // File takes the room the other columns leave, never less than its least.
+    void fitFileColumn();
     void showHeaderMenu(const QPoint& position);
     void selectionFromQueue();
     void selectionToQueue();
@@ -126,6 +136,7 @@ private:
     FileListDelegate* m_delegate;
     std::array<ColumnWidth, FileListModel::columnTotal> m_columnWidths;
     bool m_syncingSelection = false;
+    bool m_fittingColumns = false;
     std::optional<QUuid> m_hovered;
     QHash<QUuid, Fade> m_fades;
     QTimer m_fadeTimer;

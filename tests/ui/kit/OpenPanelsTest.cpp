@@ -25,7 +25,7 @@ TEST(OpenPanels, TheFilePanelAsksForAnyFilesAndNoFolders) {
               (QStringList{QStringLiteral("/a/1.jpg"), QStringLiteral("/a/2.pdf")}));
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     const ui::OpenPanelRequest& request = dialogs.openRequests[0];
-    EXPECT_EQ(request.message, QStringLiteral("Choose files to add to Quorvelle."));
+    EXPECT_EQ(request.title, QStringLiteral("Add Files"));
     EXPECT_EQ(request.prompt, QStringLiteral("Add"));
     EXPECT_FALSE(request.choosesFolders);
     EXPECT_TRUE(request.allowsMultiple);
@@ -34,7 +34,7 @@ TEST(OpenPanels, TheFilePanelAsksForAnyFilesAndNoFolders) {
 
 TEST(OpenPanels, TheFolderPanelAsksForSeveralFolders) {
     const ui::OpenPanelRequest request = ui::folderToAddRequest();
-    EXPECT_EQ(request.message, QStringLiteral("Choose a folder. Quorvelle scans it for supported files."));
+    EXPECT_EQ(request.title, QStringLiteral("Add Folder"));
     EXPECT_EQ(request.prompt, QStringLiteral("Add"));
     EXPECT_TRUE(request.choosesFolders);
     EXPECT_TRUE(request.allowsMultiple);
@@ -57,8 +57,7 @@ TEST(OpenPanels, TheSystemFolderPanelReturnsEverySelectedFolder) {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-        EXPECT_EQ(dialog->windowTitle(),
-                  QStringLiteral("Choose a folder. Quorvelle scans it for supported files."));
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add Folder"));
         dialog->setDirectory(root);
         QListView* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
         ASSERT_NE(view, nullptr);

@@ -420,8 +420,7 @@ TEST_F(LibraryPopoverTest, TheRecipesBarImportsAndManages) {
     popover->importButton()->click();
     EXPECT_FALSE(popover->isVisible());
     ASSERT_EQ(services.fileDialogs.openRequests.size(), 1u);
-    EXPECT_EQ(services.fileDialogs.openRequests[0].message,
-              QStringLiteral("Choose a Quorvelle Recipe to import."));
+    EXPECT_EQ(services.fileDialogs.openRequests[0].title, QStringLiteral("Import Recipe"));
     EXPECT_FALSE(services.fileDialogs.openRequests[0].allowsMultiple);
     EXPECT_FALSE(services.fileDialogs.openRequests[0].choosesFolders);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->pendingImport().has_value(); }));

@@ -6,9 +6,12 @@
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "ui/kit/PresentationQueue.h"
+#include "ui/library/LibraryPresenter.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/mainwindow/WindowRegistry.h"
+#include "ui/windows/HelpView.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +19,15 @@
 
 namespace quorvelle {
 namespace {
+
+QStringList visibleWindowNames() {
+    QStringList names;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            names << window->objectName();
+    names.sort();
+    return names;
+}
 
 std::optional<bool> storedFlag(const UserDefaults& defaults) {
     const std::optional<QJsonValue> value = defaults.value(RunState::runInProgressKey);
@@ -229,6 +241,36 @@ TEST_F(MainWindowViewTest, AClosedWindowLeavesWhatIsPendingToTheNextOne) {
     next->show();
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return test::shownDialog(*next, QStringLiteral("toolSetup")) != nullptr; }));
+}
+
+// The program ends once no window is shown: closing the last main window closes the Library and Help
+// windows with it, while another main window keeps them.
+TEST_F(MainWindowViewTest, ClosingTheLastMainWindowClosesTheOtherWindowsWithIt) {
+    auto state = stateWithoutWelcome();
+    windows.declare({QStringLiteral("help"), QStringLiteral("Quorvelle Help"), QSize(680, 460),
+                     [] { return new ui::HelpView; }});
+    auto window = makeWindow(*state);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget* library = ui::LibraryPresenter::of(*state).window();
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(library));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QWidget* help = windows.window(QStringLiteral("help"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+
+    // A second main window: closing one of the two leaves the others as they are.
+    auto second = makeWindow(*state);
+    second->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second.get()));
+    EXPECT_TRUE(second->close());
+    EXPECT_TRUE(library->isVisible());
+    EXPECT_TRUE(help->isVisible());
+
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(visibleWindowNames(), QStringList()) << "nothing keeps the program running";
 }
 
 } // namespace

@@ -114,5 +114,68 @@ TEST(MainWindowMenus, TheShortcutsAnswerInTheProgramsOtherWindows) {
     }
 }
 
+// The Library window's key hides the window only when it is in front: behind the main window the key
+// brings it forward, and the menu item says so. Ctrl+W closes it like any window of the program.
+TEST(MainWindowMenus, TheLibraryWindowsKeyBringsItForwardFromBehind) {
+    auto state = test::makeAppState();
+    state->onboarding().setPresented(false);
+    test::ScriptedServices services;
+    ui::WindowRegistry windows;
+    ui::MainWindowRegistry mainWindows;
+    ui::MainWindowView window(*state, services.services(), windows, mainWindows);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ui::LibraryPresenter& library = ui::LibraryPresenter::of(*state);
+    QAction* item = window.commands().action(QStringLiteral("libraryWindow"));
+    ASSERT_NE(item, nullptr);
+    // The window taking the keyboard, as a click on it does; the menu's titles follow it.
+    const auto activate = [](QWidget& front) {
+        front.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+        QCoreApplication::processEvents();
+    };
+    const auto press = [&activate](QWidget& in, QKeyCombination keys) {
+        activate(in);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == &in ? focus : &in, keys.key(), keys.keyboardModifiers());
+    };
+    const QKeyCombination libraryKey = Qt::CTRL | Qt::SHIFT | Qt::Key_L;
+
+    press(window, libraryKey);
+    QWidget* shown = library.window();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item->text(), QStringLiteral("Hide Library Window"));
+
+    // Over the main window, which then takes the keyboard: the Library is behind it.
+    shown->move(window.geometry().topLeft() + QPoint(40, 40));
+    activate(window);
+    EXPECT_EQ(item->text(), QStringLiteral("Show Library Window"));
+    press(window, libraryKey);
+    EXPECT_TRUE(shown->isVisible()) << "brought forward, not hidden";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+    // In front, the key hides it.
+    press(*shown, libraryKey);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(state->isLibraryWindowOpen());
+
+    // Beside the main window it is not behind anything: the key hides it from there too.
+    press(window, libraryKey);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+    shown->move(window.frameGeometry().topRight() + QPoint(20, 0));
+    activate(window);
+    EXPECT_EQ(item->text(), QStringLiteral("Hide Library Window"));
+    press(window, libraryKey);
+    EXPECT_FALSE(shown->isVisible());
+
+    // Ctrl+W in the Library window closes it.
+    press(window, libraryKey);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+    press(*shown, Qt::CTRL | Qt::Key_W);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_FALSE(state->isLibraryWindowOpen());
+}
+
 } // namespace
 } // namespace quorvelle

@@ -66,7 +66,7 @@ TEST_F(RecipeFilePanelsTest, TheImportPanelChoosesOneRecipeFileForTheImport) {
     ui::presentRecipeImportPanel(*state, services.fileDialogs, nullptr);
     ASSERT_EQ(services.fileDialogs.openRequests.size(), 1u);
     const ui::OpenPanelRequest& request = services.fileDialogs.openRequests[0];
-    EXPECT_EQ(request.message, QStringLiteral("Choose a Quorvelle Recipe to import."));
+    EXPECT_EQ(request.title, QStringLiteral("Import Recipe"));
     EXPECT_EQ(request.prompt, QStringLiteral("Import"));
     EXPECT_FALSE(request.choosesFolders);
     EXPECT_FALSE(request.allowsMultiple);
@@ -94,7 +94,7 @@ TEST_F(RecipeFilePanelsTest, UntitledStepsExportAsAFreshUntitledRecipe) {
     exportTo(destination("first.quorvellerecipe"));
     ASSERT_EQ(services.fileDialogs.saveRequests.size(), 1u);
     const ui::SavePanelRequest& request = services.fileDialogs.saveRequests[0];
-    EXPECT_EQ(request.message, QStringLiteral("Export a portable Recipe file."));
+    EXPECT_EQ(request.title, QStringLiteral("Export Recipe"));
     EXPECT_EQ(request.suggestedName, QStringLiteral("Untitled Recipe"));
     EXPECT_EQ(request.defaultSuffix, ui::recipeDocumentSuffix());
     EXPECT_EQ(request.nameFilters, ui::recipeDocumentNameFilters());

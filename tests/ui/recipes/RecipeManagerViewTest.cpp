@@ -362,6 +362,40 @@ TEST_F(RecipeManagerViewTest, ReturnCancelsTheDeleteAndMovingToTheTrashTakesItsO
     ASSERT_TRUE(QTest::qWaitFor([&] { return !summaryNamed(QStringLiteral("Zebra")).has_value(); }, 20000));
 }
 
+// Delete on the table, with a row clicked: the same confirmation as Delete…; nothing for a built-in
+// Recipe, and in the search field the key edits the text.
+TEST_F(RecipeManagerViewTest, DeleteOnTheTableAsksBeforeMovingTheRecipeToTheTrash) {
+    ui::RecipeManagerView* manager = openManager();
+    QTableView* table = manager->table();
+    const auto clickRowOf = [&](const QUuid& id) {
+        const std::vector<QUuid> ids = manager->shownIDs();
+        const int row = static_cast<int>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+        ASSERT_LT(row, static_cast<int>(ids.size()));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(row, 0)).center());
+        ASSERT_EQ(manager->selection(), id);
+    };
+
+    clickRowOf(BuiltInRecipes::all().at(0).id);
+    QTest::keyClick(table, Qt::Key_Delete);
+    EXPECT_EQ(manager->deleteConfirmation(), nullptr) << "a built-in Recipe stays";
+
+    QTest::keyClicks(manager->searchField(), QStringLiteral("Zebrax"));
+    QTest::keyClick(manager->searchField(), Qt::Key_Left);
+    QTest::keyClick(manager->searchField(), Qt::Key_Delete);
+    EXPECT_EQ(manager->searchField()->text(), QStringLiteral("Zebra"));
+    EXPECT_EQ(manager->deleteConfirmation(), nullptr);
+
+    clickRowOf(zebraID);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QMessageBox* alert = manager->deleteConfirmation();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(alert));
+    EXPECT_EQ(alert->text(), QStringLiteral("Delete “Zebra”?"));
+    QTest::mouseClick(alert->findChild<QPushButton*>(QStringLiteral("moveToTrash")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !summaryNamed(QStringLiteral("Zebra")).has_value(); }, 20000));
+}
+
 TEST_F(RecipeManagerViewTest, ExportAndRevealGoThroughThePanelsAndTheFileManager) {
     Recipe slashed = makeRecipe(QStringLiteral("Photos/Web"), {makeStep("rename")});
     const QUuid slashedID = writeLibraryRecipe(slashed, "slashed.quorvellerecipe");
@@ -376,7 +410,7 @@ TEST_F(RecipeManagerViewTest, ExportAndRevealGoThroughThePanelsAndTheFileManager
     const ui::SavePanelRequest request = services.fileDialogs.saveRequests[0];
     EXPECT_EQ(request.suggestedName, sanitizeRecipeName(QStringLiteral("Photos/Web")));
     EXPECT_FALSE(request.suggestedName.contains(u'/'));
-    EXPECT_EQ(request.message, QStringLiteral("Export “Photos/Web” as a portable Recipe file."));
+    EXPECT_EQ(request.title, QStringLiteral("Export Recipe"));
     QTest::qWait(50);
     EXPECT_FALSE(recipes().lastError().has_value());
 

@@ -59,7 +59,10 @@ TEST_F(RecipeSaveSheetTest, TheNameIsCheckedAsItIsTyped) {
         }
         EXPECT_EQ(sheet->saveButton()->isEnabled(), row.canSave);
     }
-    EXPECT_EQ(sheet->nameField()->placeholderText(), QStringLiteral("Web Images"));
+    const QString placeholder = sheet->nameField()->placeholderText();
+    EXPECT_FALSE(placeholder.isEmpty());
+    for (const Recipe& builtIn : BuiltInRecipes::all())
+        EXPECT_NE(placeholder.toLower(), builtIn.name.toLower()) << "not a Recipe to pick";
     EXPECT_EQ(sheet->nameField()->accessibleName(), QStringLiteral("Recipe name"));
     EXPECT_EQ(sheet->descriptionField()->accessibleName(), QStringLiteral("Recipe description"));
 }
@@ -94,6 +97,53 @@ TEST_F(RecipeSaveSheetTest, ItIsPrefilledFromTheLoadedRecipe) {
     EXPECT_EQ(sheet->validationLabel()->text(),
               QStringLiteral("A Recipe with this name already exists. Saving will keep both."));
     EXPECT_TRUE(sheet->saveButton()->isEnabled());
+}
+
+// Typed as a person types: the hint goes with the first letter, a taken name brings a longer warning,
+// the description runs over four lines. The sheet keeps its height and its Save button its place, so a
+// click aimed at it lands; Return in the name field saves.
+TEST_F(RecipeSaveSheetTest, KeepsItsHeightWhileTypingAndReturnSaves) {
+    steps().addStep(test::renameKind);
+    ui::RecipeSaveSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    const int height = sheet->height();
+    const QPoint save = sheet->saveButton()->mapToGlobal(QPoint(0, 0));
+    const auto unmoved = [&](const char* after) {
+        SCOPED_TRACE(after);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet->height(), height);
+        EXPECT_EQ(sheet->saveButton()->mapToGlobal(QPoint(0, 0)), save);
+        // Whatever the message, it shows whole in its room.
+        const QLabel& message = *sheet->validationLabel();
+        if (message.isVisibleTo(sheet)) {
+            EXPECT_GE(message.height(), message.heightForWidth(message.width()));
+        }
+    };
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("W"));
+    unmoved("the first letter");
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("eb images"));
+    EXPECT_EQ(sheet->validationLabel()->text(),
+              QStringLiteral("A Recipe with this name already exists. Saving will keep both."));
+    unmoved("a taken name");
+    QTest::keyClicks(sheet->nameField(), QString(200, u'x'));
+    unmoved("a name too long");
+    for (int i = 0; i < 200; ++i)
+        QTest::keyClick(sheet->nameField(), Qt::Key_Backspace);
+    QTest::keyClicks(sheet->nameField(), QStringLiteral(" for the shop"));
+    unmoved("a new name");
+    QTest::mouseClick(sheet->descriptionField()->viewport(), Qt::LeftButton);
+    for (const char* line :
+         {"Smaller pictures", "for the shop's pages,", "with their names kept", "and", "nothing else."}) {
+        QTest::keyClicks(sheet->descriptionField(), QString::fromUtf8(line));
+        QTest::keyClick(sheet->descriptionField(), Qt::Key_Return);
+        unmoved(line);
+    }
+
+    QTest::mouseClick(sheet->nameField(), Qt::LeftButton);
+    QTest::keyClick(sheet->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(waitForGone(sheetName));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return summaryNamed(QStringLiteral("Web images for the shop")).has_value(); }, 20000));
 }
 
 TEST_F(RecipeSaveSheetTest, SaveKeepsBothRecipesOfOneNameAndTrimsTheTexts) {

@@ -790,7 +790,8 @@ TEST(ToolSetupView, SelectHomebrewHandsTheChosenFileToTheToolState) {
     sheet.button("selectHomebrew")->click();
     ASSERT_EQ(world.services.fileDialogs.openRequests.size(), 1u);
     const ui::OpenPanelRequest& request = world.services.fileDialogs.openRequests[0];
-    EXPECT_EQ(request.message,
+    EXPECT_EQ(request.title, QStringLiteral("Select Homebrew"));
+    EXPECT_EQ(sheet.button("selectHomebrew")->toolTip(),
               QStringLiteral("Choose the \u201Cbrew\u201D executable of an existing Homebrew installation."));
     EXPECT_EQ(request.prompt, QStringLiteral("Validate"));
     EXPECT_FALSE(request.choosesFolders);

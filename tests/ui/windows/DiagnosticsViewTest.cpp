@@ -310,7 +310,7 @@ TEST_F(DiagnosticsViewTest, CopyAndSaveHandOutTheSameReportWithEveryEvent) {
     QTest::mouseClick(&button("saveReport"), Qt::LeftButton);
     ASSERT_EQ(services.fileDialogs.saveRequests.size(), 1u);
     EXPECT_EQ(services.fileDialogs.saveRequests[0].suggestedName, "Quorvelle Diagnostics.txt");
-    EXPECT_TRUE(services.fileDialogs.saveRequests[0].message.startsWith("The report contains app, system"));
+    EXPECT_EQ(services.fileDialogs.saveRequests[0].title, QStringLiteral("Save Diagnostic Report"));
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();

@@ -153,7 +153,23 @@ TEST_F(FileListTableTest, TheStepsColumnFollowsTheSettingAndWidthsKeepTheirBound
     QHeaderView& header = *table->horizontalHeader();
     EXPECT_TRUE(table->isColumnHidden(FileListModel::stepsColumn));
     EXPECT_EQ(header.sectionSize(FileListModel::statusColumn), 18);
-    EXPECT_EQ(header.sectionSize(FileListModel::detailsColumn), 120);
+    // The columns shown, side by side.
+    const auto rowWidth = [&] {
+        int width = 0;
+        for (int column = 0; column < FileListModel::columnTotal; ++column)
+            if (!header.isSectionHidden(column))
+                width += header.sectionSize(column);
+        return width;
+    };
+    // File and Details share the room the others leave.
+    const auto shareTheRoom = [&] {
+        QCoreApplication::processEvents();
+        EXPECT_LE(std::abs(header.sectionSize(FileListModel::fileColumn) -
+                           header.sectionSize(FileListModel::detailsColumn)),
+                  1);
+        EXPECT_EQ(rowWidth(), table->viewport()->width());
+    };
+    shareTheRoom();
     EXPECT_FALSE(header.sectionsMovable());
     // The widest size and saving show whole in the table's font, which is wider than the one the
     // ideal widths were chosen for.
@@ -166,21 +182,24 @@ TEST_F(FileListTableTest, TheStepsColumnFollowsTheSettingAndWidthsKeepTheirBound
     EXPECT_GE(header.sectionSize(FileListModel::savingsColumn),
               metrics.horizontalAdvance("Copied") + padding);
 
-    // Dragged widths stay within the column's bounds.
+    // Dragged widths stay within the column's bounds; File gives or takes the difference.
     header.resizeSection(FileListModel::detailsColumn, 400);
-    EXPECT_EQ(header.sectionSize(FileListModel::detailsColumn), 170);
+    EXPECT_EQ(header.sectionSize(FileListModel::detailsColumn), 400);
+    EXPECT_EQ(rowWidth(), table->viewport()->width());
+    header.resizeSection(FileListModel::detailsColumn, 50);
+    EXPECT_EQ(header.sectionSize(FileListModel::detailsColumn), 100);
     header.resizeSection(FileListModel::sizeColumn, 10);
     EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn), 60);
     header.resizeSection(FileListModel::sizeColumn, 400);
     EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn),
               table->widthBounds(FileListModel::sizeColumn).maximum);
-    // The File column takes the room the others leave, but never less than its minimum.
+    // A narrow table keeps File and Details at their least; a wide one shares its room again.
     table->resize(300, 400);
     QCoreApplication::processEvents();
     EXPECT_GE(header.sectionSize(FileListModel::fileColumn), 180);
+    EXPECT_GE(header.sectionSize(FileListModel::detailsColumn), 100);
     table->resize(1200, 400);
-    QCoreApplication::processEvents();
-    EXPECT_GT(header.sectionSize(FileListModel::fileColumn), 600);
+    shareTheRoom();
 
     // The header's menu shows the Steps column, persists it, and the widths go back to their ideals.
     Q_EMIT header.customContextMenuRequested(QPoint(5, 5));
@@ -191,7 +210,7 @@ TEST_F(FileListTableTest, TheStepsColumnFollowsTheSettingAndWidthsKeepTheirBound
     EXPECT_TRUE(app->settings().showsStepsColumn());
     EXPECT_EQ(app->defaults().boolValue(AppSettings::showsStepsColumnKey), true);
     EXPECT_FALSE(table->isColumnHidden(FileListModel::stepsColumn));
-    EXPECT_EQ(header.sectionSize(FileListModel::stepsColumn), 84);
+    EXPECT_EQ(header.sectionSize(FileListModel::stepsColumn), 44) << "no steps: the column at its least";
     EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn), sizeIdeal);
     app->settings().setShowsStepsColumn(false);
     EXPECT_TRUE(table->isColumnHidden(FileListModel::stepsColumn));

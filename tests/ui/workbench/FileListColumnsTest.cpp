@@ -1,0 +1,163 @@
+#include "ScriptedServices.h"
+#include "UiTesting.h"
+#include "core/steps/ResizeParameters.h"
+#include "state/run/RunState.h"
+#include "state/settings/AppSettings.h"
+#include "state/settings/OnboardingState.h"
+#include "state/steps/PipelineState.h"
+#include "ui/kit/Motion.h"
+#include "ui/mainwindow/MainWindowRegistry.h"
+#include "ui/mainwindow/MainWindowView.h"
+#include "ui/mainwindow/WindowRegistry.h"
+#include "ui/steps/StepNumberBadge.h"
+#include "ui/workbench/FileListDelegate.h"
+#include "ui/workbench/FileListTable.h"
+#include "ui/workbench/StyledTextLabel.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace quorvelle {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::FileListModel;
+
+// Every step kind, in the order they are added; a list of N steps takes the first N.
+const QStringList stepKinds = {
+    "resize-image", "convert-image", "optimize-image", "strip-metadata", "rename",
+    "rotate-pages", "compress-pdf",  "pdf-to-text",    "convert-video",  "convert-audio",
+};
+
+const QString failure = QStringLiteral("The conversion process exited unexpectedly (status 1).");
+
+// The main window at a width, the Steps column shown, over a resized image, a PDF the resize skips and
+// an image whose conversion failed.
+class FileListColumnsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::Motion::setReduced(true);
+        state->onboarding().setPresented(false);
+        state->settings().setShowsStepsColumn(true);
+        const fs::path folder = test::makeTempFolder();
+        state->addFiles({test::toQString(test::makeImage(folder / "a-photo.png", 640, 480)),
+                         test::toQString(test::writeTextPDF(folder / "b-leaflet.pdf", {"One"})),
+                         test::toQString(test::makeImage(folder / "c-broken.png", 64, 48))});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override { ui::Motion::setReduced(false); }
+
+    void useSteps(int count) {
+        PipelineState& steps = state->pipelineState();
+        steps.setPipeline({});
+        for (const QString& kind : stepKinds.mid(0, count))
+            steps.addStep("com.harvik.quorvelle.action." + kind);
+        // The resize halves the image, so its Details show the size it gets.
+        ResizeParameters half;
+        half.mode = ResizeMode::percentage;
+        Pipeline pipeline = steps.pipeline();
+        for (ActionInstance& action : pipeline.actions)
+            if (action.definitionID.endsWith("resize-image"))
+                action.parameterData = half.encodedData().value();
+        steps.setPipeline(pipeline);
+        ASSERT_EQ(steps.pipeline().actions.size(), static_cast<std::size_t>(count));
+        ASSERT_TRUE(test::waitForSettledPreview(*state));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table().model()->rowCount() == 3; }));
+        const auto& files = state->fileQueue().files();
+        const auto broken = std::find_if(files.begin(), files.end(), [](const InputFile& file) {
+            return file.displayName == "c-broken.png";
+        });
+        ASSERT_NE(broken, files.end());
+        state->runState().apply(
+            ExecutionEvent::fileStateChanged(broken->id, RunFileState::failed(failure, "")));
+    }
+    ui::FileListTable& table() const { return *window->findChild<ui::FileListTable*>("fileListTable"); }
+    int rowNamed(const QString& name) const {
+        for (int row = 0; row < table().model()->rowCount(); ++row)
+            if (table().fileListModel().plannedFile(row).input.displayName == name)
+                return row;
+        return -1;
+    }
+    // The cell's rectangle in the viewport, as far as the viewport shows it.
+    QRect shownCell(int row, int column) const {
+        const ui::FileListTable& list = table();
+        return list.visualRect(list.model()->index(row, column)).intersected(list.viewport()->rect());
+    }
+    // How far to the right the Steps cell's marks are drawn along the row's middle, from the cell's left
+    // edge: where the last pixel unlike the cell's empty top corner is; -1 for none.
+    int marksReach(int row) const {
+        const ui::FileListTable& list = table();
+        const QRect cell = list.visualRect(list.model()->index(row, FileListModel::stepsColumn));
+        const QImage shot = list.viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb empty = shot.pixel(0, 1);
+        int reach = -1;
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb pixel = shot.pixel(x, shot.height() / 2);
+            if (std::abs(qRed(pixel) - qRed(empty)) + std::abs(qGreen(pixel) - qGreen(empty)) +
+                    std::abs(qBlue(pixel) - qBlue(empty)) >
+                60)
+                reach = x;
+        }
+        return reach;
+    }
+    // The text the Details cell shows: the widest wording that fits, else the shortest, cut.
+    QString shownDetails(int row) const {
+        const ui::DetailsCell cell = table().fileListModel().details(row);
+        const int room =
+            shownCell(row, FileListModel::detailsColumn).width() - 2 * ui::FileListDelegate::padding;
+        for (const ui::StyledText& variant : cell.variants)
+            if (ui::styledTextWidth(variant) <= room)
+                return ui::plainText(variant);
+        return QString();
+    }
+
+    std::unique_ptr<AppState> state = test::makeAppState();
+    test::ScriptedServices services;
+    ui::WindowRegistry windows;
+    ui::MainWindowRegistry mainWindows;
+    std::unique_ptr<ui::MainWindowView> window =
+        std::make_unique<ui::MainWindowView>(*state, services.services(), windows, mainWindows);
+};
+
+// Over the widths people run the window at, a maximized one on a 1600 px screen among them: the Steps
+// column shows every step's mark whole, and File and Details share the rest, so the image's size
+// change always shows whole and, in a wide window, every row's fullest wording: the skip reason, the
+// page count and the failure sentence.
+TEST_F(FileListColumnsTest, EveryStepMarkAndTheDetailsShowWholeAtEveryWidth) {
+    for (const int width : {900, 1366, 1600}) {
+        window->resize(width, 900);
+        for (const int steps : {1, 5, 10}) {
+            SCOPED_TRACE(QString("%1 px, %2 steps").arg(width).arg(steps).toStdString());
+            useSteps(steps);
+            QCoreApplication::processEvents();
+            ui::FileListTable& list = table();
+            EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << "nothing out of sight to the side";
+            for (int row = 0; row < list.model()->rowCount(); ++row) {
+                // All of the cell in view, its marks drawn as far as every mark needs side by side, and
+                // none cut at the cell's edge.
+                const QRect marks = list.visualRect(list.model()->index(row, FileListModel::stepsColumn));
+                EXPECT_EQ(shownCell(row, FileListModel::stepsColumn), marks);
+                const int reach = marksReach(row);
+                EXPECT_GE(reach, ui::FileListDelegate::padding + steps * ui::StepNumberBadge::side - 2);
+                EXPECT_LT(reach, marks.width() - 2) << "the last mark runs into the edge";
+            }
+            const int photo = rowNamed("a-photo.png");
+            EXPECT_TRUE(shownDetails(photo).endsWith(QStringLiteral("320×240")))
+                << shownDetails(photo).toStdString();
+            if (width < 1600)
+                continue;
+            const int leaflet = rowNamed("b-leaflet.pdf");
+            EXPECT_EQ(shownDetails(leaflet), steps == 1
+                                                 ? QStringLiteral("Resize doesn't support this file type.")
+                                                 : QStringLiteral("1 page"));
+            EXPECT_EQ(shownDetails(rowNamed("c-broken.png")), failure);
+            EXPECT_EQ(shownDetails(photo), QStringLiteral("640×480 → 320×240"));
+        }
+    }
+    table().grab().save(QStringLiteral("file-list-ten-steps.png")); // beside the tests, for review
+}
+
+} // namespace
+} // namespace quorvelle
