@@ -1,6 +1,7 @@
 #include "execution/engine/PerFileRun.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/text/PathNames.h"
 #include "execution/operations/ExifToolOperation.h"
 #include "execution/operations/FFmpegOperation.h"
 #include "execution/operations/FileOperations.h"
@@ -56,7 +57,8 @@ QString fileNameOf(const fs::path& path) {
 
 RunFileState destinationTaken(const PlannedFile& file, const fs::path& destination) {
     return RunFileState::failed("The destination changed after preview. A file named “" +
-                                    file.resolvedFileName.value_or(QString()) + "” now exists.",
+                                    displayTextOfKey(file.resolvedFileName.value_or(QString())) +
+                                    "” now exists.",
                                 "Destination: " + QFile::decodeName(destination.c_str()));
 }
 
@@ -110,7 +112,7 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
     }
     if (keepsModificationDate(file) && file.input.facts.modificationDate)
         setModificationDate(destination, *file.input.facts.modificationDate); // a failure keeps the file
-    return RunFileState::completed(*byteCount, QFile::decodeName(destination.c_str()), run.stats.note);
+    return RunFileState::completed(*byteCount, keyText(destination), run.stats.note);
 }
 
 // Everything after the work folder exists; the caller removes the folder whatever this returns.
