@@ -91,6 +91,8 @@ SystemInstallHint systemInstallHint(ToolID tool, const OsRelease& os) {
 }
 
 QString missingSystemToolsSentence(const std::vector<ToolID>& tools, const OsRelease& os) {
+    if (tools.empty())
+        return {};
     QStringList names;
     for (ToolID tool : tools)
         names << definition(tool).displayName;

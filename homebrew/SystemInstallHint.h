@@ -37,7 +37,8 @@ SystemInstallHint systemInstallHint(ToolID tool, const OsRelease& os);
 // distribution the names, then one install command for every packaged tool and where to get the rest
 // ("ExifTool and ImageMagick aren't installed. Install them with sudo apt install
 // libimage-exiftool-perl imagemagick"); on an unknown one the Homebrew sentence
-// ("ImageMagick needs Homebrew, which wasn't found."). The tools in the order given.
+// ("ImageMagick needs Homebrew, which wasn't found."). The tools in the order given; an empty text when
+// none is missing.
 QString missingSystemToolsSentence(const std::vector<ToolID>& tools, const OsRelease& os);
 
 } // namespace quorvelle

@@ -3,12 +3,30 @@
 #include "core/steps/AnyActionDefinition.h"
 #include "core/text/Graphemes.h"
 #include "core/text/JsonValues.h"
+#include "recipes/RecipeFileReading.h"
 #include "recipes/RecipeMigration.h"
 
 #include <QHashFunctions>
 #include <QJsonDocument>
 
 namespace quorvelle {
+namespace {
+
+// "a step this version doesn't know (sharpen-image)", or without the brackets when the identifier
+// has no readable part.
+QString unknownStepPhrase(const QString& definitionID) {
+    const QString unknown = QStringLiteral("a step this version doesn't know");
+    const QString name = unknownStepKindName(definitionID);
+    return name.isEmpty() ? unknown : unknown + QStringLiteral(" (") + name + u')';
+}
+
+} // namespace
+
+QString unknownStepKindName(const QString& definitionID) {
+    constexpr qsizetype longest = 40;
+    const QString name = definitionID.section(u'.', -1, -1, QString::SectionSkipEmpty).trimmed();
+    return graphemeCount(name) > longest ? leftGraphemes(name, longest - 1) + u'…' : name;
+}
 
 QString RecipeOpenError::message() const {
     switch (kind) {
@@ -20,9 +38,15 @@ QString RecipeOpenError::message() const {
         return QStringLiteral(
             "This Recipe was created by a newer version of Quorvelle and cannot be edited safely.");
     case Kind::corrupt:
+        if (detail.isEmpty())
+            return QStringLiteral("This Recipe is damaged or incomplete.");
         return QStringLiteral("This Recipe is damaged or incomplete. (%1)").arg(detail);
     case Kind::limitExceeded:
         return QStringLiteral("This Recipe exceeds a safety limit. (%1)").arg(detail);
+    case Kind::notAFile:
+        return QStringLiteral("This isn't a file.");
+    case Kind::unreadable:
+        return QStringLiteral("%1 (%2)").arg(unreadableRecipeFileReason(), detail);
     }
     return {};
 }
@@ -83,7 +107,7 @@ std::expected<OpenedRecipe, RecipeOpenError> openRecipeDocument(const QByteArray
 
     auto document = RecipeDocument::fromJson(QJsonDocument::fromJson(current).object());
     if (!document)
-        return std::unexpected(RecipeOpenError::corrupt(QStringLiteral("DecodingError")));
+        return std::unexpected(RecipeOpenError::corrupt({}));
     if (auto limits = validateRecipeLimits(document->recipe); !limits)
         return std::unexpected(limits.error());
 
@@ -94,9 +118,9 @@ std::expected<OpenedRecipe, RecipeOpenError> openRecipeDocument(const QByteArray
         const AnyActionDefinition* definition = AnyActionDefinition::lookup(action.definitionID);
         if (!definition) {
             opened.unknownActionIDs.push_back(action.definitionID);
-            opened.warnings.push_back({QStringLiteral("“%1” is not supported by this version of Quorvelle. ")
-                                           .arg(action.definitionID) +
-                                       keptButNeverRuns});
+            opened.warnings.push_back(
+                {QStringLiteral("This Recipe has %1. ").arg(unknownStepPhrase(action.definitionID)) +
+                 keptButNeverRuns});
         } else if (!definition->makeApplier(action.parameterData)) {
             opened.invalidActionInstanceIDs.push_back(action.id);
             opened.warnings.push_back({QStringLiteral("The settings of one “%1” step couldn't be read. ")

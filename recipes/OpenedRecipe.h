@@ -36,12 +36,24 @@ struct OpenedRecipe {
     friend bool operator==(const OpenedRecipe&, const OpenedRecipe&) = default;
 };
 
+// A step kind this version lacks, named as a person reads it: the last part of its identifier
+// ("com.harvik.quorvelle.action.sharpen-image" is "sharpen-image"), kept short; empty when there is none.
+QString unknownStepKindName(const QString& definitionID);
+
 // Why some bytes are not a readable Recipe.
 struct RecipeOpenError {
-    enum class Kind { tooLarge, notARecipe, requiresNewerQuorvelle, corrupt, limitExceeded };
+    enum class Kind {
+        tooLarge,
+        notARecipe,
+        requiresNewerQuorvelle,
+        corrupt,
+        limitExceeded,
+        notAFile,
+        unreadable
+    };
     Kind kind = Kind::notARecipe;
     std::int64_t documentVersion = 0; // requiresNewerQuorvelle
-    QString detail;                   // corrupt, limitExceeded
+    QString detail; // corrupt (may be empty), limitExceeded, unreadable (the system's words)
 
     friend bool operator==(const RecipeOpenError&, const RecipeOpenError&) = default;
 
@@ -54,6 +66,9 @@ struct RecipeOpenError {
     static RecipeOpenError limitExceeded(QString detail) {
         return {Kind::limitExceeded, 0, std::move(detail)};
     }
+    // A folder, pipe or device at the path: nothing was read from it.
+    static RecipeOpenError notAFile() { return {Kind::notAFile, 0, {}}; }
+    static RecipeOpenError unreadable(QString detail) { return {Kind::unreadable, 0, std::move(detail)}; }
 
     // The one sentence shown to the user.
     QString message() const;

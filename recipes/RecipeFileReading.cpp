@@ -18,6 +18,10 @@ QString unreadableRecipeFileReason() {
     return QStringLiteral("The file could not be read.");
 }
 
+bool isNotARegularFile(const FileSystemError& error) {
+    return error.code == EISDIR || error.code == ENXIO || error.code == EINVAL;
+}
+
 std::expected<QByteArray, FileSystemError> readRecipeFileBytes(const std::filesystem::path& path,
                                                                LinkHandling links) {
     // O_NONBLOCK so that opening a FIFO does not wait for a writer; it is refused below anyway.

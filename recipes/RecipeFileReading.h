@@ -22,6 +22,10 @@ enum class LinkHandling { follow, refuse };
 // The reason given for a Recipe file that could not be read, in the library listing and on import.
 QString unreadableRecipeFileReason();
 
+// Whether a read was refused because the item is no regular file: a folder (EISDIR), a socket (ENXIO
+// at open) or a FIFO or device (EINVAL, the reader's refusal).
+bool isNotARegularFile(const FileSystemError& error);
+
 // Reads a Recipe file that comes from outside: only a regular file is read (a FIFO, a device or a
 // folder is refused before any read, so nothing can block or run forever), and at most one byte more
 // than the largest document, so an oversized file is recognised without reading it whole. With

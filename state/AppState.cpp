@@ -129,6 +129,8 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     // edit (the cache keeps this from reading an image twice).
     connect(m_toolState.get(), &ToolState::statusesChanged, this, &AppState::updateMetadataProbes);
 
+    // The store moved an unreadable file aside before anything wrote; the user hears of it once.
+    m_settingsResetNotice = defaults->damagedFileKeptAt();
     refreshPreview();
     checkInterruptedRun();
     startLaunchJobs(temporary);
@@ -218,7 +220,8 @@ void AppState::requestRecipeImport(const QString& path) {
     }
     m_importEvaluationInFlight = true;
     QPointer<AppState> self(this);
-    m_recipeState->evaluateImport(pathFromKeyText(path), [self](RecipeState::ImportEvaluationResult result) {
+    const std::filesystem::path file = pathFromKeyText(path);
+    m_recipeState->evaluateImport(file, [self, file](RecipeState::ImportEvaluationResult result) {
         if (!self)
             return;
         if (result) {
@@ -226,8 +229,8 @@ void AppState::requestRecipeImport(const QString& path) {
             self->m_importEvaluationInFlight = false;
             return;
         }
-        // A file that cannot be read or is no Recipe: its sentence, and the next file at once.
-        self->m_recipeState->setLastError(result.error().message());
+        // A file that cannot be read or is no Recipe: named with its sentence, and the next file at once.
+        self->m_recipeState->rejectFile({displayText(file.filename()), result.error().message()});
         self->m_importEvaluationInFlight = false;
         self->drainExternalOpenQueue();
     });
@@ -315,6 +318,10 @@ void AppState::setLibraryWindowOpen(bool open) {
 
 void AppState::setShowInterruptedRunNotice(bool show) {
     assign(m_showInterruptedRunNotice, show, &AppState::showInterruptedRunNoticeChanged);
+}
+
+void AppState::setSettingsResetNotice(std::optional<QString> keptAt) {
+    assign(m_settingsResetNotice, std::move(keptAt), &AppState::settingsResetNoticeChanged);
 }
 
 void AppState::setPendingSwitchDestination(std::optional<RecipeSwitchDestination> destination) {

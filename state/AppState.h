@@ -223,6 +223,10 @@ public:
     void setLibraryWindowOpen(bool open);
     bool showInterruptedRunNotice() const { return m_showInterruptedRunNotice; }
     void setShowInterruptedRunNotice(bool show);
+    // Where the settings file that could not be read at launch was kept, while the user is still to be
+    // told that the settings were reset.
+    const std::optional<QString>& settingsResetNotice() const { return m_settingsResetNotice; }
+    void setSettingsResetNotice(std::optional<QString> keptAt);
     bool isQuitConfirmationPresented() const { return m_isQuitConfirmationPresented; }
     void setQuitConfirmationPresented(bool presented);
     const std::optional<RecipeSwitchDestination>& pendingSwitchDestination() const {
@@ -248,6 +252,7 @@ Q_SIGNALS:
     void libraryWindowTabChanged();
     void isLibraryWindowOpenChanged();
     void showInterruptedRunNoticeChanged();
+    void settingsResetNoticeChanged();
     void isQuitConfirmationPresentedChanged();
     // The work a confirmed quit waited for has ended: the program quits now.
     void readyToQuit();
@@ -294,6 +299,7 @@ private:
     LibraryTab m_libraryWindowTab = LibraryTab::steps;
     bool m_isLibraryWindowOpen = false;
     bool m_showInterruptedRunNotice = false;
+    std::optional<QString> m_settingsResetNotice;
     bool m_isQuitConfirmationPresented = false;
     bool m_isQuitPending = false; // confirmed, waiting for the work to end
     std::optional<RecipeSwitchDestination> m_pendingSwitchDestination;

@@ -1,5 +1,8 @@
 #include "core/services/UserDefaults.h"
 
+#include "core/services/AppLog.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,11 +14,37 @@ namespace quorvelle {
 
 UserDefaults::UserDefaults(QString filePath) : m_filePath(std::move(filePath)) {
     QFile file(m_filePath);
+    if (!file.exists())
+        return;
     if (file.open(QIODevice::ReadOnly)) {
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        if (document.isObject())
+        if (document.isObject()) {
             m_values = document.object();
+            return;
+        }
     }
+    keepDamagedFile();
+}
+
+// Moved, not copied: the kept file has the original bytes whatever made them unreadable, and the next
+// launch finds no damaged file to report again.
+void UserDefaults::keepDamagedFile() {
+    const QString stem = m_filePath + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString kept = stem;
+    for (int number = 2; QFileInfo::exists(kept); ++number)
+        kept = stem + u'-' + QString::number(number);
+    QFile damaged(m_filePath);
+    if (damaged.rename(kept)) {
+        qCWarning(AppLog::app()).noquote()
+            << "Settings file unreadable, settings reset; the old file is" << kept;
+        m_damagedFileKeptAt = kept;
+        return;
+    }
+    // Left where it is, it is never written over: this session's changes stay in memory.
+    qCWarning(AppLog::app()).noquote()
+        << "Settings file unreadable, settings reset; it could not be moved aside:" << damaged.errorString();
+    m_damagedFileKeptAt = m_filePath;
 }
 
 UserDefaults::~UserDefaults() {
@@ -73,6 +102,8 @@ bool UserDefaults::writeUnwritten() {
 }
 
 bool UserDefaults::saveLocked() {
+    if (m_damagedFileKeptAt == m_filePath)
+        return false;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))

@@ -12,7 +12,8 @@ namespace quorvelle {
 // booleans, numbers and lists keep their types (plain INI settings would not).
 class UserDefaults {
 public:
-    // A store backed by the given file; a missing or unreadable file starts empty.
+    // A store backed by the given file; a missing file starts empty. A file that is there but holds no
+    // readable settings is moved aside first (see damagedFileKeptAt), so no later write replaces it.
     explicit UserDefaults(QString filePath);
     // Writes what is still unwritten.
     ~UserDefaults();
@@ -37,11 +38,17 @@ public:
     bool writeUnwritten();
 
     QString filePath() const { return m_filePath; }
+    // Where the unreadable settings file found on opening now is ("defaults.json.damaged-<date>" beside
+    // it, or its own place when it could not be moved, and then no change is written); none when the file
+    // was readable or missing.
+    const std::optional<QString>& damagedFileKeptAt() const { return m_damagedFileKeptAt; }
 
 private:
     bool saveLocked();
+    void keepDamagedFile();
 
     QString m_filePath;
+    std::optional<QString> m_damagedFileKeptAt;
     mutable std::mutex m_mutex;
     QJsonObject m_values;
     bool m_unwritten = false;

@@ -24,6 +24,12 @@ inline QString diskFullSentence() {
     return QStringLiteral("The disk is full.");
 }
 
+// A tool's own words for a full disk: the system's sentence for ENOSPC, and libjpeg's (cjpeg,
+// ImageMagick) "Output file write error --- out of disk space?".
+inline bool saysDiskIsFull(const QString& lowered) {
+    return containsAnyPhrase(lowered, {"no space left", "out of disk space"});
+}
+
 inline QString stagedFileNotWrittenSentence(const QString& toolName) {
     return QStringLiteral("%1 could not write the staged file.").arg(toolName);
 }

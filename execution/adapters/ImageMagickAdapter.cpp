@@ -3,7 +3,9 @@
 #include "core/text/ProgressPercent.h"
 #include "execution/adapters/ErrorPhrases.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace quorvelle {
 namespace {
@@ -141,7 +143,9 @@ const QStringList& imageMagickDamagePhrases() {
     return phrases;
 }
 
-QString imageMagickErrorMessage(std::int32_t exitStatus, const QString& standardError) {
+namespace {
+
+std::optional<QString> knownCause(const QString& standardError) {
     const QString text = standardError.toLower();
     if (text.contains("no decode delegate"))
         return "The installed ImageMagick can't read this format.";
@@ -152,9 +156,51 @@ QString imageMagickErrorMessage(std::int32_t exitStatus, const QString& standard
         return "This format is not supported by the installed ImageMagick build.";
     if (text.contains("permission denied") || text.contains("unable to open image"))
         return "The file could not be opened. Check that it still exists and is readable.";
-    if (text.contains("cache resources exhausted") || text.contains("memory"))
+    // The pixel cache is refused when the image passes the resource limits of ImageMagick's policy.
+    if (containsAnyPhrase(text, {"width or height exceeds limit", "cache resources exhausted"}))
+        return imageTooLargeForImageMagickSentence();
+    if (text.contains("memory"))
         return "The image is too large for the available memory.";
-    return "The conversion process exited unexpectedly (status " + QString::number(exitStatus) + ").";
+    return std::nullopt;
+}
+
+} // namespace
+
+QString imageMagickErrorMessage(std::int32_t exitStatus, const QString& standardError) {
+    return knownCause(standardError)
+        .value_or("The conversion process exited unexpectedly (status " + QString::number(exitStatus) + ").");
+}
+
+QString imageTooLargeForImageMagickSentence() {
+    return QStringLiteral("The image is too large for ImageMagick's limits.");
+}
+
+bool imageMagickReadNothingUnexplained(const QString& standardError) {
+    return !knownCause(standardError) && standardError.toLower().contains("no images defined");
+}
+
+ToolInvocation imageMagickResourceListInvocation(const QString& executable) {
+    return {executable, {"-list", "resource"}, ToolInvocation::defaultEnvironment(), std::nullopt};
+}
+
+bool ImageMagickPixelLimits::admit(const PixelSize& size) const {
+    return (!width || size.width <= *width) && (!height || size.height <= *height);
+}
+
+ImageMagickPixelLimits parseImageMagickPixelLimits(const QString& resourceListOutput) {
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*(Width|Height):\\s*([0-9]+(?:\\.[0-9]+)?)([KMGTPE]?)P\\s*$"),
+        QRegularExpression::MultilineOption);
+    ImageMagickPixelLimits limits;
+    for (auto match = line.globalMatch(resourceListOutput); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const QStringView prefix = found.capturedView(3);
+        const qsizetype power = prefix.isEmpty() ? 0 : QStringView(u"KMGTPE").indexOf(prefix) + 1;
+        const double value = found.captured(2).toDouble() * std::pow(1000.0, static_cast<double>(power));
+        const std::int64_t pixels = std::llround(std::min(value, 9.0e18));
+        (found.captured(1) == "Width" ? limits.width : limits.height) = pixels;
+    }
+    return limits;
 }
 
 } // namespace quorvelle

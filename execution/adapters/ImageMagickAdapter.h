@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/ImageFormat.h"
+#include "core/files/PixelSize.h"
 #include "core/plan/ExecutionStep.h"
 #include "core/steps/ConvertParameters.h"
 #include "core/steps/ResizeParameters.h"
@@ -31,5 +32,24 @@ QString imageMagickErrorMessage(std::int32_t exitStatus, const QString& standard
 
 // Phrases of ImageMagick's error output that mean a damaged input, in the order they are checked.
 const QStringList& imageMagickDamagePhrases();
+
+QString imageTooLargeForImageMagickSentence();
+
+// Whether a failed run read no image and gave no reason ("no images defined" alone): ImageMagick 6's
+// PNG reader refuses an image past the width or height limit so, as it does a damaged one.
+bool imageMagickReadNothingUnexplained(const QString& standardError);
+
+// `magick -list resource`, and the width and height limits in its output ("Width: 16KP", SI prefixes
+// of pixels); a limit that is unlimited or not shown is none.
+ToolInvocation imageMagickResourceListInvocation(const QString& executable);
+struct ImageMagickPixelLimits {
+    std::optional<std::int64_t> width;
+    std::optional<std::int64_t> height;
+
+    friend bool operator==(const ImageMagickPixelLimits&, const ImageMagickPixelLimits&) = default;
+
+    bool admit(const PixelSize& size) const;
+};
+ImageMagickPixelLimits parseImageMagickPixelLimits(const QString& resourceListOutput);
 
 } // namespace quorvelle

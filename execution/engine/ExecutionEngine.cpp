@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <numeric>
 #include <system_error>
 
@@ -23,10 +24,16 @@ bool isVideoFile(const PlannedFile& file) {
     });
 }
 
-// Creates the folder with its missing parents and returns every folder that was missing, whether or
-// not creating it worked: those are the run's to remove when they stay empty.
-std::vector<std::filesystem::path> createFolder(const std::filesystem::path& folder) {
+struct CreatedFolder {
     std::vector<std::filesystem::path> missing;
+    std::optional<FileOperationError> error;
+};
+
+// Creates the folder with its missing parents and returns every folder that was missing, whether or
+// not creating it worked (those are the run's to remove when they stay empty), and why it failed.
+CreatedFolder createFolder(const std::filesystem::path& folder) {
+    CreatedFolder created;
+    std::vector<std::filesystem::path>& missing = created.missing;
     std::filesystem::path normal = folder.lexically_normal();
     if (!normal.has_filename())
         normal = normal.parent_path(); // "a/b/" names the folder "a/b"
@@ -35,11 +42,10 @@ std::vector<std::filesystem::path> createFolder(const std::filesystem::path& fol
         if (path == path.parent_path())
             break;
     }
-    if (!missing.empty()) {
-        std::error_code ignored; // the files concerned fail when their result is moved into place
-        std::filesystem::create_directories(folder, ignored);
-    }
-    return missing;
+    if (!missing.empty())
+        if (auto made = createFolderWithParents(folder); !made)
+            created.error = made.error();
+    return created;
 }
 
 void removeIfEmpty(const std::filesystem::path& folder) {
@@ -61,7 +67,7 @@ void count(RunSummary& summary, const PlannedFile& file, const RunFileState& sta
         break;
     case RunFileState::Kind::completed:
         ++summary.completed;
-        summary.originalBytes += file.input.byteCount.value_or(0);
+        summary.originalBytes += state.sourceByteCount.value_or(file.input.byteCount.value_or(0));
         summary.outputBytes += state.outputByteCount;
         if (!file.warnings.empty())
             ++summary.warnings;
@@ -107,11 +113,20 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
 
     std::vector<std::filesystem::path> createdFolders;
     std::set<std::filesystem::path> seenFolders;
+    // The files of a folder that could not be made for want of permission or space fail before their
+    // tools run; another cause is left to the move into place, which names it.
+    std::map<std::filesystem::path, RunFileState> unusableFolders;
     for (const PlannedFile* file : runnable) {
-        if (!file->destinationFolder ||
-            !seenFolders.insert(file->destinationFolder->lexically_normal()).second)
+        if (!file->destinationFolder)
             continue;
-        std::ranges::move(createFolder(*file->destinationFolder), std::back_inserter(createdFolders));
+        const std::filesystem::path folder = file->destinationFolder->lexically_normal();
+        if (!seenFolders.insert(folder).second)
+            continue;
+        CreatedFolder created = createFolder(*file->destinationFolder);
+        std::ranges::move(created.missing, std::back_inserter(createdFolders));
+        if (created.error)
+            if (const auto sentence = outputFolderFailureSentence(*created.error))
+                unusableFolders.emplace(folder, RunFileState::failed(*sentence, created.error->description));
     }
 
     report(ExecutionEvent::log(
@@ -133,6 +148,16 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
             WorkerPool<Finished>::Outcome outcome{{index, {}, {}}, {}};
             Finished& result = outcome.result;
             const PlannedFile& file = *runnable[index];
+            if (file.destinationFolder)
+                if (const auto unusable = unusableFolders.find(file.destinationFolder->lexically_normal());
+                    unusable != unusableFolders.end()) {
+                    result.state = unusable->second;
+                    if (workFolder)
+                        outcome.afterwards = [&workFolders, folder = *workFolder] {
+                            workFolders.release(folder);
+                        };
+                    return outcome;
+                }
             if (processFile) {
                 result.state = processFile(file, result.stats, handler, *this, stopToken);
                 return outcome;

@@ -2,6 +2,7 @@
 
 #include "core/plan/PlannedFile.h"
 #include "core/text/PathNames.h"
+#include "execution/adapters/ErrorPhrases.h"
 #include "execution/operations/ExifToolOperation.h"
 #include "execution/operations/FFmpegOperation.h"
 #include "execution/operations/FileOperations.h"
@@ -93,7 +94,8 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
     }
     const auto byteCount = verifyOutput(staged, format, pixelSize, allowEmpty);
     if (!byteCount)
-        return RunFileState::failed(byteCount.error().message(), "Staged output: " + fileNameOf(staged));
+        return RunFileState::failed(FileRun::outputFailureSentence(byteCount.error(), staged),
+                                    "Staged output: " + fileNameOf(staged));
 
     run.send(RunFileState::movingOutput());
     const QString notMoved = QStringLiteral("The output couldn't be moved into place.");
@@ -106,13 +108,13 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
         const FileOperationError& error = moved.error();
         if (error.code == EEXIST)
             return destinationTaken(file, destination);
-        return RunFileState::failed(
-            error.isPermissionDenied() ? QStringLiteral("The output folder is not writable.") : notMoved,
-            error.description);
+        return RunFileState::failed(outputFolderFailureSentence(error).value_or(notMoved), error.description);
     }
     if (keepsModificationDate(file) && file.input.facts.modificationDate)
         setModificationDate(destination, *file.input.facts.modificationDate); // a failure keeps the file
-    return RunFileState::completed(*byteCount, keyText(destination), run.stats.note);
+    RunFileState completed = RunFileState::completed(*byteCount, keyText(destination), run.stats.note);
+    completed.sourceByteCount = run.sourceByteCount;
+    return completed;
 }
 
 // Everything after the work folder exists; the caller removes the folder whatever this returns.
@@ -121,14 +123,16 @@ RunFileState runInWorkFolder(FileRun& run, const fs::path& destination) {
     // Looked at without following a link, right before anything reads the source: the preview saw a
     // regular file here (a link was resolved when the file was added), and a link, pipe or device in
     // its place would be followed to a file nobody chose, or block the tool reading it.
-    const std::optional<mode_t> sourceMode = itemMode(run.source());
-    if (!sourceMode)
+    const std::optional<ItemStatus> sourceStatus = itemStatus(run.source());
+    if (!sourceStatus)
         return RunFileState::failed("The source file no longer exists.",
                                     "Missing: " + fileNameOf(run.source()));
-    if (!S_ISREG(*sourceMode))
+    if (!S_ISREG(sourceStatus->mode))
         return RunFileState::failed("The file changed after preview.",
                                     "Not a regular file: " + fileNameOf(run.source()));
-    run.sourcePermissions = *sourceMode & 0777;
+    run.sourcePermissions = sourceStatus->mode & 0777;
+    // The source may have been replaced or grown since the preview: savings count what is read now.
+    run.sourceByteCount = sourceStatus->byteCount;
     if (itemExists(destination))
         return destinationTaken(file, destination);
 
@@ -137,7 +141,10 @@ RunFileState runInWorkFolder(FileRun& run, const fs::path& destination) {
     if (operations.empty()) {
         const fs::path copy = run.nextArtifact(run.currentExtension);
         if (auto copied = copyFileExclusive(run.source(), copy); !copied)
-            return RunFileState::failed("The file couldn't be copied.", copied.error().description);
+            return RunFileState::failed(copied.error().isNoSpace()
+                                            ? diskFullSentence()
+                                            : QStringLiteral("The file couldn't be copied."),
+                                        copied.error().description);
         run.currentOutput = copy;
         return finalStage(run, destination);
     }
@@ -205,7 +212,7 @@ std::expected<fs::path, RunFileState> FileRun::currentOutputOrNameableSource() {
 std::expected<fs::path, RunFileState> FileRun::copyOfSource(const fs::path& name) {
     const fs::path copy = workFolder / name;
     if (auto copied = copyFileExclusive(source(), copy); !copied)
-        return std::unexpected(preparationFailed(copied.error().description));
+        return std::unexpected(preparationFailed(copied.error()));
     return copy;
 }
 
@@ -219,7 +226,7 @@ std::expected<fs::path, RunFileState> FileRun::workingFile() {
     if (!currentOutput) {
         const fs::path copy = nextArtifact(currentExtension);
         if (auto copied = copyFileExclusive(source(), copy); !copied)
-            return std::unexpected(preparationFailed(copied.error().description));
+            return std::unexpected(preparationFailed(copied.error()));
         currentOutput = copy;
     }
     if (!isInsideWorkFolder(*currentOutput, workFolder))
@@ -234,20 +241,39 @@ fs::path FileRun::nextArtifact(const QString& extension) {
 
 ToolRunResult FileRun::runTool(const ToolRun& run) const {
     send(RunFileState::running());
-    return quorvelle::runTool(run, engine, stopToken);
+    ToolRunResult result = quorvelle::runTool(run, engine, stopToken);
+    // Whichever tool it was, a full disk is named as such; the details keep the tool's own words.
+    if (result.state && result.state->kind == RunFileState::Kind::failed && result.process) {
+        const QString said = result.process->stderrText() + QLatin1Char('\n') + result.process->stdoutText();
+        if (saysDiskIsFull(said.toLower()) || hasNoRoomLeft(workFolder))
+            result.state->message = diskFullSentence();
+    }
+    return result;
 }
 
 OperationOutcome FileRun::acceptArtifact(const fs::path& artifact, std::optional<ImageFormat> format,
                                          std::optional<PixelSize> pixelSize, const QString& failureDetails) {
     const auto verified = verifyOutput(artifact, format, pixelSize, false);
     if (!verified)
-        return RunFileState::failed(verified.error().message(), failureDetails);
+        return RunFileState::failed(outputFailureSentence(verified.error(), artifact), failureDetails);
     currentOutput = artifact;
     return std::nullopt;
 }
 
 RunFileState FileRun::preparationFailed(const QString& details) {
     return RunFileState::failed("The file couldn't be prepared for processing.", details);
+}
+
+RunFileState FileRun::preparationFailed(const FileOperationError& error) {
+    return error.isNoSpace() ? RunFileState::failed(diskFullSentence(), error.description)
+                             : preparationFailed(error.description);
+}
+
+QString FileRun::outputFailureSentence(const OutputVerificationFailure& failure, const fs::path& output) {
+    const bool nothingWritten =
+        std::holds_alternative<OutputVerificationFailure::NoOutputFile>(failure.kind) ||
+        std::holds_alternative<OutputVerificationFailure::EmptyOutput>(failure.kind);
+    return nothingWritten && hasNoRoomLeft(output.parent_path()) ? diskFullSentence() : failure.message();
 }
 
 RunFileState FileRun::noOutputProduced(const QString& details) {
@@ -260,6 +286,14 @@ QString FileRun::argument(const fs::path& path) {
 
 bool FileRun::isNameable(const fs::path& path) {
     return QFile::encodeName(argument(path)).toStdString() == path.native();
+}
+
+std::optional<QString> outputFolderFailureSentence(const FileOperationError& error) {
+    if (error.isPermissionDenied())
+        return QStringLiteral("The output folder is not writable.");
+    if (error.isNoSpace())
+        return diskFullSentence();
+    return std::nullopt;
 }
 
 bool isInsideWorkFolder(const fs::path& file, const fs::path& workFolder) {
@@ -286,7 +320,9 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
     const auto workFolder = givenWorkFolder ? std::expected<fs::path, FileOperationError>(*givenWorkFolder)
                                             : createWorkFolder(temporaryFolder());
     if (!workFolder)
-        return {RunFileState::failed("A temporary work folder couldn't be created.",
+        return {RunFileState::failed(workFolder.error().isNoSpace()
+                                         ? diskFullSentence()
+                                         : QStringLiteral("A temporary work folder couldn't be created."),
                                      workFolder.error().description),
                 std::nullopt};
     FileRun run(file, stats, handler, engine, stopToken, *workFolder);

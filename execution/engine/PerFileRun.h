@@ -4,9 +4,12 @@
 #include "core/files/PixelSize.h"
 #include "core/steps/ToolID.h"
 #include "execution/engine/ExecutionEngine.h"
+#include "execution/operations/FileOperations.h"
+#include "execution/operations/OutputVerification.h"
 #include "execution/process/ToolRun.h"
 
 #include <QString>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -43,6 +46,8 @@ public:
     int artifactCounter = 0;
     // The source's permission bits when the run first looked at it; the delivered file gets no more.
     mode_t sourcePermissions = 0600;
+    // The source's size when the run first looked at it, right before anything read it.
+    std::optional<std::int64_t> sourceByteCount;
 
     // The source file; only ever read.
     const std::filesystem::path& source() const;
@@ -84,6 +89,12 @@ public:
 
     // The failures the frame and several operations share.
     static RunFileState preparationFailed(const QString& details); // staging the input failed
+    // The same for a failed copy; a full disk is named as such.
+    static RunFileState preparationFailed(const FileOperationError& error);
+    // The check's sentence, or "The disk is full." for an output missing or empty on a file system
+    // with no room left (qpdf and FFmpeg may exit 0 after a failed write).
+    static QString outputFailureSentence(const OutputVerificationFailure& failure,
+                                         const std::filesystem::path& output);
     static RunFileState noOutputProduced(const QString& details);
 
     // The path as a tool argument.
@@ -94,6 +105,10 @@ public:
 private:
     const ExecutionEventHandler& m_handler;
 };
+
+// The sentence for an output folder that could not be made or written to, when the cause is one the
+// user can mend: no permission or no space. None for any other cause.
+std::optional<QString> outputFolderFailureSentence(const FileOperationError& error);
 
 // True when the working file lies inside the work folder (the folder's own path is not inside).
 bool isInsideWorkFolder(const std::filesystem::path& file, const std::filesystem::path& workFolder);

@@ -16,6 +16,9 @@ struct RunFileState {
     std::int64_t outputByteCount = 0;
     QString outputURL; // a key text (core/text/PathNames.h): the delivered file's bytes
     std::optional<QString> note;
+    // The size of the source the run read, which the savings compare with; none when unknown (the
+    // preview's size stands in).
+    std::optional<std::int64_t> sourceByteCount;
     // failed
     QString message;
     QString technicalDetails;

@@ -9,6 +9,7 @@
 #include <linux/fs.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -167,16 +168,28 @@ bool FileOperationError::isPermissionDenied() const {
     return code == EACCES || code == EPERM || code == EROFS;
 }
 
+bool FileOperationError::isNoSpace() const {
+    return code == ENOSPC;
+}
+
+bool hasNoRoomLeft(const fs::path& folder) {
+    constexpr unsigned long long leastRoom = 1ull << 20;
+    struct statvfs volume {};
+    if (::statvfs(folder.c_str(), &volume) != 0)
+        return false;
+    return static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize < leastRoom;
+}
+
 bool itemExists(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::optional<mode_t> itemMode(const fs::path& path) {
+std::optional<ItemStatus> itemStatus(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
         return std::nullopt;
-    return info.st_mode;
+    return ItemStatus{info.st_mode, static_cast<std::int64_t>(info.st_size)};
 }
 
 fs::path temporaryFolder() {
@@ -207,6 +220,14 @@ std::expected<fs::path, FileOperationError> createWorkFolder(const fs::path& tem
     if (::mkdir(folder.c_str(), 0700) != 0)
         return std::unexpected(errorFor(errno, folder));
     return folder;
+}
+
+std::expected<void, FileOperationError> createFolderWithParents(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return std::unexpected(errorFor(error.value(), folder));
+    return {};
 }
 
 std::expected<void, FileOperationError> copyFileExclusive(const fs::path& from, const fs::path& to) {

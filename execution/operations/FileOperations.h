@@ -17,19 +17,34 @@ struct FileOperationError {
     int code = 0;                    // errno of the failing call
     QString description;             // the system's sentence, with the path it concerns
     bool isPermissionDenied() const; // EACCES, EPERM or EROFS: "not writable" to the user
+    bool isNoSpace() const;          // ENOSPC: "The disk is full." to the user
 };
+
+// True when the file system holding the folder has less room left than one write of a tool's needs
+// (1 MiB): a tool that failed there, or left an empty file, ran out of space. Tools do not all say so
+// (jpegoptim and ExifTool only report a failed write; qpdf exits 0 and leaves an empty file).
+bool hasNoRoomLeft(const std::filesystem::path& folder);
 
 // True when anything, a dangling link included, is at the path.
 bool itemExists(const std::filesystem::path& path);
 
-// The type and permission bits of the item at the path itself (a link is not followed), or nothing
-// when there is none.
-std::optional<mode_t> itemMode(const std::filesystem::path& path);
+// The item at the path itself (a link is not followed): its type and permission bits and its size.
+struct ItemStatus {
+    mode_t mode = 0;
+    std::int64_t byteCount = 0;
+};
+
+// The status of the item at the path, or nothing when there is none.
+std::optional<ItemStatus> itemStatus(const std::filesystem::path& path);
 
 // Creates "Quorvelle-" + a fresh upper-case UUID in the temporary folder with mode 0700. The folder
 // must not exist beforehand.
 std::expected<std::filesystem::path, FileOperationError>
 createWorkFolder(const std::filesystem::path& temporaryFolder);
+
+// Creates the folder and whichever of its parents are missing, with the default mode; an existing
+// folder is success.
+std::expected<void, FileOperationError> createFolderWithParents(const std::filesystem::path& folder);
 
 // Copies the bytes of the regular file at `from` (a link, pipe or device there is refused without
 // waiting) into a new regular file at `to` (created exclusively, owned and writable by the user

@@ -1,6 +1,8 @@
 #include "execution/operations/ImageMagickOperation.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/probes/ImageProbe.h"
+#include "execution/adapters/ErrorPhrases.h"
 #include "execution/adapters/ImageMagickAdapter.h"
 #include "execution/operations/OutputVerification.h"
 
@@ -25,6 +27,18 @@ QString workFolderName(const FileRun& run, const fs::path& path) {
     return isInsideWorkFolder(path, run.workFolder)
                ? FileRun::argument(path.lexically_relative(run.workFolder))
                : FileRun::argument(path);
+}
+
+// Asks the installed ImageMagick for its width and height limits; only after a run read nothing
+// without saying why, so a run that works costs no more.
+bool isPastImageMagickLimits(const FileRun& run, const QString& magick, const fs::path& input) {
+    const auto probe = probeImage(input);
+    if (!probe || !probe->pixelSize || !run.engine.runner)
+        return false;
+    const auto listed = run.engine.runner->run(imageMagickResourceListInvocation(magick), run.stopToken, {});
+    if (!listed || listed->terminationStatus != 0)
+        return false;
+    return !parseImageMagickPixelLimits(listed->stdoutText()).admit(*probe->pixelSize);
 }
 
 } // namespace
@@ -64,8 +78,14 @@ OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::I
     tool.toolName = "magick";
     tool.tool = ToolID::imageMagick;
     tool.errorSentence = imageMagickErrorMessage;
-    if (ToolRunResult result = run.runTool(tool); result.state)
+    if (ToolRunResult result = run.runTool(tool); result.state) {
+        if (result.process && result.state->kind == RunFileState::Kind::failed &&
+            result.state->message != diskFullSentence() &&
+            imageMagickReadNothingUnexplained(result.process->stderrText()) &&
+            isPastImageMagickLimits(run, *magick, input))
+            result.state->message = imageTooLargeForImageMagickSentence();
         return result.state;
+    }
     if (OperationOutcome failed =
             run.acceptArtifact(artifact, std::nullopt, std::nullopt, "After ImageMagick step"))
         return failed;

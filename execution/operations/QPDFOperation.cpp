@@ -20,7 +20,7 @@ OperationOutcome keepInput(FileRun& run, const fs::path& input) {
     if (!run.currentOutput) {
         const fs::path copy = run.nextArtifact("pdf");
         if (auto copied = copyFileExclusive(input, copy); !copied)
-            return FileRun::preparationFailed(copied.error().description);
+            return FileRun::preparationFailed(copied.error());
         run.currentOutput = copy;
     }
     run.stats.markFoundNothing();
@@ -51,7 +51,8 @@ OperationOutcome rewrite(FileRun& run, const QString& stepName, bool compress,
 
     const auto verified = verifyOutput(artifact, std::nullopt, std::nullopt, false);
     if (!verified)
-        return RunFileState::failed(verified.error().message(), "After qpdf step");
+        return RunFileState::failed(FileRun::outputFailureSentence(verified.error(), artifact),
+                                    "After qpdf step");
     const std::optional<std::int64_t> sourcePages = run.file.input.facts.pageCount;
     const auto probe = probePDF(artifact);
     if (const auto damage = qpdfDamageMessage(sourcePages, probe))

@@ -29,6 +29,14 @@ struct RecipeImportEvaluation {
     friend bool operator==(const RecipeImportEvaluation&, const RecipeImportEvaluation&) = default;
 };
 
+// A Recipe file opened from outside that could not be read: its name as the user sees it and why.
+struct RejectedRecipeFile {
+    QString fileName; // the last component of the path
+    QString reason;   // the reader's sentence
+
+    friend bool operator==(const RejectedRecipeFile&, const RejectedRecipeFile&) = default;
+};
+
 // The user's choice in the review.
 enum class RecipeImportResolution { useExisting, replaceExisting, importAsCopy, importAsIs };
 

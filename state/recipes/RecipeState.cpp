@@ -83,6 +83,22 @@ void RecipeState::setLastError(std::optional<QString> message) {
     recordErrorInDiagnostics(previous);
 }
 
+void RecipeState::rejectFile(RejectedRecipeFile file) {
+    if (m_diagnostics)
+        m_diagnostics->record(QStringLiteral("Recipes"), QStringLiteral("Error"), file.reason);
+    m_rejectedFiles.push_back(std::move(file));
+    emit rejectedFilesChanged();
+}
+
+void RecipeState::dismissRejectedFiles(std::size_t count) {
+    count = std::min(count, m_rejectedFiles.size());
+    if (count == 0)
+        return;
+    m_rejectedFiles.erase(m_rejectedFiles.begin(),
+                          m_rejectedFiles.begin() + static_cast<std::ptrdiff_t>(count));
+    emit rejectedFilesChanged();
+}
+
 void RecipeState::recordErrorInDiagnostics(const std::optional<QString>& previous) {
     if (!m_lastError || previous == m_lastError || !m_diagnostics)
         return;

@@ -61,6 +61,14 @@ public:
     // new message is recorded in the diagnostics history.
     void setLastError(std::optional<QString> message);
 
+    // Recipe files opened from outside that could not be read, in arrival order, each kept until the
+    // alert that names it closes, so none replaces another. The reason is recorded in the diagnostics
+    // history, the name is not.
+    const std::vector<RejectedRecipeFile>& rejectedFiles() const { return m_rejectedFiles; }
+    void rejectFile(RejectedRecipeFile file);
+    // Drops the first `count` entries, those an alert has shown.
+    void dismissRejectedFiles(std::size_t count);
+
     // The shared history new error messages go to; none records nothing.
     void setDiagnostics(DiagnosticsLog* diagnostics);
 
@@ -131,6 +139,7 @@ signals:
     void recentIDsChanged();
     void isImportingChanged();
     void lastErrorChanged();
+    void rejectedFilesChanged();
     // An import that could not be committed as chosen, evaluated again against the current library.
     void importReviewRequested(const quorvelle::RecipeImportEvaluation& evaluation);
 
@@ -177,6 +186,7 @@ private:
     std::vector<QUuid> m_recentIDs;
     bool m_isImporting = false;
     std::optional<QString> m_lastError;
+    std::vector<RejectedRecipeFile> m_rejectedFiles;
 
     bool m_listingCompleted = false;
     int m_listingsInFlight = 0;

@@ -10,7 +10,9 @@ namespace {
 RecipeState::ImportEvaluationResult readImportFile(const std::filesystem::path& file) {
     const auto bytes = readRecipeFileBytes(file, LinkHandling::follow);
     if (!bytes)
-        return std::unexpected(RecipeOpenError::corrupt(unreadableRecipeFileReason()));
+        return std::unexpected(isNotARegularFile(bytes.error())
+                                   ? RecipeOpenError::notAFile()
+                                   : RecipeOpenError::unreadable(bytes.error().description));
     auto opened = openRecipeDocument(*bytes);
     if (!opened)
         return std::unexpected(opened.error());

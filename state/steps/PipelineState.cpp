@@ -1,8 +1,11 @@
 #include "state/steps/PipelineState.h"
 
+#include "core/services/AppLog.h"
 #include "core/services/UserDefaults.h"
 #include "core/steps/AnyActionDefinition.h"
+#include "recipes/OpenedRecipe.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUndoCommand>
 #include <algorithm>
@@ -235,15 +238,28 @@ void PipelineState::save() {
 }
 
 void PipelineState::load() {
-    const std::optional<QString> stored = m_defaults->stringValue(pipelineKey);
-    if (!stored)
+    const std::optional<QString> text = m_defaults->stringValue(pipelineKey);
+    if (!text)
         return;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
         return;
-    if (std::optional<Pipeline> pipeline = Pipeline::fromJson(document.object());
-        pipeline && document.isObject())
+    // The edits never make more steps than a Recipe may hold; a longer stored list was made elsewhere,
+    // and its first steps are kept (cut before decoding, so nothing past them can refuse the list).
+    QJsonObject stored = document.object();
+    const QJsonArray steps = stored.value(QLatin1String("actions")).toArray();
+    if (static_cast<std::size_t>(steps.size()) > mostRecipeSteps) {
+        qCWarning(AppLog::app()).noquote()
+            << QStringLiteral("Stored step list has %1 steps; kept the first %2")
+                   .arg(steps.size())
+                   .arg(mostRecipeSteps);
+        QJsonArray kept;
+        for (qsizetype index = 0; index < static_cast<qsizetype>(mostRecipeSteps); ++index)
+            kept.append(steps.at(index));
+        stored.insert(QLatin1String("actions"), kept);
+    }
+    if (std::optional<Pipeline> pipeline = Pipeline::fromJson(stored))
         store(std::move(pipeline->actions));
 }
 

@@ -110,6 +110,9 @@ TEST(SystemInstallHint, TheReadinessSentenceNamesTheToolsAndHowToGetThem) {
         // Without a known family, Homebrew stays the way.
         {"", {T::ffmpeg}, "FFmpeg needs Homebrew, which wasn't found."},
         {"ID=nixos\n", {T::ffmpeg, T::qpdf}, "FFmpeg and qpdf need Homebrew, which wasn't found."},
+        // Nothing missing: nothing to say, on either route.
+        {debian, {}, ""},
+        {"", {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sentence);

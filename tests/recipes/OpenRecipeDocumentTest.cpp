@@ -55,7 +55,7 @@ struct HostileCase {
     RecipeOpenError expected;
 };
 
-const RecipeOpenError decodingError = RecipeOpenError::corrupt("DecodingError");
+const RecipeOpenError decodingError = RecipeOpenError::corrupt({});
 const RecipeOpenError badVersion = RecipeOpenError::corrupt("Missing or invalid schema version");
 
 std::vector<HostileCase> hostileCases() {
@@ -216,10 +216,8 @@ TEST(OpenRecipeDocument, StepsThatCannotRunAreKeptAndReportedInOrder) {
     EXPECT_EQ(opened->recipe, recipe); // nothing dropped or changed
     EXPECT_EQ(opened->unknownActionIDs, (std::vector<QString>{future, future}));
     EXPECT_EQ(opened->invalidActionInstanceIDs, std::vector<QUuid>{recipe.pipeline.actions[2].id});
-    const QString unknown =
-        QString::fromUtf8("\u201C") + future +
-        QString::fromUtf8("\u201D is not supported by this version of Quorvelle. It will be "
-                          "kept but never runs.");
+    const QString unknown = QStringLiteral("This Recipe has a step this version doesn't know "
+                                           "(from-the-future). It will be kept but never runs.");
     const std::vector<RecipeCompatibilityWarning> expected{
         {unknown},
         {QString::fromUtf8(
@@ -229,6 +227,31 @@ TEST(OpenRecipeDocument, StepsThatCannotRunAreKeptAndReportedInOrder) {
         {"This Recipe was updated from an older format (version 0). The original file was not changed."},
     };
     EXPECT_EQ(opened->warnings, expected);
+}
+
+// An unknown kind is named by the last part of its identifier, never by the identifier itself.
+TEST(OpenRecipeDocument, AnUnknownStepIsNamedAsAPersonReadsIt) {
+    const struct {
+        QString definitionID;
+        QString named;
+    } cases[] = {
+        {"com.harvik.quorvelle.action.sharpen-image", "a step this version doesn't know (sharpen-image)"},
+        {"org.example.filters.Blur", "a step this version doesn't know (Blur)"},
+        {"sharpen", "a step this version doesn't know (sharpen)"},
+        {"com.example.sharpen.", "a step this version doesn't know (sharpen)"},
+        {"...", "a step this version doesn't know"},
+        {QString(60, u'x'), "a step this version doesn't know (" + QString(39, u'x') + "\u2026)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.definitionID.toStdString());
+        Recipe recipe = sampleRecipe("Odd");
+        recipe.pipeline.actions = {test::sampleStep(QByteArray("{}"), true, c.definitionID)};
+        const auto opened = openRecipeDocument(bytesOf(documentJson(recipe)));
+        ASSERT_TRUE(opened) << opened.error().message().toStdString();
+        ASSERT_EQ(opened->warnings.size(), 1u);
+        EXPECT_EQ(opened->warnings[0].message,
+                  "This Recipe has " + c.named + ". It will be kept but never runs.");
+    }
 }
 
 TEST(OpenRecipeDocument, SizeLimitIsExactAndNeedsNoParse) {
@@ -256,8 +279,13 @@ TEST(OpenRecipeDocument, MessagesAreTheUserSentences) {
     EXPECT_EQ(RecipeOpenError::notARecipe().message(), "This is not a Quorvelle Recipe.");
     EXPECT_EQ(RecipeOpenError::requiresNewerQuorvelle(7).message(),
               "This Recipe was created by a newer version of Quorvelle and cannot be edited safely.");
-    EXPECT_EQ(RecipeOpenError::corrupt("DecodingError").message(),
-              "This Recipe is damaged or incomplete. (DecodingError)");
+    // A Recipe that names no reason of its own says no more than that: no type name reaches the user.
+    EXPECT_EQ(RecipeOpenError::corrupt({}).message(), "This Recipe is damaged or incomplete.");
+    EXPECT_EQ(RecipeOpenError::corrupt("Missing or invalid schema version").message(),
+              "This Recipe is damaged or incomplete. (Missing or invalid schema version)");
+    EXPECT_EQ(RecipeOpenError::notAFile().message(), "This isn't a file.");
+    EXPECT_EQ(RecipeOpenError::unreadable("Permission denied").message(),
+              "The file could not be read. (Permission denied)");
     EXPECT_EQ(RecipeOpenError::limitExceeded("More than 100 steps").message(),
               "This Recipe exceeds a safety limit. (More than 100 steps)");
 }

@@ -8,8 +8,10 @@
 #include "state/settings/AppSettings.h"
 #include "state/update/UpdaterService.h"
 #include "support/Fixtures.h"
+#include "support/LogCapture.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -59,6 +61,34 @@ TEST(AppStateLaunch, TheFirstStateIsThereBeforeTheLaunchJobsFinish) {
     EXPECT_EQ(state.recipeState().loadedRecipe()->id, builtIn.id);
     EXPECT_GE(state.recipeState().summaries().size(), BuiltInRecipes::all().size());
     EXPECT_EQ(state.pipelineState().pipeline().actions.size(), 1u) << "the restore keeps the working steps";
+}
+
+// A stored list far past what a Recipe may hold (10,000 steps, also with an unreadable one past the
+// limit) comes back as its first 100 steps, in order, with a log line saying what was dropped.
+TEST(AppStateLaunch, AStoredStepListPastTheRecipeLimitKeepsItsFirstSteps) {
+    Pipeline stored;
+    for (int index = 0; index < 10'000; ++index)
+        stored.actions.push_back(stepOf(index % 2 ? "rename" : "resize-image"));
+    for (const bool unreadableLast : {false, true}) {
+        SCOPED_TRACE(unreadableLast ? "an unreadable step past the limit" : "every step readable");
+        QJsonObject json = stored.toJson();
+        if (unreadableLast) {
+            QJsonArray steps = json.value("actions").toArray();
+            steps.replace(steps.size() - 1, QJsonObject{{"id", "not a step"}});
+            json.insert("actions", steps);
+        }
+        const auto defaults = freshDefaults();
+        defaults->setValue(PipelineState::pipelineKey,
+                           QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+
+        const LogCapture log(QStringLiteral("com.harvik.Quorvelle.App"));
+        AppState state(testEnvironment(nullptr, reopened(*defaults)));
+        const std::vector<ActionInstance>& loaded = state.pipelineState().pipeline().actions;
+        ASSERT_EQ(loaded.size(), 100u);
+        EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), stored.actions.begin()));
+        EXPECT_TRUE(log.lines().contains("Stored step list has 10000 steps; kept the first 100"))
+            << log.lines().join(" | ").toStdString();
+    }
 }
 
 TEST(AppStateLaunch, EditsInOneTurnResetAFinishedRunAndAskForOnePlan) {

@@ -163,7 +163,9 @@ TEST(AppState, ADamagedRecipeFileReportsAndTheNextIsEvaluatedAtOnce) {
     state->openURLs({damaged, valid});
     ASSERT_EVENTUALLY(state->pendingImport().has_value());
     EXPECT_EQ(state->pendingImport()->opened.recipe.name, QStringLiteral("Fine"));
-    EXPECT_TRUE(state->recipeState().lastError().has_value());
+    EXPECT_EQ(
+        state->recipeState().rejectedFiles(),
+        (std::vector<RejectedRecipeFile>{{"Broken.quorvellerecipe", "This is not a Quorvelle Recipe."}}));
     EXPECT_TRUE(state->externalOpenQueue().isEmpty());
 }
 

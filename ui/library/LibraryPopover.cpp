@@ -77,6 +77,7 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     , m_chipColumn(new QScrollArea(this))
     , m_list(new QScrollArea(this))
     , m_bottomBar(new QStackedWidget(this))
+    , m_bottomBarDivider(divider(Qt::Horizontal, this))
     , m_stepBarContent(new QWidget(this))
     , m_stepSymbol(new LibrarySymbol(34, m_stepBarContent))
     , m_stepName(new QLabel(m_stepBarContent))
@@ -164,7 +165,6 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     // The Steps bar: the selected step, what it does and needs, and Add Step.
     auto* stepBar = new QWidget(m_bottomBar);
     stepBar->setObjectName(QStringLiteral("libraryStepsBar"));
-    stepBar->setFixedHeight(104);
     auto* stepBarLayout = new QVBoxLayout(stepBar);
     stepBarLayout->setContentsMargins(0, 0, 0, 0);
     stepBarLayout->addWidget(m_stepBarContent);
@@ -204,7 +204,6 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     // The Recipes bar: import, manage, the selected Recipe's steps and Use Recipe.
     auto* recipeBar = new QWidget(m_bottomBar);
     recipeBar->setObjectName(QStringLiteral("libraryRecipesBar"));
-    recipeBar->setFixedHeight(42);
     auto* recipeRow = new QHBoxLayout(recipeBar);
     recipeRow->setContentsMargins(14, 0, 14, 0);
     recipeRow->setSpacing(14);
@@ -230,15 +229,15 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     recipeRow->addWidget(m_recipeStepNames, 1);
     recipeRow->addWidget(m_useRecipeButton);
 
+    // The bar is as tall as the tab's own (updateBars); the Recipes bar leaves no strip of the Steps bar.
     m_bottomBar->addWidget(stepBar);
     m_bottomBar->addWidget(recipeBar);
-    m_bottomBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
     right->addWidget(m_list, 1);
-    right->addWidget(divider(Qt::Horizontal, this));
+    right->addWidget(m_bottomBarDivider);
     right->addWidget(m_bottomBar);
 
     auto* body = new QHBoxLayout;
@@ -306,6 +305,22 @@ void LibraryPopover::resetToInitialState() {
     m_searchField->showText(QString());
     m_listReplaced = true;
     rebuild();
+}
+
+void LibraryPopover::takePlaceOf(const LibraryPopover& other) {
+    m_shownTab = currentTab();
+    m_filter = other.m_filter;
+    m_search = other.m_search;
+    m_searchField->showText(m_search);
+    m_selectionID = other.m_selectionID;
+    m_listReplaced = false;
+    rebuild(); // a hidden view only notes that it is to be drawn again
+    if (!isVisible())
+        return;
+    // The same entry at the top of the list, then the selected one in view if this list is shorter.
+    layout()->activate();
+    m_list->verticalScrollBar()->setValue(other.m_list->verticalScrollBar()->value());
+    showSelection(true);
 }
 
 void LibraryPopover::followTab() {
@@ -545,19 +560,25 @@ void LibraryPopover::showSelection(bool scrollIntoView) {
         if (isSelected)
             selectedRow = row;
     }
+    updateBars();
     if (selectedRow && scrollIntoView) {
-        // Laid out first, so a row just made has its place.
+        // Laid out first, so a row just made has its place and the list the height the bar leaves it.
+        layout()->activate();
         m_list->widget()->layout()->activate();
         m_list->ensureWidgetVisible(selectedRow, 0, 0);
     }
-    updateBars();
 }
 
 void LibraryPopover::updateBars() {
     const std::optional<LibraryEntry> selected = selectedEntry();
 
     const QString* kind = selected ? selected->definitionID() : nullptr;
-    m_stepBarContent->setVisible(kind != nullptr);
+    // With no step selected the Steps bar would be an empty strip: the list takes its room.
+    const bool stepsTab = currentTab() == LibraryTab::steps;
+    const bool barShown = !stepsTab || kind != nullptr;
+    m_bottomBar->setFixedHeight(stepsTab ? 104 : 42);
+    m_bottomBar->setVisible(barShown);
+    m_bottomBarDivider->setVisible(barShown);
     if (kind) {
         m_stepSymbol->setEntry(*selected);
         m_stepName->setText(selected->title());

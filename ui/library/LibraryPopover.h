@@ -49,6 +49,8 @@ public:
 
     // For files queued, For These Files; else All. No search, no selection.
     void resetToInitialState();
+    // The other view's chip, search, selection and scroll position, on the tab this view shows.
+    void takePlaceOf(const LibraryPopover& other);
 
     const LibraryFilter& filter() const { return m_filter; }
     void chooseChip(const LibraryFilter& filter);
@@ -101,7 +103,8 @@ private:
     void rebuild();
     void rebuildChips();
     void rebuildList(const std::vector<LibrarySection>& sections);
-    // Marks the selected row and fills the bars; the row is scrolled into view when asked.
+    // Marks the selected row and fills the bars; the row is scrolled into view when asked, once the
+    // list has the room the bar leaves it.
     void showSelection(bool scrollIntoView);
     void updateBars();
     void updateBusy();
@@ -124,6 +127,7 @@ private:
     QScrollArea* m_chipColumn;
     QScrollArea* m_list;
     QStackedWidget* m_bottomBar;
+    QWidget* m_bottomBarDivider;
     std::vector<LibraryRow*> m_rows;
     QPointer<QLabel> m_emptyLabel;
     bool m_stale = true;        // the state changed while the view was hidden

@@ -92,6 +92,9 @@ void LibraryPresenter::openInWindow() {
         m_popover->hide();
     m_appState->setLibraryTab(std::nullopt);
     openWindow(tab);
+    // The Library moves with its place: what the popover showed, the window shows.
+    if (m_popover && m_windowView)
+        m_windowView->takePlaceOf(*m_popover);
 }
 
 void LibraryPresenter::putBackUnderPlus() {

@@ -49,7 +49,7 @@ public:
     void toggleWindow();
     // Shows the window on the tab and makes the window the Library's place from now on.
     void openWindow(LibraryTab tab);
-    // From the popover to the window, on the popover's tab.
+    // From the popover to the window, on the popover's tab, with its chip, search, selection and scroll.
     void openInWindow();
     // From the window back under the + button, on the window's tab; the + button opens the popover again.
     void putBackUnderPlus();

@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/LineClampedLabel.h"
 #include "ui/kit/OneLineLabel.h"
 #include "ui/kit/Style.h"
 #include "ui/library/LibraryModel.h"
@@ -50,7 +51,7 @@ RecipeSuggestionRow::RecipeSuggestionRow(AppState& appState, RecipeSummary summa
     : QAbstractButton(parent)
     , m_summary(std::move(summary))
     , m_name(new OneLineLabel(this))
-    , m_description(new QLabel(this)) {
+    , m_description(new LineClampedLabel(2, this)) {
     setObjectName(QStringLiteral("recipeSuggestionRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAttribute(Qt::WA_Hover);
@@ -65,12 +66,8 @@ RecipeSuggestionRow::RecipeSuggestionRow(AppState& appState, RecipeSummary summa
     m_name->setFont(textFont(TextStyle::body, QFont::Medium));
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_description->setObjectName(QStringLiteral("recipeSuggestionDescription"));
-    m_description->setTextFormat(Qt::PlainText);
-    m_description->setWordWrap(true);
     m_description->setAttribute(Qt::WA_TransparentForMouseEvents);
     applyTextStyle(*m_description, TextStyle::caption, Tone::secondary);
-    // Two lines at most; the rest is cut.
-    m_description->setMaximumHeight(2 * m_description->fontMetrics().lineSpacing());
     m_description->setText(description);
     m_description->setVisible(!description.isEmpty());
 

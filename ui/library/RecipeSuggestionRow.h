@@ -12,9 +12,9 @@ class AppState;
 
 namespace quorvelle::ui {
 
-// One suggested Recipe: its symbol on a small tile, its name and up to two lines of description. A
-// click asks to switch to it (the state may first ask about unsaved steps); the pointer over it tints
-// it.
+// One suggested Recipe: its symbol on a small tile, its name and up to two lines of description, the
+// rest cut with "…". A click asks to switch to it (the state may first ask about unsaved steps); the
+// pointer over it tints it.
 class RecipeSuggestionRow final : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RecipeSuggestionRow)

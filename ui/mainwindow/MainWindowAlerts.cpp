@@ -36,10 +36,36 @@ QMessageBox* makeInterruptedRunNotice(QWidget* parent) {
         QMessageBox::Information, parent);
 }
 
+QMessageBox* makeSettingsResetNotice(const QString& keptAt, QWidget* parent) {
+    return makeNotice(QStringLiteral("settingsResetNotice"),
+                      QCoreApplication::translate("MainWindowAlerts", "Settings were reset"),
+                      QCoreApplication::translate(
+                          "MainWindowAlerts", "Quorvelle couldn't read its settings file, so the steps and "
+                                              "every setting start over from their defaults. The old file "
+                                              "is at “%1”.")
+                          .arg(keptAt),
+                      QMessageBox::Warning, parent);
+}
+
 QMessageBox* makeRecipeErrorAlert(const QString& message, QWidget* parent) {
     return makeNotice(QStringLiteral("recipeErrorAlert"),
                       QCoreApplication::translate("MainWindowAlerts", "The Recipe operation didn't finish"),
                       message, QMessageBox::Warning, parent);
+}
+
+QMessageBox* makeRecipeRejectionAlert(const std::vector<RejectedRecipeFile>& files, QWidget* parent) {
+    if (files.size() == 1)
+        return makeNotice(QStringLiteral("recipeRejectionAlert"),
+                          QCoreApplication::translate("MainWindowAlerts", "“%1” couldn't be opened")
+                              .arg(files.front().fileName),
+                          files.front().reason, QMessageBox::Warning, parent);
+    QStringList lines;
+    for (const RejectedRecipeFile& file : files)
+        lines << QCoreApplication::translate("MainWindowAlerts", "“%1”: %2").arg(file.fileName, file.reason);
+    return makeNotice(QStringLiteral("recipeRejectionAlert"),
+                      QCoreApplication::translate("MainWindowAlerts", "%1 Recipe files couldn't be opened")
+                          .arg(files.size()),
+                      lines.join(QLatin1Char('\n')), QMessageBox::Warning, parent);
 }
 
 } // namespace quorvelle::ui

@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 namespace quorvelle::ui {
 
@@ -156,6 +157,16 @@ void MainWindowView::addPresentations() {
          }});
     watch(&state, &AppState::pendingImportChanged);
 
+    // Before the welcome sheet, which a reset brings back: the user learns why first.
+    queue.add({QStringLiteral("settingsResetNotice"),
+               [&state] { return state.settingsResetNotice().has_value(); },
+               [&state](QWidget* parent) {
+                   return makeSettingsResetNotice(state.settingsResetNotice().value_or(QString()), parent);
+               },
+               [&state] { state.setSettingsResetNotice(std::nullopt); },
+               {}});
+    watch(&state, &AppState::settingsResetNoticeChanged);
+
     OnboardingState& onboarding = state.onboarding();
     queue.add({QStringLiteral("onboarding"),
                [&onboarding] { return onboarding.isPresented(); },
@@ -175,6 +186,19 @@ void MainWindowView::addPresentations() {
          [&recipes] { recipes.setLastError(std::nullopt); },
          {}});
     watch(&recipes, &RecipeState::lastErrorChanged);
+
+    // The files rejected so far go into one alert; closing it drops those it named, and any that came
+    // while it was shown make the next one.
+    auto rejectionsShown = std::make_shared<std::size_t>(0);
+    queue.add({QStringLiteral("recipeRejectionAlert"),
+               [&recipes] { return !recipes.rejectedFiles().empty(); },
+               [&recipes, rejectionsShown](QWidget* parent) {
+                   *rejectionsShown = recipes.rejectedFiles().size();
+                   return makeRecipeRejectionAlert(recipes.rejectedFiles(), parent);
+               },
+               [&recipes, rejectionsShown] { recipes.dismissRejectedFiles(*rejectionsShown); },
+               {}});
+    watch(&recipes, &RecipeState::rejectedFilesChanged);
 
     // Asked when a quit would cut a run or an install short; Stop and Quit lets the state stop the work
     // and quit once it has ended.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvelle::ui {
 
@@ -49,9 +50,8 @@ ImportReviewView::ImportReviewView(RecipeImportEvaluation evaluation, AppState& 
     : QDialog(parent), m_evaluation(std::move(evaluation)), m_appState(appState) {
     setObjectName(QStringLiteral("importReview"));
     setWindowTitle(QStringLiteral("Import Recipe"));
-    setFixedSize(sheetSize);
     const Recipe& recipe = m_evaluation.opened.recipe;
-    const int textWidth = sheetSize.width() - 2 * 16;
+    const int textWidth = sheetWidth - 2 * 16;
 
     auto* symbol = new SymbolLabel(20, this);
     symbol->setSymbol(QStringLiteral("square.and.arrow.down"), Tone::accent);
@@ -84,10 +84,14 @@ ImportReviewView::ImportReviewView(RecipeImportEvaluation evaluation, AppState& 
     facts->addRow(QStringLiteral("Steps"), steps)->setFont(textFont(TextStyle::callout));
     layout->addWidget(facts);
 
-    // Many warnings scroll inside the fixed size rather than pushing the buttons off the sheet.
+    // Many warnings scroll inside the tallest sheet rather than pushing the buttons off it.
+    int warningsHeight = 0;
     if (!m_evaluation.opened.warnings.empty()) {
         QScrollArea* warnings = makeSheetScrollArea(QStringLiteral("importWarnings"), this);
-        warnings->setWidget(makeCompatibilityWarningRows(m_evaluation.opened.warnings, warnings));
+        QWidget* rows = makeCompatibilityWarningRows(m_evaluation.opened.warnings, warnings);
+        warnings->setWidget(rows);
+        warningsHeight =
+            rows->hasHeightForWidth() ? rows->heightForWidth(textWidth) : rows->sizeHint().height();
         layout->addWidget(warnings, 1);
     }
 
@@ -139,6 +143,11 @@ ImportReviewView::ImportReviewView(RecipeImportEvaluation evaluation, AppState& 
     if (!m_choiceButtons.empty())
         m_choiceButtons.back()->setDefault(true);
     layout->addLayout(buttons);
+
+    // The warnings' area asks for no height of its own (it takes what is left), so their rows are
+    // added to what the rest needs.
+    setFixedWidth(sheetWidth);
+    setFixedHeight(std::min(layout->totalHeightForWidth(sheetWidth) + warningsHeight, tallestSheet));
 }
 
 void ImportReviewView::resolve(RecipeImportResolution resolution) {

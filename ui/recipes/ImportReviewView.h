@@ -40,7 +40,9 @@ class ImportReviewView final : public QDialog {
     Q_DISABLE_COPY_MOVE(ImportReviewView)
 
 public:
-    static constexpr QSize sheetSize{440, 320};
+    // As wide as this, as tall as its content up to the tallest; beyond that its warnings scroll.
+    static constexpr int sheetWidth = 440;
+    static constexpr int tallestSheet = 420;
 
     ImportReviewView(RecipeImportEvaluation evaluation, AppState& appState, QWidget* parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "core/steps/AnyActionDefinition.h"
 #include "recipes/BuiltInRecipes.h"
+#include "recipes/OpenedRecipe.h"
 #include "ui/kit/AlignedForm.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/SymbolLabel.h"
@@ -39,8 +40,12 @@ std::vector<std::pair<QString, QString>> recipeDetailRows(const OpenedRecipe& op
 
 RecipeDetailStepLine recipeDetailStepLine(const ActionInstance& step) {
     const AnyActionDefinition* definition = AnyActionDefinition::lookup(step.definitionID);
-    if (!definition)
-        return {QStringLiteral("Unsupported step (") + step.definitionID + QStringLiteral(")"), false};
+    if (!definition) {
+        const QString name = unknownStepKindName(step.definitionID);
+        return {name.isEmpty() ? QStringLiteral("Unsupported step")
+                               : QStringLiteral("Unsupported step (") + name + u')',
+                false};
+    }
     return {definition->displayName + QStringLiteral(": ") + definition->summaryText(step.parameterData),
             true};
 }

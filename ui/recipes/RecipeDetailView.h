@@ -11,7 +11,7 @@ namespace quorvelle::ui {
 
 // The label–value rows of the detail sheet, in order.
 std::vector<std::pair<QString, QString>> recipeDetailRows(const OpenedRecipe& opened);
-// One step's line: its kind's name and summary, or "Unsupported step (<kind>)".
+// One step's line: its kind's name and summary, or "Unsupported step (<kind>)", the kind named as a person reads it.
 struct RecipeDetailStepLine {
     QString text;
     bool isSupported = true;

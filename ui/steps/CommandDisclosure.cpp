@@ -4,6 +4,7 @@
 #include "state/preview/PreviewState.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/Style.h"
+#include "ui/kit/WrappedText.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -38,7 +39,7 @@ CommandDisclosure::CommandDisclosure(AppState& appState, Clipboard& clipboard, c
     , m_message(makeText(m_body, TextStyle::caption, Tone::tertiary))
     , m_commandsArea(new QWidget(m_body))
     , m_lines(new QVBoxLayout)
-    , m_note(makeText(m_commandsArea, TextStyle::caption, Tone::tertiary))
+    , m_note(new WrappedText(m_commandsArea))
     , m_copy(new QPushButton(QCoreApplication::translate("CommandDisclosure", "Copy"), m_commandsArea)) {
     setObjectName(QStringLiteral("commandDisclosure"));
     m_toggle->setObjectName(QStringLiteral("commandDisclosureToggle"));
@@ -50,6 +51,7 @@ CommandDisclosure::CommandDisclosure(AppState& appState, Clipboard& clipboard, c
     applyTextStyle(*m_toggle, TextStyle::caption, Tone::secondary);
     m_message->setObjectName(QStringLiteral("commandDisclosureMessage"));
     m_note->setObjectName(QStringLiteral("commandDisclosureNote"));
+    applyTextStyle(*m_note, TextStyle::caption, Tone::tertiary);
     m_copy->setObjectName(QStringLiteral("commandDisclosureCopy"));
     m_copy->setFont(textFont(TextStyle::caption2));
 
@@ -107,7 +109,7 @@ QStringList CommandDisclosure::shownTexts() const {
         return {m_message->text()};
     QStringList texts;
     for (int index = 0; index < m_lines->count(); ++index)
-        if (auto* line = qobject_cast<QLabel*>(m_lines->itemAt(index)->widget()))
+        if (auto* line = qobject_cast<WrappedText*>(m_lines->itemAt(index)->widget()))
             texts << line->text();
     texts << m_note->text();
     return texts;
@@ -133,12 +135,12 @@ void CommandDisclosure::refresh() {
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(textFont(TextStyle::caption).pointSizeF());
     for (const CommandPreview::Command& command : m_content.commands) {
-        auto* line = new QLabel(command.shellLine(), m_commandsArea);
+        // A command's paths and options are long words: they wrap inside the step, never past it.
+        auto* line = new WrappedText(m_commandsArea);
         line->setObjectName(QStringLiteral("commandLine"));
-        line->setTextFormat(Qt::PlainText);
-        line->setWordWrap(true);
-        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->setFont(mono);
+        line->setText(command.shellLine());
+        line->setSelectable(true);
         m_lines->addWidget(line);
     }
     m_note->setText(m_content.text);

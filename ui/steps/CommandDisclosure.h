@@ -17,6 +17,7 @@ class AppState;
 namespace quorvelle::ui {
 
 class Clipboard;
+class WrappedText;
 
 // Under one step, the exact command lines of the tools it runs on the first file it applies to, and
 // a Copy button. Collapsed when made; the lines follow the preview plan.
@@ -51,7 +52,7 @@ private:
     QLabel* m_message;
     QWidget* m_commandsArea;
     QVBoxLayout* m_lines;
-    QLabel* m_note;
+    WrappedText* m_note;
     QPushButton* m_copy;
 };
 

@@ -481,9 +481,15 @@ void ToolSetupView::refreshBanner() {
     // Without Homebrew the banner says how this system gets what the steps need; nothing installs here.
     const bool throughSystem = installsThroughSystem(tools);
     const bool installs = tools.hasHomebrew() && !m_neededTools.empty();
-    m_banner->setVisible(installs || (throughSystem && !m_neededTools.empty()));
-    m_bannerText->setText(throughSystem ? missingSystemToolsSentence(m_neededTools, tools.osRelease())
-                                        : QStringLiteral("Your steps need: ") + joinedNames(m_neededTools));
+    const bool shown = installs || (throughSystem && !m_neededTools.empty());
+    m_banner->setVisible(shown);
+    // A hidden banner has nothing to say: its sentence is made only for tools that are missing.
+    if (!shown)
+        m_bannerText->clear();
+    else if (throughSystem)
+        m_bannerText->setText(missingSystemToolsSentence(m_neededTools, tools.osRelease()));
+    else
+        m_bannerText->setText(QStringLiteral("Your steps need: ") + joinedNames(m_neededTools));
     m_bannerButton->setVisible(installs);
     m_bannerButton->setText(m_neededTools.size() == 1 ? QStringLiteral("Install\u2026")
                                                       : QStringLiteral("Install All\u2026"));

@@ -167,10 +167,11 @@ QWidget* SettingsView::makeUpdatesTab() {
                                    TextStyle::body, Tone::primary);
         rows->addRow(text("Channel"), channel);
     } else {
-        form->addWidget(makeNote(text("Updates are not configured in this build."),
+        // Why the updater is off (no feed, no signing key) is the packager's business, not the user's.
+        form->addWidget(makeNote(text("This copy of Quorvelle isn't set up to update itself."),
                                  QStringLiteral("updatesNotConfigured"), TextStyle::body, Tone::secondary));
-        form->addWidget(makeNote(updater.configurationNote(), QStringLiteral("updateConfigurationNote"),
-                                 TextStyle::caption, Tone::tertiary));
+        form->addWidget(makeNote(text("Updates come with the system's packages."),
+                                 QStringLiteral("updatesFromPackages"), TextStyle::caption, Tone::tertiary));
     }
     QLabel* version = makeNote(UpdaterService::versionText(bundle), QStringLiteral("updateVersion"),
                                TextStyle::body, Tone::primary);

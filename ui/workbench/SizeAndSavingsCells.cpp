@@ -32,7 +32,9 @@ SavingsCell savingsCell(const PlannedFile& row, const RunFileState* runState) {
                 completed ? Tone::secondary : Tone::tertiary, QFont::Normal,
                 QStringLiteral("No step changes this file. It's copied to the output folder as it is.")};
     }
-    const std::int64_t before = row.input.byteCount.value_or(0);
+    // The run's own reading of the source, which may have changed since the preview.
+    const std::int64_t before = completed && completed->sourceByteCount ? *completed->sourceByteCount
+                                                                        : row.input.byteCount.value_or(0);
     if (completed && before > 0) {
         const std::int64_t after = completed->outputByteCount;
         if (after > before)

@@ -145,7 +145,10 @@ TEST(ImageMagickAdapter, ErrorSentenceFollowsThePhraseOrder) {
         {1, "unable to open image `/gone.png': No such file or directory",
          "The file could not be opened. Check that it still exists and is readable."},
         {1, "Permission denied", "The file could not be opened. Check that it still exists and is readable."},
-        {1, "cache resources exhausted", "The image is too large for the available memory."},
+        {1, "convert-im6.q16: width or height exceeds limit `in.png' @ error/cache.c/OpenPixelCache/4039.",
+         "The image is too large for ImageMagick's limits."},
+        {1, "convert-im6.q16: cache resources exhausted `in.jpg' @ error/cache.c/OpenPixelCache/4246.",
+         "The image is too large for ImageMagick's limits."},
         {1, "memory allocation failed", "The image is too large for the available memory."},
         {1, "", "The conversion process exited unexpectedly (status 1)."},
         {139, "something else", "The conversion process exited unexpectedly (status 139)."},
@@ -153,6 +156,40 @@ TEST(ImageMagickAdapter, ErrorSentenceFollowsThePhraseOrder) {
     for (const auto& [status, text, sentence] : cases)
         EXPECT_EQ(imageMagickErrorMessage(status, text), sentence) << text.toStdString();
     EXPECT_EQ(imageMagickDamagePhrases().size(), 14);
+}
+
+// "no images defined" alone is all ImageMagick 6 says when its PNG reader refuses an image.
+TEST(ImageMagickAdapter, ANoImageReadWithoutAReasonIsToldApart) {
+    EXPECT_TRUE(imageMagickReadNothingUnexplained(
+        "convert-im6.q16: no images defined `out.png' @ error/convert.c/ConvertImageCommand/3234."));
+    EXPECT_FALSE(imageMagickReadNothingUnexplained("convert-im6.q16: insufficient image data in file "
+                                                   "`t.png'\nconvert-im6.q16: no images defined `o.png'"));
+    EXPECT_FALSE(imageMagickReadNothingUnexplained("convert-im6.q16: unable to write file `o.png'"));
+}
+
+TEST(ImageMagickAdapter, PixelLimitsAreReadFromTheResourceList) {
+    using Limits = ImageMagickPixelLimits;
+    const std::vector<std::pair<QString, Limits>> cases = {
+        {"Resource limits:\n  Width: 16KP\n  Height: 16KP\n  List length: unlimited\n  Area: 128MP\n",
+         {16'000, 16'000}},
+        {"Resource limits:\n  Width: 214.7MP\n  Height: 214.7MP\n  Area: 34.36GP\n",
+         {214'700'000, 214'700'000}},
+        {"  Width: 1000P\n  Height: unlimited\n", {1'000, std::nullopt}},
+        {"Resource limits:\n  Memory: 256MiB\n", {}},
+    };
+    for (const auto& [output, limits] : cases)
+        EXPECT_EQ(parseImageMagickPixelLimits(output), limits) << output.toStdString();
+    EXPECT_TRUE((Limits{16'000, 16'000}.admit({16'000, 9})));
+    EXPECT_FALSE((Limits{16'000, 16'000}.admit({16'001, 9})));
+    EXPECT_FALSE((Limits{16'000, 16'000}.admit({9, 100'000})));
+    EXPECT_TRUE(Limits{}.admit({100'000, 100'000}));
+
+    // The installed ImageMagick's own list reads as some limit or none, never as zero.
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const auto listed = ProcessRunner().run(imageMagickResourceListInvocation(test::toolPath("magick")), {});
+    ASSERT_TRUE(listed && listed->terminationStatus == 0);
+    const Limits installed = parseImageMagickPixelLimits(listed->stdoutText());
+    EXPECT_TRUE(installed.admit({64, 48})) << listed->stdoutText().toStdString();
 }
 
 // Runs the adapter's command line with the real ImageMagick and reads back what it wrote.

@@ -6,6 +6,7 @@
 #include "execution/engine/ExecutionEngine.h"
 #include "execution/process/ProcessRunner.h"
 #include "support/Fixtures.h"
+#include "support/ScratchMount.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -35,6 +36,25 @@ InputFile queuedImage(const fs::path& path) {
 
 template <typename Parameters> ActionInstance action(const char* definitionID, const Parameters& parameters) {
     return {QUuid::createUuid(), definitionID, true, 1, *parameters.encodedData()};
+}
+
+// Every file's states as the run reported them, and the last one.
+struct Recorded {
+    std::mutex lock;
+    std::map<QUuid, std::vector<Kind>> states;
+    std::map<QUuid, RunFileState> finals;
+};
+
+RunSummary runRecording(const ExecutionEngine& engine, const ExecutionPlan& plan, Recorded& recorded) {
+    return engine.run(plan, std::nullopt,
+                      [&recorded](const ExecutionEvent& event) {
+                          std::lock_guard guard(recorded.lock);
+                          if (event.kind == ExecutionEvent::Kind::fileState) {
+                              recorded.states[event.fileID].push_back(event.state.kind);
+                              recorded.finals[event.fileID] = event.state;
+                          }
+                      },
+                      {});
 }
 
 // A whole batch of images, compiled from a pipeline as the application compiles it, through the
@@ -95,18 +115,10 @@ TEST(BatchRun, ABatchOfImagesRunsEndToEndIntoTheOutputFolders) {
         existing.write("already here");
         existing.close();
 
-        std::mutex lock;
-        std::map<QUuid, std::vector<Kind>> states;
-        std::map<QUuid, RunFileState> finals;
-        const RunSummary summary = engine.run(plan, std::nullopt,
-                                              [&](const ExecutionEvent& event) {
-                                                  std::lock_guard guard(lock);
-                                                  if (event.kind == ExecutionEvent::Kind::fileState) {
-                                                      states[event.fileID].push_back(event.state.kind);
-                                                      finals[event.fileID] = event.state;
-                                                  }
-                                              },
-                                              {});
+        Recorded recorded;
+        const RunSummary summary = runRecording(engine, plan, recorded);
+        auto& states = recorded.states;
+        auto& finals = recorded.finals;
 
         const std::string what = toRaw(target).toStdString();
         EXPECT_EQ(summary.completed, static_cast<int>(inputs.size()) - 1) << what;
@@ -135,6 +147,45 @@ TEST(BatchRun, ABatchOfImagesRunsEndToEndIntoTheOutputFolders) {
         EXPECT_TRUE(
             QDir(QDir::tempPath()).entryList({"Quorvelle-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
+}
+
+// Sources in a folder mounted read-only: the output folder beside them cannot be made, and every file
+// fails with the sentence for it before any tool runs.
+TEST(BatchRun, SourcesInAReadOnlyFolderFailBeforeTheirToolsRun) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const fs::path root = test::makeTempFolder();
+    fs::create_directories(root / "photos");
+    std::vector<InputFile> sources;
+    for (const char* name : {"one.png", "two.jpg", "three.png"})
+        test::makeImage(root / "photos" / name, 64, 48);
+    auto view = test::ScratchMount::readOnlyView(root / "photos");
+    QUORVELLE_REQUIRE_MOUNT(view);
+    for (const char* name : {"one.png", "two.jpg", "three.png"})
+        sources.push_back(queuedImage(view->path() / name));
+
+    ExecutionEngine engine;
+    engine.runner = std::make_shared<ProcessRunner>();
+    engine.toolExecutables = {{ToolID::imageMagick, test::toolPath("magick")}};
+    ResizeParameters fit;
+    fit.width = 32;
+    fit.height = 32;
+    Pipeline pipeline;
+    pipeline.actions = {action(ResizeStep::id, fit)};
+    const ExecutionPlan plan = PipelineCompiler(OutputPolicy{}).compile(sources, pipeline);
+    ASSERT_EQ(plan.outputFileCount(), 3);
+
+    Recorded recorded;
+    const RunSummary summary = runRecording(engine, plan, recorded);
+    auto& states = recorded.states;
+    auto& finals = recorded.finals;
+    EXPECT_EQ(summary.failed, 3);
+    for (const PlannedFile& file : plan.files) {
+        EXPECT_EQ(states[file.input.id], (std::vector<Kind>{Kind::waiting, Kind::failed}));
+        EXPECT_EQ(finals[file.input.id].message, "The output folder is not writable.");
+        EXPECT_TRUE(finals[file.input.id].technicalDetails.startsWith("Read-only file system"))
+            << finals[file.input.id].technicalDetails.toStdString();
+    }
+    EXPECT_FALSE(fs::exists(root / "photos" / OutputPolicy{}.outputFolderName.toStdString()));
 }
 
 } // namespace

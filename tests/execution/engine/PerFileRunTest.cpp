@@ -612,6 +612,69 @@ TEST_F(PerFileRunTest, AToolThatFailsOrWritesNothingEndsTheChainThere) {
         << outcome.state.technicalDetails.toStdString();
 }
 
+// A PNG that claims width × height pixels: a small one's header with those sizes, so it stays a few
+// hundred bytes on disk. Its header reads back; its pixels are never decoded.
+fs::path pngClaimingSize(const fs::path& path, std::uint32_t width, std::uint32_t height) {
+    test::magickImage(path, {"-size", "8x8", "xc:white", "-type", "bilevel"});
+    QFile file(toQString(path));
+    if (!file.open(QIODevice::ReadWrite))
+        return path;
+    QByteArray bytes = file.readAll();
+    const auto putBigEndian = [&bytes](qsizetype at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    putBigEndian(16, width); // IHDR: length, type, then width and height
+    putBigEndian(20, height);
+    std::uint32_t crc = 0xFFFFFFFFu; // over the chunk's type and data
+    for (qsizetype i = 12; i < 29; ++i) {
+        crc ^= static_cast<std::uint8_t>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    putBigEndian(29, ~crc);
+    file.seek(0);
+    file.write(bytes);
+    return path;
+}
+
+// Past ImageMagick's width, height or area limits the file fails with a sentence that says so, whether
+// ImageMagick names its limit or, as its PNG reader does, reads nothing and only says so.
+TEST_F(PerFileRunTest, AnImagePastImageMagicksLimitsSaysSo) {
+    requireImageTools();
+    const fs::path huge = pngClaimingSize(sources / "huge.png", 100000, 100000);
+    ASSERT_EQ(probeImage(huge)->pixelSize, (PixelSize{100000, 100000}));
+    const fs::path small = test::makeImage(sources / "small.png", 64, 48);
+    struct Case {
+        const char* what;
+        fs::path source;
+        std::vector<ExecutionStep> steps;
+    };
+    const std::vector<Case> cases = {
+        {"a huge PNG converted", huge, convertSteps(OutputImageFormat::webp)},
+        {"a huge PNG resized", huge, {resizeByPercent(50)}},
+        {"an exact resize to a million pixels a side", small, {resizeTo(1'000'000, 1'000'000)}},
+        {"an exact resize to 16000 pixels a side", small, {resizeTo(16'000, 16'000)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome outcome = run(plan(c.source, "out.webp", c.steps));
+        EXPECT_EQ(outcome.state.kind, Kind::failed);
+        EXPECT_EQ(outcome.state.message, "The image is too large for ImageMagick's limits.")
+            << test::describe(outcome.state);
+        EXPECT_TRUE(outcome.state.technicalDetails.startsWith("Tool: magick"));
+    }
+
+    // A cut PNG, which ImageMagick also reads nothing of without a reason, within the limits is not
+    // called too large.
+    QFile whole(toQString(test::makeImage(sources / "whole.png", 400, 300)));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    writeFile(sources / "cut.png", whole.read(whole.size() / 2));
+    const Outcome cut = run(plan(sources / "cut.png", "out.webp", convertSteps(OutputImageFormat::webp)));
+    EXPECT_EQ(cut.state.kind, Kind::failed);
+    EXPECT_NE(cut.state.message, "The image is too large for ImageMagick's limits.");
+}
+
 TEST_F(PerFileRunTest, StoppingDuringAToolRunCancelsTheFile) {
     requireImageTools();
     const fs::path png = test::makeImage(sources / "photo.png");

@@ -160,7 +160,7 @@ TEST_F(RecipeImportTest, AStoredRecipeThatCannotBeOpenedStillCounts) {
 }
 
 TEST_F(RecipeImportTest, FilesThatAreNoRecipeGiveTheReadersSentenceAtOnce) {
-    const QString unreadable = "This Recipe is damaged or incomplete. (The file could not be read.)";
+    const QString notAFile = "This isn't a file.";
     ASSERT_EQ(::mkfifo((outside / "fifo.quorvellerecipe").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", outside / "zero.quorvellerecipe");
     writeBytes(outside / "huge.quorvellerecipe", "{");
@@ -173,10 +173,10 @@ TEST_F(RecipeImportTest, FilesThatAreNoRecipeGiveTheReadersSentenceAtOnce) {
         QString message;
     };
     const std::vector<Case> cases{
-        {"missing.quorvellerecipe", unreadable},
-        {"fifo.quorvellerecipe", unreadable},
-        {"zero.quorvellerecipe", unreadable},
-        {"folder.quorvellerecipe", unreadable},
+        {"missing.quorvellerecipe", "The file could not be read. (No such file or directory)"},
+        {"fifo.quorvellerecipe", notAFile},
+        {"zero.quorvellerecipe", notAFile},
+        {"folder.quorvellerecipe", notAFile},
         {"huge.quorvellerecipe", "The file is too large to be a Quorvelle Recipe."},
         {"text.quorvellerecipe", "This is not a Quorvelle Recipe."},
     };

@@ -189,7 +189,8 @@ TEST_F(RecipeStateTest, ARecipeWithUnknownStepsLoadsWithItsWarnings) {
     reload();
     load(odd.id);
     ASSERT_EQ(state->loadedCompatibilityWarnings().size(), 1u);
-    EXPECT_TRUE(state->loadedCompatibilityWarnings()[0].message.contains("com.example.unknown"));
+    EXPECT_TRUE(state->loadedCompatibilityWarnings()[0].message.contains(
+        "a step this version doesn't know (unknown)"));
     EXPECT_EQ(pipeline.pipeline(), odd.pipeline); // the step is kept
 }
 

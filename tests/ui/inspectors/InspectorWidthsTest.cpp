@@ -1,3 +1,4 @@
+#include "TextShortfall.h"
 #include "core/steps/CompressPDFStep.h"
 #include "core/steps/ConvertAudioStep.h"
 #include "core/steps/ConvertImageStep.h"
@@ -14,15 +15,8 @@
 #include "ui/inspectors/InspectorRow.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScrollBar>
-#include <QStyleOptionComboBox>
-#include <QToolButton>
 
 namespace quorvelle {
 namespace {
@@ -65,71 +59,6 @@ std::vector<Shown> everyInspector() {
     addEach(all, "convert audio", ConvertAudioStep::id, allAudioFormats, &ConvertAudioParameters::format);
     addEach(all, "convert video", ConvertVideoStep::id, allVideoPresets, &ConvertVideoParameters::preset);
     return all;
-}
-
-// How much narrower than its text a visible widget is drawn (0 when the text shows whole), and the
-// text it shows (a menu's longest entry).
-struct Shortfall {
-    QString text;
-    int missing = 0;
-};
-
-int textRoom(const QLabel& label) {
-    return label.contentsRect().width() - 2 * label.margin() - std::max(label.indent(), 0);
-}
-
-std::optional<Shortfall> shortfall(const QWidget& widget) {
-    const QFontMetrics metrics = widget.fontMetrics();
-    const auto measured = [&](const QString& text, int room) -> std::optional<Shortfall> {
-        if (text.isEmpty())
-            return std::nullopt;
-        return Shortfall{text, std::max(0, metrics.horizontalAdvance(text) - room)};
-    };
-    if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.editable = combo->isEditable();
-        option.currentText = combo->currentText();
-        const QRect field =
-            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-        // Any entry may be picked, and then shows in the field: the longest must fit too.
-        std::optional<Shortfall> worst;
-        for (int i = 0; i < combo->count(); ++i) {
-            const std::optional<Shortfall> entry = measured(combo->itemText(i), field.width());
-            if (entry && (!worst || entry->missing > worst->missing))
-                worst = entry;
-        }
-        return worst;
-    }
-    // A check box or radio button draws its text beside the indicator, in the style's contents rect.
-    const auto besideIndicator = [&](const QAbstractButton& button, QStyle::SubElement contents) {
-        QStyleOptionButton option;
-        option.initFrom(&button);
-        option.text = button.text();
-        return measured(button.text(), button.style()->subElementRect(contents, &option, &button).width());
-    };
-    if (const auto* box = qobject_cast<const QCheckBox*>(&widget))
-        return besideIndicator(*box, QStyle::SE_CheckBoxContents);
-    if (const auto* radio = qobject_cast<const QRadioButton*>(&widget))
-        return besideIndicator(*radio, QStyle::SE_RadioButtonContents);
-    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
-        if (button->text().isEmpty())
-            return std::nullopt;
-        return Shortfall{button->text(), std::max(0, button->sizeHint().width() - button->width())};
-    }
-    if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) {
-        QStyleOptionFrame option;
-        option.initFrom(field);
-        const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
-        const QMargins margins = field->textMargins();
-        return measured(field->text(), contents.width() - margins.left() - margins.right() - 4);
-    }
-    if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-        if (label->wordWrap() || label->textFormat() == Qt::RichText)
-            return std::nullopt;
-        return measured(label->text(), textRoom(*label));
-    }
-    return std::nullopt;
 }
 
 class InspectorWidthsTest : public test::StepViewsTest {};
@@ -178,7 +107,7 @@ TEST_F(InspectorWidthsTest, EveryLabelAndValueShowsWholeAtThePanelsWidth) {
                         EXPECT_EQ(label->text().toStdString(), row->label().toStdString())
                             << "the row's label is cut short";
                     }
-                    const std::optional<Shortfall> fit = shortfall(*widget);
+                    const std::optional<test::Shortfall> fit = test::shortfall(*widget);
                     if (!fit)
                         continue;
                     ++checked;

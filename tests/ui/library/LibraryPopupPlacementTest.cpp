@@ -59,7 +59,10 @@ TEST_F(LibraryPopupOnScreenTest, AWindowLowOnTheScreenOpensThePopupWithItsBarOnT
     const QRect drawn = popover.geometry().marginsAdded(popover.windowHandle()->frameMargins());
     EXPECT_TRUE(screen.contains(drawn)) << "the popup spans " << drawn.top() << " to " << drawn.bottom()
                                         << " on a screen to " << screen.bottom();
+    // The bar shows once a step is picked.
+    QTest::keyClick(popover.searchField(), Qt::Key_Down);
     QWidget* bar = popover.bottomBar();
+    ASSERT_TRUE(bar->isVisible());
     EXPECT_TRUE(screen.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()))) << "its bar in reach";
     const QRect button(shown.addButton()->mapToGlobal(QPoint(0, 0)), shown.addButton()->size());
     EXPECT_LE(popover.geometry().left(), button.center().x()) << "still over the button sideways";

@@ -8,6 +8,7 @@
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
+#include "support/QtPrinters.h"
 #include "ui/kit/PresentationQueue.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/mainwindow/MainWindowView.h"
@@ -16,9 +17,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quorvelle {
 namespace {
@@ -90,6 +94,120 @@ TEST_F(MainWindowFlowsTest, ClosingTheImportReviewTakesTheNextRecipeFile) {
     }));
     EXPECT_TRUE(waitForShown("importReview"));
     EXPECT_TRUE(state->externalOpenQueue().isEmpty());
+}
+
+// Opened together, Recipe files that cannot be read are each named with their reason, in the order
+// they came, among the reviews of the readable ones; none is dropped for another.
+TEST_F(MainWindowFlowsTest, EveryRejectedRecipeFileOfManyOpenedAtOnceIsNamedWithItsReason) {
+    const std::filesystem::path folder = test::makeTempFolder();
+    const auto write = [&](const std::string& name, const QByteArray& bytes) {
+        QFile file(test::toQString(folder / name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return test::toQString(folder / name);
+    };
+    // A document of the right format whose Recipe does not decode.
+    const QByteArray undecodable =
+        R"({"format":"com.harvik.quorvelle.recipe","schemaVersion":1,"recipe":{"name":5}})";
+    struct Bad {
+        std::function<QString(const std::string&)> make;
+        QString reason;
+    };
+    const std::vector<Bad> kinds = {
+        {[&](const std::string& name) { return write(name, "hello"); }, "This is not a Quorvelle Recipe."},
+        {[&](const std::string& name) {
+             EXPECT_EQ(::mkfifo((folder / name).c_str(), 0600), 0);
+             return test::toQString(folder / name);
+         },
+         "This isn't a file."},
+        {[&](const std::string& name) {
+             std::filesystem::create_directory(folder / name);
+             return test::toQString(folder / name);
+         },
+         "This isn't a file."},
+        {[&](const std::string& name) { return write(name, undecodable); },
+         "This Recipe is damaged or incomplete."},
+        {[&](const std::string& name) { return test::toQString(folder / name); },
+         "The file could not be read. (No such file or directory)"},
+    };
+    QStringList paths;
+    std::vector<std::pair<QString, QString>> expected; // name, reason
+    int reviews = 0;
+    for (int i = 0; i < 31; ++i) {
+        const std::string name = "R" + std::to_string(i) + ".quorvellerecipe";
+        if (i % 5 == 1 || i % 5 == 3 || i == 30) { // 13 of the 31
+            const Bad& bad = kinds[expected.size() % kinds.size()];
+            paths << bad.make(name);
+            expected.emplace_back(QString::fromStdString(name), bad.reason);
+        } else {
+            paths << test::writeRecipeFile(folder / name, QString::fromStdString(name));
+            ++reviews;
+        }
+    }
+    state->openURLs(paths);
+
+    // As a person does: each review is closed with Escape, each alert with its button.
+    std::vector<std::pair<QString, QString>> named;
+    int reviewed = 0;
+    const auto settled = [&] {
+        return !state->pendingImport() && state->externalOpenQueue().isEmpty() &&
+               state->recipeState().rejectedFiles().empty() && !shown("importReview") &&
+               !shown("recipeRejectionAlert");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (QDialog* review = shown("importReview")) {
+                QTest::keyClick(review, Qt::Key_Escape);
+                ++reviewed;
+            } else if (auto* alert = qobject_cast<QMessageBox*>(shown("recipeRejectionAlert"))) {
+                const QString title = alert->text();
+                const QString single = QStringLiteral("“(.+)” couldn't be opened");
+                if (const auto match = QRegularExpression("^" + single + "$").match(title);
+                    match.hasMatch()) {
+                    named.emplace_back(match.captured(1), alert->informativeText());
+                } else {
+                    const QStringList lines = alert->informativeText().split('\n');
+                    EXPECT_EQ(title, QStringLiteral("%1 Recipe files couldn't be opened").arg(lines.size()));
+                    for (const QString& line : lines) {
+                        const auto entry = QRegularExpression("^“(.+)”: (.+)$").match(line);
+                        EXPECT_TRUE(entry.hasMatch()) << line.toStdString();
+                        named.emplace_back(entry.captured(1), entry.captured(2));
+                    }
+                }
+                alert->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+            }
+            return reviewed == reviews && named.size() >= expected.size() && settled();
+        },
+        30000));
+    EXPECT_EQ(named, expected);
+    EXPECT_FALSE(state->recipeState().lastError().has_value());
+}
+
+// Files rejected while an alert is shown wait for the next one, which lists each with its reason.
+TEST_F(MainWindowFlowsTest, RejectionsThatComeWhileAnAlertIsShownAreListedTogetherInTheNext) {
+    const std::filesystem::path folder = test::makeTempFolder();
+    QStringList paths;
+    for (const char* name : {"a.quorvellerecipe", "b.quorvellerecipe", "c.quorvellerecipe"})
+        paths << test::toQString(folder / name);
+    std::filesystem::create_directory(folder / "b.quorvellerecipe");
+    state->openURLs(paths);
+    ASSERT_TRUE(waitForShown("recipeRejectionAlert"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->recipeState().rejectedFiles().size() == 3; }));
+    auto* first = qobject_cast<QMessageBox*>(shown("recipeRejectionAlert"));
+    EXPECT_EQ(first->text(), "“a.quorvellerecipe” couldn't be opened");
+    EXPECT_EQ(first->informativeText(), "The file could not be read. (No such file or directory)");
+    const QPointer<QMessageBox> firstAlert(first);
+    QTest::keyClick(first, Qt::Key_Return);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !firstAlert && shown("recipeRejectionAlert"); }));
+    auto* next = qobject_cast<QMessageBox*>(shown("recipeRejectionAlert"));
+    EXPECT_EQ(next->text(), "2 Recipe files couldn't be opened");
+    EXPECT_EQ(next->informativeText(),
+              "“b.quorvellerecipe”: This isn't a file.\n"
+              "“c.quorvellerecipe”: The file could not be read. (No such file or directory)");
+    QTest::keyClick(next, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->recipeState().rejectedFiles().empty(); }));
+    EXPECT_EQ(shown("recipeRejectionAlert"), nullptr);
 }
 
 TEST_F(MainWindowFlowsTest, TheInstallAndRunSheetFollowsTheRequest) {

@@ -82,6 +82,12 @@ TEST_F(MainWindowViewTest, EveryPresentationFollowsItsFieldBothWays) {
          [](AppState& s) { return s.onboarding().isPresented(); }},
         {"interruptedRunNotice", [](AppState& s, bool on) { s.setShowInterruptedRunNotice(on); },
          [](AppState& s) { return s.showInterruptedRunNotice(); }},
+        {"settingsResetNotice",
+         [](AppState& s, bool on) {
+             s.setSettingsResetNotice(on ? std::optional<QString>("/kept/defaults.json.damaged-1")
+                                         : std::nullopt);
+         },
+         [](AppState& s) { return s.settingsResetNotice().has_value(); }},
         {"runConfirmation", [](AppState& s, bool on) { s.setRunConfirmationPresented(on); },
          [](AppState& s) { return s.isRunConfirmationPresented(); }},
     };
@@ -150,6 +156,52 @@ TEST_F(MainWindowViewTest, TheInterruptedRunNoticeShowsOnceAfterAnUnfinishedRun)
     state.reset();
     auto next = test::makeAppState(std::make_shared<UserDefaults>(defaults->filePath()));
     EXPECT_FALSE(next->showInterruptedRunNotice());
+}
+
+// A settings file cut short: the launch that finds it says so before the welcome sheet it brings back,
+// naming where the old file is; the next launch says nothing.
+TEST_F(MainWindowViewTest, ADamagedSettingsFileIsReportedOnceWithWhereTheOldFileIs) {
+    const QString path = test::toQString(test::makeTempFolder() / "defaults.json");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"com.harvik.quorvelle.onboarding.v1":tr)");
+    }
+    auto defaults = std::make_shared<UserDefaults>(path);
+    ASSERT_TRUE(defaults->damagedFileKeptAt().has_value());
+    const QString kept = *defaults->damagedFileKeptAt();
+    auto state = test::makeAppState(defaults);
+    auto window = makeWindow(*state);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::shownDialog(*window, QStringLiteral("settingsResetNotice")) != nullptr; }));
+    auto* notice =
+        qobject_cast<QMessageBox*>(test::shownDialog(*window, QStringLiteral("settingsResetNotice")));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Settings were reset"));
+    EXPECT_EQ(
+        notice->informativeText(),
+        QStringLiteral("Quorvelle couldn't read its settings file, so the steps and every setting start "
+                       "over from their defaults. The old file is at “%1”.")
+            .arg(kept));
+    EXPECT_EQ(window->presentations().waitingNames(), QStringList{QStringLiteral("onboarding")});
+    ASSERT_EQ(notice->buttons().size(), 1);
+    QTest::mouseClick(notice->buttons()[0], Qt::LeftButton);
+    EXPECT_FALSE(state->settingsResetNotice().has_value());
+    EXPECT_EQ(window->presentations().currentName(), QStringLiteral("onboarding"));
+    window->presentations().currentDialog()->reject();
+
+    // The next launch reads the file the reset wrote: no notice.
+    window.reset();
+    state.reset();
+    defaults.reset();
+    auto next = test::makeAppState(std::make_shared<UserDefaults>(path));
+    EXPECT_FALSE(next->settingsResetNotice().has_value());
+    auto nextWindow = makeWindow(*next);
+    nextWindow->show();
+    QTest::qWait(0);
+    EXPECT_EQ(test::shownDialog(*nextWindow, QStringLiteral("settingsResetNotice")), nullptr);
+    EXPECT_FALSE(nextWindow->presentations().waitingNames().contains(QStringLiteral("settingsResetNotice")));
 }
 
 TEST_F(MainWindowViewTest, ClosingTheSaveSheetWithoutSavingDropsTheWaitingSwitch) {

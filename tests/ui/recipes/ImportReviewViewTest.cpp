@@ -5,6 +5,7 @@
 #include "ui/kit/SymbolLabel.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace quorvelle {
 namespace {
@@ -30,6 +31,24 @@ protected:
         const QString path = writeRecipe(folder / fileName, recipe);
         state->openURLs({path});
         return path;
+    }
+
+    // As tall as its content: Cancel 16 above the bottom, the note right above the buttons, and every
+    // warning in view without scrolling.
+    void expectSizedToContent() {
+        EXPECT_EQ(review()->width(), ui::ImportReviewView::sheetWidth);
+        auto* cancel = review()->findChild<QPushButton*>(QStringLiteral("cancel"));
+        auto* note = review()->findChild<QLabel*>(QStringLiteral("importNote"));
+        const int cancelTop = cancel->mapTo(review(), QPoint(0, 0)).y();
+        EXPECT_EQ(cancelTop + cancel->height() + 16, review()->height()) << "nothing under the buttons";
+        EXPECT_EQ(note->mapTo(review(), QPoint(0, note->height())).y() + 12, cancelTop)
+            << "no empty area over the buttons";
+        EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the note shows whole";
+        if (auto* warnings = review()->findChild<QScrollArea*>(QStringLiteral("importWarnings"))) {
+            EXPECT_EQ(warnings->verticalScrollBar()->maximum(), 0) << "a few warnings need no scrolling";
+            EXPECT_GE(warnings->viewport()->height(),
+                      warnings->widget()->heightForWidth(warnings->viewport()->width()));
+        }
     }
 
     std::filesystem::path folder = test::makeTempFolder();
@@ -96,7 +115,7 @@ TEST_F(ImportReviewViewTest, EachConflictHasItsBannerItsChoicesAndItsDefault) {
         SCOPED_TRACE(row.label);
         openFile(row.file, ("file" + std::to_string(++index) + ".quorvellerecipe").c_str());
         ASSERT_TRUE(waitForShown(sheetName));
-        EXPECT_EQ(review()->size(), ui::ImportReviewView::sheetSize);
+        expectSizedToContent();
         EXPECT_EQ(review()->findChild<QLabel*>(QStringLiteral("importTitle"))->text(),
                   QStringLiteral("Import “") + row.file.name + QStringLiteral("”?"));
         EXPECT_EQ(review()->findChild<QLabel*>(QStringLiteral("importStepCount"))->text(),
@@ -170,7 +189,7 @@ TEST_F(ImportReviewViewTest, DescriptionAndManyWarningsStayInsideTheSheet) {
     openFile(makeRecipe(QStringLiteral("Odd"), steps, longDescription), "odd.quorvellerecipe");
     ASSERT_TRUE(waitForShown(sheetName));
     ASSERT_FALSE(review()->evaluation().opened.warnings.empty());
-    EXPECT_EQ(review()->size(), ui::ImportReviewView::sheetSize);
+    EXPECT_EQ(review()->size(), QSize(ui::ImportReviewView::sheetWidth, ui::ImportReviewView::tallestSheet));
     auto* warnings = review()->findChild<QScrollArea*>(QStringLiteral("importWarnings"));
     ASSERT_NE(warnings, nullptr);
     EXPECT_EQ(warnings->widget()->findChildren<QLabel*>(QStringLiteral("compatibilityWarning")).size(),
@@ -192,6 +211,34 @@ TEST_F(ImportReviewViewTest, DescriptionAndManyWarningsStayInsideTheSheet) {
     ASSERT_TRUE(waitForShown(sheetName));
     EXPECT_EQ(review()->findChild<QLabel*>(QStringLiteral("importDescription")), nullptr);
     EXPECT_EQ(review()->findChild<QScrollArea*>(QStringLiteral("importWarnings")), nullptr);
+}
+
+// A step of a kind this version lacks is named as a person reads it, and the sheet is no taller than
+// what it says.
+TEST_F(ImportReviewViewTest, AStepThisVersionDoesntKnowIsNamedReadablyInASheetSizedToIt) {
+    ActionInstance sharpen = unknownStep();
+    sharpen.definitionID = QStringLiteral("com.harvik.quorvelle.action.sharpen-image");
+    openFile(makeRecipe(QStringLiteral("Crisp"), {makeStep("resize-image"), sharpen}),
+             "crisp.quorvellerecipe");
+    ASSERT_TRUE(waitForShown(sheetName));
+    QCoreApplication::processEvents();
+    auto* warnings = review()->findChild<QScrollArea*>(QStringLiteral("importWarnings"));
+    ASSERT_NE(warnings, nullptr);
+    const QList<QLabel*> rows =
+        warnings->widget()->findChildren<QLabel*>(QStringLiteral("compatibilityWarning"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->text(),
+              QStringLiteral("This Recipe has a step this version doesn't know (sharpen-image). "
+                             "It will be kept but never runs."));
+    for (const QLabel* label : review()->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("com.harvik"))) << label->text().toStdString();
+    expectSizedToContent();
+    EXPECT_LT(review()->height(), ui::ImportReviewView::tallestSheet);
+
+    // Return takes the default choice: imported with the step kept.
+    QTest::keyClick(review(), Qt::Key_Return);
+    ASSERT_TRUE(waitForGone(sheetName));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return summaryNamed("Crisp").has_value(); }, 20000));
 }
 
 } // namespace

@@ -70,9 +70,15 @@ TEST(RecipeDetailRows, SourceSchemaStepsAndCompatibility) {
 
 TEST(RecipeDetailRows, AStepOfAnUnknownKindIsNamedNotHidden) {
     ActionInstance step = makeStep("rename");
-    step.definitionID = QStringLiteral("com.example.sharpen");
-    EXPECT_EQ(ui::recipeDetailStepLine(step),
-              (ui::RecipeDetailStepLine{QStringLiteral("Unsupported step (com.example.sharpen)"), false}));
+    for (const auto& [identifier, line] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"com.example.sharpen", "Unsupported step (sharpen)"},
+             {"com.harvik.quorvelle.action.sharpen-image", "Unsupported step (sharpen-image)"},
+             {"...", "Unsupported step"},
+         }) {
+        step.definitionID = QString::fromUtf8(identifier);
+        EXPECT_EQ(ui::recipeDetailStepLine(step), (ui::RecipeDetailStepLine{QString::fromUtf8(line), false}))
+            << identifier;
+    }
     const ActionInstance rename = makeStep("rename");
     const AnyActionDefinition* definition = AnyActionDefinition::lookup(rename.definitionID);
     EXPECT_EQ(ui::recipeDetailStepLine(rename).text,
@@ -97,7 +103,7 @@ TEST(RecipeDetailView, ShowsEveryStepAndScrollsWhatDoesNotFit) {
     ASSERT_EQ(rows.size(), 42) << "turned-off steps are listed too";
     EXPECT_EQ(rows[1]->findChild<QLabel*>(QStringLiteral("detailStepNumber"))->text(), QStringLiteral("2."));
     auto* unsupported = rows[1]->findChild<QLabel*>(QStringLiteral("detailStepText"));
-    EXPECT_EQ(unsupported->text(), QStringLiteral("Unsupported step (com.example.sharpen)"));
+    EXPECT_EQ(unsupported->text(), QStringLiteral("Unsupported step (sharpen)"));
     EXPECT_TRUE(test::hasTone(*unsupported, ui::Tone::warning));
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("compatibilityWarning")).size(), 20);
 

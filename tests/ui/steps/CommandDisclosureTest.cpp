@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace quorvelle {
@@ -45,8 +46,9 @@ TEST_F(CommandDisclosureTest, TheLinesOfTheFirstFileTheStepRunsOnAndCopy) {
               (QStringList{expected[0].shellLine(),
                            "Shown for “Summer trip.png”. The run uses temporary copies."}));
     EXPECT_TRUE(expected[0].shellLine().contains(QStringLiteral("'Summer trip.png'")));
-    for (QLabel* line : resize.findChildren<QLabel*>(QStringLiteral("commandLine")))
-        EXPECT_TRUE(line->textInteractionFlags() & Qt::TextSelectableByMouse);
+    const QList<QTextEdit*> lines = resize.findChildren<QTextEdit*>(QStringLiteral("commandLine"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0]->textInteractionFlags() & Qt::TextSelectableByMouse);
     // The block grows with its open disclosure, and the list makes room.
     QCoreApplication::processEvents();
     EXPECT_GT(list().stepFrames().value(actions[0].id).height(), collapsed.height());

@@ -232,6 +232,43 @@ TEST(ToolSetupView, WithoutHomebrewTheSystemsToolsAreInUseAndAMissingOneSaysHowT
     EXPECT_FALSE(sheet.shows("installNeeded"));
 }
 
+// With nothing the steps need missing on the system route, the banner is hidden and says nothing: when
+// the sheet opens that way, and when a Recheck finds the last missing tool.
+TEST(ToolSetupView, WithoutHomebrewNothingMissingHidesTheBannerWhenOpenedAndAfterARecheck) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"convert-im6.q16", "exiftool"});
+    const struct {
+        const char* name;
+        QStringList atOpening;     // in the search's folder when the sheet opens
+        QStringList beforeRecheck; // put there while it is open
+    } cases[] = {
+        {"opened with nothing missing", {"convert-im6.q16", "exiftool"}, {}},
+        {"the Recheck finds the last missing tool", {"convert-im6.q16"}, {"exiftool"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SystemToolSearch search = test::systemSearchWith(c.atOpening);
+        ToolSetupWorld world(nullptr, {}, search);
+        ASSERT_TRUE(world.refreshed());
+        ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
+        Sheet sheet(world);
+        EXPECT_EQ(sheet.shows("neededToolsBanner"), !c.beforeRecheck.isEmpty());
+
+        for (const QString& name : c.beforeRecheck)
+            ASSERT_TRUE(
+                QFile::link(QStringLiteral("/usr/bin/") + name, search.folders.front() + u'/' + name));
+        sheet.clickScrolledTo(sheet.button("recheck"));
+        EXPECT_TRUE(sheet.shows("recheckSpinner"));
+        ASSERT_SOON(!sheet.shows("recheckSpinner"));
+        EXPECT_TRUE(world.tools.isInstalled(ToolID::exifTool));
+        EXPECT_FALSE(sheet.shows("neededToolsBanner"));
+        EXPECT_TRUE(sheet.find<QLabel>("neededToolsText")->text().isEmpty());
+        EXPECT_EQ(sheet.badge(ToolID::exifTool), QStringLiteral("Ready"));
+
+        QTest::mouseClick(sheet.button("done"), Qt::LeftButton);
+        EXPECT_FALSE(sheet.view.isVisible());
+    }
+}
+
 TEST(ToolSetupView, WithoutHomebrewOrAKnownSystemTheSheetKeepsHomebrewsWords) {
     QUORVELLE_REQUIRE_SYSTEM_TOOLS({"qpdf"});
     const struct {
@@ -457,6 +494,7 @@ TEST(ToolSetupView, TheBannerNamesTheMissingToolsTheStepsNeedInRawValueOrder) {
     ASSERT_TRUE(world.refreshed());
     Sheet sheet(world);
     EXPECT_FALSE(sheet.shows("neededToolsBanner")) << "no steps, nothing needed";
+    EXPECT_TRUE(sheet.find<QLabel>("neededToolsText")->text().isEmpty()) << "nothing to say";
 
     ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
     ASSERT_TRUE(sheet.shows("neededToolsBanner"));
@@ -473,6 +511,7 @@ TEST(ToolSetupView, TheBannerNamesTheMissingToolsTheStepsNeedInRawValueOrder) {
     // The same steps with no file to produce need nothing.
     ASSERT_TRUE(planNeedingExifToolAndImageMagick(world, false));
     EXPECT_FALSE(sheet.shows("neededToolsBanner"));
+    EXPECT_TRUE(sheet.find<QLabel>("neededToolsText")->text().isEmpty());
 }
 
 TEST(ToolSetupView, InstallUpdateAndRemoveRunAfterTheirConfirmationAndTheLogFollows) {

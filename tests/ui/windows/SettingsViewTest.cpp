@@ -158,10 +158,18 @@ TEST_F(SettingsViewTest, ShowWelcomeKeepsTheStoredVersionAndResetOnboardingRemov
 
 TEST_F(SettingsViewTest, WithoutAnUpdateFeedTheUpdatesTabSaysSoAndShowsTheVersion) {
     open();
-    showTab(SettingsView::updates);
-    EXPECT_EQ(text("updatesNotConfigured"), "Updates are not configured in this build.");
-    EXPECT_EQ(text("updateConfigurationNote"), state->updater().configurationNote());
-    EXPECT_TRUE(text("updateConfigurationNote").contains("No update feed URL is configured."));
+    QTest::mouseClick(&view->tabs(), Qt::LeftButton, {},
+                      view->tabs().tabRect(SettingsView::updates).center());
+    ASSERT_EQ(view->tabs().currentIndex(), SettingsView::updates);
+    EXPECT_EQ(text("updatesNotConfigured"), "This copy of Quorvelle isn't set up to update itself.");
+    EXPECT_EQ(text("updatesFromPackages"), "Updates come with the system's packages.");
+    // The updater's own reasons stay out of sight: they name feeds and signing keys.
+    QStringList shown;
+    for (const QLabel* label : find("updatesTab")->findChildren<QLabel*>())
+        if (label->isVisible())
+            shown << label->text();
+    EXPECT_FALSE(shown.join(' ').contains("EdDSA")) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(shown.join(' ').contains("feed")) << shown.join(" | ").toStdString();
     EXPECT_EQ(text("updateVersion"), UpdaterService::versionText(mainBundleInformation()));
     EXPECT_EQ(find("automaticChecks"), nullptr);
     EXPECT_EQ(find("checkForUpdates"), nullptr);

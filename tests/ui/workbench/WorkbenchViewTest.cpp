@@ -4,8 +4,10 @@
 #include "SystemToolFixtures.h"
 #include "UiTesting.h"
 #include "core/steps/ConvertImageStep.h"
+#include "core/steps/ConvertParameters.h"
 #include "core/steps/ResizeStep.h"
 #include "core/steps/StripMetadataStep.h"
+#include "core/text/ByteCountText.h"
 #include "execution/process/ProcessRunner.h"
 #include "state/files/FileQueueState.h"
 #include "state/preview/PreviewState.h"
@@ -21,6 +23,7 @@
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/steps/StepPanel.h"
 #include "ui/workbench/DropZone.h"
+#include "ui/workbench/FileListModel.h"
 #include "ui/workbench/FileListTable.h"
 #include "ui/workbench/StyledTextLabel.h"
 #include "ui/workbench/WorkbenchBottomBar.h"
@@ -36,6 +39,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <atomic>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -347,6 +351,46 @@ TEST_F(WorkbenchViewTest, MissingToolsAreInstalledFirstAndTheInstallRowFollowsTh
     ASSERT_SOON(view->bottomBar().row() == BottomBarRow::idle);
     EXPECT_TRUE(app->runState().phase().is(RunState::Phase::Kind::idle));
     EXPECT_TRUE(app->toolState().isInstalled(ToolID::imageMagick));
+}
+
+// A source replaced after the preview by a far larger file of the same picture: the run converts the
+// new file, and the row's savings and the summary's count the size of that file, not the preview's.
+TEST_F(WorkbenchViewTest, SavingsCountTheSourceTheRunReadNotTheOnePreviewed) {
+    for (const char* tool : {"magick", "cjpeg"})
+        QUORVELLE_REQUIRE_TOOL(tool);
+    launch(&everyFormula);
+    const fs::path source = test::makeImage(folder / "photo.png", 320, 240);
+    ConvertParameters toJPEG;
+    toJPEG.format = OutputImageFormat::jpeg;
+    app->pipelineState().setPipeline(
+        {{{QUuid::createUuid(), QString::fromLatin1(ConvertImageStep::id), true, 1, *toJPEG.encodedData()}}});
+    app->addFiles({test::toQString(source)});
+    settle();
+    const auto previewed = static_cast<std::int64_t>(fs::file_size(source));
+
+    const fs::path replacement =
+        test::magickImage(folder / "noise.png", {"-size", "320x240", "xc:gray", "+noise", "Random", "-define",
+                                                 "png:compression-level=0"});
+    fs::rename(replacement, source);
+    const auto read = static_cast<std::int64_t>(fs::file_size(source));
+    ASSERT_GT(read, 10 * previewed);
+
+    find<QPushButton>("runButton")->click();
+    ASSERT_SOON(view->bottomBar().row() == BottomBarRow::results);
+    ASSERT_EQ(app->runState().phase().summary.completed, 1);
+    const RunFileState done = app->runState().fileStates().values().front();
+    const auto written = static_cast<std::int64_t>(fs::file_size(done.outputURL.toStdString()));
+    ASSERT_LT(written, read);
+
+    const QAbstractItemModel& rows = *view->findChild<ui::FileListTable*>()->model();
+    const double percent = std::floor(double(read - written) / double(read) * 1000) / 10;
+    EXPECT_EQ(rows.index(0, ui::FileListModel::savingsColumn).data().toString().toStdString(),
+              QString::asprintf("%.1f%%", percent).toStdString());
+    EXPECT_TRUE(find<ui::StyledTextLabel>("runResultsSummary")
+                    ->plainText()
+                    .startsWith(QStringLiteral("Saved %1 out of %2 · ")
+                                    .arg(byteCountText(read - written), byteCountText(read))))
+        << find<ui::StyledTextLabel>("runResultsSummary")->plainText().toStdString();
 }
 
 TEST_F(WorkbenchViewTest, WhileFilesAreAddedTheBarOffersStopAdding) {
