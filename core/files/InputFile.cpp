@@ -118,6 +118,13 @@ InputFile InputFile::initFromURL(const std::filesystem::path& url) {
     return input;
 }
 
+QString InputFile::namingName() const {
+    const std::filesystem::path name = sourceURL.filename();
+    if (name.empty() || displayText(name) != displayName)
+        return displayName;
+    return keyText(name);
+}
+
 QString InputFile::kindText() const {
     if (const auto format = fileKind.imageFormat())
         return quorvelle::kindText(*format);

@@ -21,8 +21,8 @@ struct InputFile {
     // path as given, or its link target when the last component was a symbolic link.
     std::filesystem::path sourceURL;
     QString identityKey; // DuplicateFilter::identityKey of sourceURL
-    // The last component of sourceURL, extension included, for showing and for naming outputs; bytes
-    // that are not UTF-8 appear as U+FFFD.
+    // The last component of sourceURL, extension included, for showing; bytes that are not UTF-8
+    // appear as U+FFFD. Outputs are named after namingName().
     QString displayName;
     // The type the MIME database gives the name (inode/directory for a folder, the inode type for
     // other special files); absent when the file could not be read or the name has no known type.
@@ -37,6 +37,11 @@ struct InputFile {
     // Never fails: whatever cannot be read is left absent. A link in the last component is resolved;
     // links further up are left to the identity key. Reads the file system synchronously.
     static InputFile initFromURL(const std::filesystem::path& url);
+
+    // The name outputs are named after: the last component of sourceURL as a key text
+    // (core/text/PathNames.h), so bytes that are not UTF-8 reach the output's name as they are; the
+    // display name when sourceURL does not end in it.
+    QString namingName() const;
 
     // The kind column: the image format's name, else the type's description with a capital first
     // letter, else the upper-cased extension, else "Unknown".

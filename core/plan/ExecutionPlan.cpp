@@ -74,7 +74,7 @@ std::int64_t ExecutionPlan::warningFileCount() const {
 std::int64_t ExecutionPlan::unchangedOutputCount() const {
     return countFiles(files, [](const PlannedFile& file) {
         return file.resolvedFileName && file.steps.empty() &&
-               *file.resolvedFileName == file.input.displayName;
+               *file.resolvedFileName == file.input.namingName();
     });
 }
 

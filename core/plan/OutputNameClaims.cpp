@@ -68,7 +68,7 @@ OutputNameClaims::Folder& OutputNameClaims::folderState(const std::filesystem::p
 bool OutputNameClaims::existsOnDisk(Folder& state, const std::filesystem::path& folder, const QString& name) {
     if (!state.exists)
         return false;
-    std::string bytes = name.toStdString();
+    std::string bytes = pathFromKeyText(name).native();
     // A listing holds direct children only; a name that is not one plain component asks the check.
     const bool plain = bytes.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
     if (plain && m_listing && !state.listingRead && ++state.questions > questionsBeforeListing) {

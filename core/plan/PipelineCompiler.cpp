@@ -1,6 +1,7 @@
 #include "core/plan/PipelineCompiler.h"
 
 #include "core/steps/AnyActionDefinition.h"
+#include "core/text/PathNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -134,14 +135,15 @@ private:
             if (name->shortened)
                 file.warnings.push_back(
                     {QStringLiteral("“%1” is longer than a file name can be. It will be saved as “%2”.")
-                         .arg(state.fileName(), name->fileName)});
+                         .arg(displayTextOfKey(state.fileName()), displayTextOfKey(name->fileName))});
             // The name that collided is the natural one as it fits on disk.
             if (name->adjusted)
                 file.warnings.push_back(
                     {QStringLiteral(
                          "“%1” conflicts with another output or an existing file. It will be saved as “%2”.")
-                         .arg(OutputNameClaims::candidateName(state.stem, 1, state.fileExtension),
-                              name->fileName)});
+                         .arg(displayTextOfKey(
+                                  OutputNameClaims::candidateName(state.stem, 1, state.fileExtension)),
+                              displayTextOfKey(name->fileName))});
             file.resolvedFileName = name->fileName;
             file.destinationFolder = folder;
             file.collisionAdjusted = name->adjusted;
@@ -151,9 +153,9 @@ private:
                 {QStringLiteral(
                      "“%1” can't be saved: it and every numbered name up to “%2” are taken by other "
                      "outputs or existing files, so this file won't be processed.")
-                     .arg(state.fileName(),
-                          OutputNameClaims::candidateName(state.stem, OutputNameClaims::lastNumber,
-                                                          state.fileExtension))});
+                     .arg(displayTextOfKey(state.fileName()),
+                          displayTextOfKey(OutputNameClaims::candidateName(
+                              state.stem, OutputNameClaims::lastNumber, state.fileExtension)))});
         }
 
         if (probing)

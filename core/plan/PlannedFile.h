@@ -22,8 +22,9 @@ struct PlannedFile {
     std::vector<QUuid> appliedActionIDs; // pipeline order
     std::vector<ActionSkip> skips;       // one per enabled step that did not apply, pipeline order
     std::vector<PipelineWarning> warnings;
-    // The output's name with extension. Present when a step applied and a free name was found; absent
-    // also when every numbered name was taken, in which case the file does not run.
+    // The output's name with extension, as a key text (core/text/PathNames.h): bytes of the source's
+    // name that are not UTF-8 stay as they were. Present when a step applied and a free name was found;
+    // absent also when every numbered name was taken, in which case the file does not run.
     std::optional<QString> resolvedFileName;
     std::optional<std::filesystem::path> destinationFolder; // present exactly when resolvedFileName is
     bool collisionAdjusted = false; // resolvedFileName differs from the final state's natural name
@@ -35,7 +36,7 @@ struct PlannedFile {
 
     const QUuid& id() const { return input.id; }
 
-    // destinationFolder joined with resolvedFileName (as UTF-8 bytes); nothing without an output.
+    // destinationFolder joined with the bytes of resolvedFileName; nothing without an output.
     std::optional<std::filesystem::path> destinationPath() const;
 };
 

@@ -7,12 +7,10 @@
 namespace quorvelle {
 
 OriginalFileFacts OriginalFileFacts::fromInputFile(const InputFile& input) {
-    return {deletingPathExtension(input.displayName),
-            pathExtension(input.displayName),
-            input.facts.pixelSize,
-            input.facts.creationDate,
-            input.facts.modificationDate,
-            displayText(input.sourceURL.parent_path().filename())};
+    const QString name = input.namingName();
+    return {deletingPathExtension(name),  pathExtension(name),
+            input.facts.pixelSize,        input.facts.creationDate,
+            input.facts.modificationDate, keyText(input.sourceURL.parent_path().filename())};
 }
 
 std::size_t qHash(const OriginalFileFacts& f, std::size_t seed) {

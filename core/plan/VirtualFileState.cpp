@@ -9,8 +9,9 @@ namespace quorvelle {
 VirtualFileState VirtualFileState::initFromInputFile(const InputFile& input) {
     const FileFacts& facts = input.facts;
     VirtualFileState state;
-    state.stem = deletingPathExtension(input.displayName);
-    state.fileExtension = pathExtension(input.displayName);
+    const QString name = input.namingName();
+    state.stem = deletingPathExtension(name);
+    state.fileExtension = pathExtension(name);
     state.format = input.fileKind.imageFormat();
     if (input.fileKind.is<FileKind::PDF>())
         state.pdf = PDFState{facts.pageCount, facts.isPasswordProtected.value_or(false)};

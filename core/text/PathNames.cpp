@@ -110,6 +110,17 @@ std::filesystem::path pathFromKeyText(const QString& text) {
     return std::filesystem::path(std::move(bytes));
 }
 
+QString displayTextOfKey(const QString& text) {
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const char16_t unit = shown[i].unicode();
+        // The low half of a pair is a character's, not a byte's stand-in.
+        if (unit >= 0xDC80 && unit <= 0xDCFF && !(i > 0 && shown[i - 1].isHighSurrogate()))
+            shown[i] = QChar::ReplacementCharacter;
+    }
+    return shown;
+}
+
 QString pathExtension(const QString& fileName) {
     const qsizetype dot = extensionDot(fileName);
     return dot < 0 ? QString() : fileName.mid(dot + 1);

@@ -19,6 +19,9 @@ QString keyText(const std::filesystem::path& path);
 // The inverse of keyText: the path whose bytes keyText turned into this text.
 std::filesystem::path pathFromKeyText(const QString& text);
 
+// A key text as displayText shows its path: every byte it keeps that is not UTF-8 as U+FFFD.
+QString displayTextOfKey(const QString& text);
+
 // The extension of a file name: the text after its last dot, unless that dot is the first character
 // (".profile" has none) or the last one ("name." has none). Empty when there is none.
 QString pathExtension(const QString& fileName);

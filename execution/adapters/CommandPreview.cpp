@@ -96,7 +96,7 @@ std::optional<ImageFormat> formatBefore(const AppliedSteps* group, const Planned
 }
 
 QString outputNameOf(const PlannedFile& file) {
-    return file.resolvedFileName.value_or(file.input.displayName);
+    return file.resolvedFileName ? displayTextOfKey(*file.resolvedFileName) : file.input.displayName;
 }
 
 struct Rendered {

@@ -1,6 +1,7 @@
 #include "execution/engine/PerFileRun.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/text/PathNames.h"
 #include "execution/adapters/ErrorPhrases.h"
 #include "execution/operations/ExifToolOperation.h"
 #include "execution/operations/FFmpegOperation.h"
@@ -57,7 +58,8 @@ QString fileNameOf(const fs::path& path) {
 
 RunFileState destinationTaken(const PlannedFile& file, const fs::path& destination) {
     return RunFileState::failed("The destination changed after preview. A file named “" +
-                                    file.resolvedFileName.value_or(QString()) + "” now exists.",
+                                    displayTextOfKey(file.resolvedFileName.value_or(QString())) +
+                                    "” now exists.",
                                 "Destination: " + QFile::decodeName(destination.c_str()));
 }
 
@@ -110,8 +112,7 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
     }
     if (keepsModificationDate(file) && file.input.facts.modificationDate)
         setModificationDate(destination, *file.input.facts.modificationDate); // a failure keeps the file
-    RunFileState completed =
-        RunFileState::completed(*byteCount, QFile::decodeName(destination.c_str()), run.stats.note);
+    RunFileState completed = RunFileState::completed(*byteCount, keyText(destination), run.stats.note);
     completed.sourceByteCount = run.sourceByteCount;
     return completed;
 }

@@ -14,7 +14,7 @@ struct RunFileState {
     Kind kind = Kind::waiting;
     // completed
     std::int64_t outputByteCount = 0;
-    QString outputURL;
+    QString outputURL; // a key text (core/text/PathNames.h): the delivered file's bytes
     std::optional<QString> note;
     // The size of the source the run read, which the savings compare with; none when unknown (the
     // preview's size stands in).

@@ -90,11 +90,47 @@ qsizetype incompleteUtf8Tail(const QByteArray& bytes) {
     return 0;
 }
 
+// What the result keeps of one stream: everything, or within a bound its head and its tail, so that a
+// tool that floods its output costs no more memory than one that writes a line.
+class KeptOutput {
+public:
+    explicit KeptOutput(std::optional<qsizetype> bound)
+        : m_half(bound ? std::max<qsizetype>(1, *bound / 2) : 0) {}
+
+    void append(const QByteArray& chunk) {
+        if (m_half == 0 || m_head.size() + chunk.size() <= m_half) {
+            m_head += chunk;
+            return;
+        }
+        const qsizetype intoHead = std::max<qsizetype>(0, m_half - m_head.size());
+        m_head += chunk.first(intoHead);
+        m_tail += chunk.sliced(intoHead);
+        m_seen += chunk.size() - intoHead;
+        // Trimmed only once it is twice its size, so each byte is moved a bounded number of times.
+        if (m_tail.size() > 2 * m_half)
+            m_tail.remove(0, m_tail.size() - m_half);
+    }
+
+    QByteArray take() {
+        if (m_tail.size() > m_half)
+            m_tail.remove(0, m_tail.size() - m_half);
+        if (m_seen > m_tail.size())
+            return m_head + "\n…\n" + m_tail;
+        return m_head + m_tail;
+    }
+
+private:
+    qsizetype m_half; // 0: no bound
+    QByteArray m_head;
+    QByteArray m_tail;
+    qsizetype m_seen = 0; // bytes that came after the head
+};
+
 // One output pipe being read: the bytes kept for the result and the text handed to the handler.
 struct StreamReader {
     OutputStream stream;
     Descriptor fd;
-    QByteArray bytes;
+    KeptOutput kept;
     QByteArray undecoded; // the start of a UTF-8 sequence whose rest has not arrived yet
 
     bool open() const { return fd.valid(); }
@@ -117,7 +153,7 @@ struct StreamReader {
             const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
             if (count > 0) {
                 const QByteArray chunk(buffer.data(), count);
-                bytes += chunk;
+                kept.append(chunk);
                 deliver(chunk, handler, false);
                 continue;
             }
@@ -217,8 +253,12 @@ ProcessRunner::run(const ToolInvocation& invocation, std::stop_token stopToken, 
     outPipe->writeEnd.reset();
     errPipe->writeEnd.reset();
 
-    StreamReader out{OutputStream::standardOutput, std::move(outPipe->readEnd), {}, {}};
-    StreamReader err{OutputStream::standardError, std::move(errPipe->readEnd), {}, {}};
+    StreamReader out{OutputStream::standardOutput,
+                     std::move(outPipe->readEnd),
+                     KeptOutput(invocation.keptOutputBytes),
+                     {}};
+    StreamReader err{
+        OutputStream::standardError, std::move(errPipe->readEnd), KeptOutput(invocation.keptOutputBytes), {}};
     // The child stays unreaped (a zombie at worst) until the end, so its pid, which is also the
     // group's id, cannot be reused while we may still signal the group.
     Descriptor exitWatch(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
@@ -305,8 +345,8 @@ ProcessRunner::run(const ToolInvocation& invocation, std::stop_token stopToken, 
         result.terminationReason = ProcessTermination::uncaughtSignal;
         result.terminationStatus = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
-    result.stdoutBytes = std::move(out.bytes);
-    result.stderrBytes = std::move(err.bytes);
+    result.stdoutBytes = out.kept.take();
+    result.stderrBytes = err.kept.take();
     result.duration = Clock::now() - start;
     return result;
 }

@@ -19,6 +19,9 @@ struct ToolInvocation {
     QStringList arguments; // a path in keyText form reaches the process with its bytes
     std::map<QString, QString> environment;
     std::optional<QString> currentDirectoryURL;
+    // Per output stream, the most bytes the result keeps: the first and the last half of this many,
+    // with a line "…" between them when more came. All of it when absent. A handler sees every chunk.
+    std::optional<qsizetype> keptOutputBytes = std::nullopt;
 
     friend bool operator==(const ToolInvocation&, const ToolInvocation&) = default;
 

@@ -10,6 +10,10 @@
 namespace quorvelle {
 namespace {
 
+// Of each stream of a tool run, its first and last 128 KiB: the details quote the first 1,200
+// characters and the interpreters look for their phrases in what a failing tool writes first and last.
+constexpr qsizetype keptToolOutputBytes = 256 * 1024;
+
 QString errorText(const ToolRun& run, const ProcessResult& result) {
     if (!run.errorSentenceReadsStandardOutput)
         return result.stderrText();
@@ -57,7 +61,9 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
                                              "No process runner");
         return outcome;
     }
-    auto result = engine.runner->run(run.invocation, stopToken, run.outputHandler);
+    ToolInvocation invocation = run.invocation;
+    invocation.keptOutputBytes = keptToolOutputBytes;
+    auto result = engine.runner->run(invocation, stopToken, run.outputHandler);
     if (!result) {
         const ProcessRunnerError& error = result.error();
         switch (error.kind) {
@@ -118,8 +124,10 @@ QString technicalDetails(const ProcessResult& result, const ToolInvocation& invo
         status = "Signal: " + QString::number(result.terminationStatus) +
                  (name.isEmpty() ? "" : " (" + name + ")");
     }
+    // The executable that ran: ImageMagick 6 is "convert-im6.q16", not the label "magick".
+    const QString executable = lastComponent(invocation.executableURL);
     return QStringList{
-        "Tool: " + toolName + " " +
+        "Tool: " + (executable.isEmpty() ? toolName : executable) + " " +
             (version != engine.toolVersions.end() ? version->second : "unknown version"),
         status,
         "Arguments: " + arguments.join(' '),

@@ -34,8 +34,8 @@ struct ToolRunResult {
 // a stop was requested; otherwise it failed ("stopped unexpectedly", the signal in the details).
 ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::stop_token stopToken);
 
-// Six lines: tool and version, exit status (or signal), arguments without folder names, duration,
-// and the start of both outputs.
+// Six lines: the executable that ran with its tool's version, exit status (or signal), arguments
+// without folder names, duration, and the start of both outputs.
 QString technicalDetails(const ProcessResult& result, const ToolInvocation& invocation,
                          const QString& toolName, ToolID tool, const ExecutionEngine& engine);
 

@@ -3,6 +3,7 @@
 #include "core/files/ImageFormat.h"
 #include "core/text/ByteCountText.h"
 #include "core/text/JsonValues.h"
+#include "core/text/PathNames.h"
 #include "execution/operations/FileOperations.h"
 #include "state/compare/ComparisonImage.h"
 
@@ -55,9 +56,9 @@ std::pair<QString, QString> sideTexts(const QString& kind, std::int64_t width, s
     return {shown.join(middleDot), spoken.join(QStringLiteral(", "))};
 }
 
-// The engine names its output as QFile::decodeName does.
+// The engine names its output as a key text.
 std::filesystem::path outputPath(const QString& outputURL) {
-    return std::filesystem::path(QFile::encodeName(outputURL).toStdString());
+    return pathFromKeyText(outputURL);
 }
 
 std::optional<int> decodeCap(const PlannedFile& file) {
@@ -131,7 +132,7 @@ void ComparePreview::show(const std::optional<PlannedFile>& file, const std::set
 
     const InputFile& input = file->input;
     setTitle(input.displayName + QStringLiteral(" \u2192 ") +
-             file->resolvedFileName.value_or(input.displayName));
+             (file->resolvedFileName ? displayTextOfKey(*file->resolvedFileName) : input.displayName));
     Request request{Source{input, file->steps}, TrialRun::unavailability(*file, readyTools), hold};
     if (m_shown == request)
         return;

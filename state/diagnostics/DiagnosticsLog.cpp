@@ -91,12 +91,25 @@ void DiagnosticsLog::clear() {
 
 void DiagnosticsLog::record(const QString& subsystem, const QString& category, const QString& message,
                             const std::optional<QString>& tool) {
+    append(subsystem, category, redactForDiagnostics(message), tool);
+}
+
+void DiagnosticsLog::recordFileFailure(const QString& message, const QString& technicalDetails,
+                                       const HandledNames& handled) {
+    append(QStringLiteral("Execution"), QStringLiteral("FileFailed"),
+           fileFailedMessage(redactForDiagnostics(message, handled),
+                             redactForDiagnostics(technicalDetails, handled)),
+           std::nullopt);
+}
+
+void DiagnosticsLog::append(const QString& subsystem, const QString& category, const QString& redactedMessage,
+                            const std::optional<QString>& tool) {
     DiagnosticEvent event;
     event.id = QUuid::createUuid();
     event.date = QDateTime::currentDateTimeUtc();
     event.subsystem = subsystem;
     event.category = category;
-    event.message = redactForDiagnostics(message);
+    event.message = redactedMessage;
     event.tool = tool;
     QList<DiagnosticEvent> events = m_events;
     events.append(std::move(event));
@@ -104,10 +117,13 @@ void DiagnosticsLog::record(const QString& subsystem, const QString& category, c
 }
 
 QString DiagnosticsLog::fileFailedMessage(const QString& message, const QString& technicalDetails) {
-    if (technicalDetails.isEmpty())
+    QString details = leftGraphemes(technicalDetails, technicalDetailCharacters);
+    // Details that end in a line break (a tool's last output line has one) would leave ")" alone.
+    while (!details.isEmpty() && details.back().isSpace())
+        details.chop(1);
+    if (details.isEmpty())
         return message;
-    return message + QStringLiteral(" (") + leftGraphemes(technicalDetails, technicalDetailCharacters) +
-           QStringLiteral(")");
+    return message + QStringLiteral(" (") + details + QStringLiteral(")");
 }
 
 } // namespace quorvelle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "execution/diagnostics/DiagnosticEvent.h"
+#include "execution/diagnostics/DiagnosticRedaction.h"
 
 #include <QList>
 #include <QObject>
@@ -36,15 +37,23 @@ public:
     // Redacts the message, appends a fresh event, keeps the newest 100 and saves.
     void record(const QString& subsystem, const QString& category, const QString& message,
                 const std::optional<QString>& tool = std::nullopt);
+    // Records a failed run file ("Execution", "FileFailed") with the fileFailedMessage of its sentence
+    // and details, each redacted first, the names the run handled whole, so a cut never leaves part
+    // of a name.
+    void recordFileFailure(const QString& message, const QString& technicalDetails,
+                           const HandledNames& handled);
 
     // A failed run file's message: the failure, then " (" + the first 300 characters of the technical
-    // details + ")" when there are any.
+    // details, without the line breaks they may end in, + ")" when there are any.
     static QString fileFailedMessage(const QString& message, const QString& technicalDetails);
 
 Q_SIGNALS:
     void eventsChanged();
 
 private:
+    void append(const QString& subsystem, const QString& category, const QString& redactedMessage,
+                const std::optional<QString>& tool);
+
     std::shared_ptr<UserDefaults> m_defaults;
     QList<DiagnosticEvent> m_events;
     bool m_flushScheduled = false;

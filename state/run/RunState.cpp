@@ -8,6 +8,7 @@
 #include "state/run/RunSummaryMerge.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace quorvelle {
 
@@ -116,7 +117,7 @@ void RunState::apply(const ExecutionEvent& event) {
             Q_EMIT fileProgressChanged();
         Q_EMIT fileRunStateChanged(event.fileID);
         if (event.state.kind == RunFileState::Kind::failed)
-            recordFailure(event.state);
+            recordFailure(event.fileID, event.state);
         return;
     case ExecutionEvent::Kind::fileProgress: {
         const auto state = m_fileStates.constFind(event.fileID);
@@ -137,10 +138,16 @@ void RunState::apply(const ExecutionEvent& event) {
     }
 }
 
-void RunState::recordFailure(const RunFileState& failed) {
-    if (m_diagnostics)
-        m_diagnostics->record(QStringLiteral("Execution"), QStringLiteral("FileFailed"),
-                              DiagnosticsLog::fileFailedMessage(failed.message, failed.technicalDetails));
+void RunState::recordFailure(const QUuid& fileID, const RunFileState& failed) {
+    if (!m_diagnostics)
+        return;
+    HandledNames handled;
+    if (m_frozenPlan) {
+        const auto file = std::ranges::find(m_frozenPlan->files, fileID, &PlannedFile::id);
+        if (file != m_frozenPlan->files.end())
+            handled = HandledNames::of(*file);
+    }
+    m_diagnostics->recordFileFailure(failed.message, failed.technicalDetails, handled);
 }
 
 void RunState::appendLog(const QString& line) {

@@ -117,7 +117,7 @@ private:
     void setFileStates(QHash<QUuid, RunFileState> states);
     void setFileProgress(QHash<QUuid, FileProgress> progress);
     void setLog(QStringList log);
-    void recordFailure(const RunFileState& failed);
+    void recordFailure(const QUuid& fileID, const RunFileState& failed);
     void tick();
 
     const std::shared_ptr<UserDefaults> m_defaults;

@@ -1,5 +1,6 @@
 #include "AppStateTesting.h"
 #include "core/steps/ConvertVideoParameters.h"
+#include "core/text/PathNames.h"
 #include "recipes/OpenedRecipe.h"
 #include "recipes/Recipe.h"
 #include "state/run/RunState.h"
@@ -232,6 +233,26 @@ TEST_F(AppStateRun, RunsOverTheSystemsToolsWithoutHomebrew) {
     const QStringList outputs =
         QDir(toQString(folder / "Quorvelle Output")).entryList({"*.jpg"}, QDir::Files, QDir::Name);
     EXPECT_EQ(outputs, (QStringList{"a.jpg", "b.jpg"}));
+}
+
+// Linux names are bytes: an output is named after the source's, not after the U+FFFD the window shows.
+TEST_F(AppStateRun, AnOutputKeepsTheBytesOfASourceNameThatIsNotUTF8) {
+    AppStateEnvironment environment = testEnvironment();
+    environment.systemToolSearch.folders = systemToolFolders();
+    auto state = launchedAppState(std::move(environment));
+    state->settings().setConfirmRunsWithWarnings(false);
+    const fs::path source = folder / std::string("bad-\xff\xfe-\xe9.jpg");
+    fs::rename(makeImage(folder / "a.jpg", 32, 24), source);
+    queueAndPreview(*state, {keyText(source)}, {{convertStep(OutputImageFormat::png)}});
+    ASSERT_EQ(state->previewState().plan().outputFileCount(), 1);
+
+    state->requestRun();
+    ASSERT_EVENTUALLY(state->runState().phase().is(RunState::Phase::Kind::finished));
+    EXPECT_EQ(state->runState().phase().summary.completed, 1);
+    std::vector<std::string> outputs;
+    for (const auto& entry : fs::directory_iterator(folder / "Quorvelle Output"))
+        outputs.push_back(entry.path().filename().native());
+    EXPECT_EQ(outputs, std::vector<std::string>{"bad-\xff\xfe-\xe9.png"});
 }
 
 TEST_F(AppStateRun, NamesTheFirstFormatTheInstalledImageMagickCannotWrite) {

@@ -1,5 +1,7 @@
 #include "ui/kit/FileManager.h"
 
+#include "core/text/PathNames.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -24,6 +26,11 @@ void openFolders(const QStringList& paths) {
 
 } // namespace
 
+QUrl fileUrlOfKey(const QString& path) {
+    const QByteArray bytes = QByteArray::fromStdString(pathFromKeyText(path).native());
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"));
+}
+
 void SystemFileManager::reveal(const QStringList& paths) {
     if (paths.isEmpty())
         return;
@@ -34,7 +41,7 @@ void SystemFileManager::reveal(const QStringList& paths) {
     }
     QStringList uris;
     for (const QString& path : paths)
-        uris << QUrl::fromLocalFile(path).toString();
+        uris << fileUrlOfKey(path).toString();
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));

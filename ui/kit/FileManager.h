@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QStringList>
+#include <QUrl>
 
 namespace quorvelle::ui {
+
+// The file URL of a path given as a key text (core/text/PathNames.h), its bytes that are not UTF-8
+// kept as they are.
+QUrl fileUrlOfKey(const QString& path);
 
 // Showing files in the desktop's file manager and opening them with their default application.
 class FileManager {
 public:
     virtual ~FileManager() = default;
-    // Selects the items in a file manager window; opens their folders where no file manager answers.
+    // Selects the items (key texts) in a file manager window; opens their folders where no file manager
+    // answers.
     virtual void reveal(const QStringList& paths) = 0;
     virtual void open(const QString& path) = 0;
 };

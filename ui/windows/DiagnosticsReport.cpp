@@ -76,7 +76,10 @@ QString diagnosticsReportText(const DiagnosticsFacts& facts) {
         if (event->exitStatus)
             parts << QStringLiteral("status ") + QString::number(*event->exitStatus);
         lines << QStringLiteral("- ") + parts.join(dot);
-        lines << QStringLiteral("  ") + event->message;
+        // Under the bullet: the message, and the further lines of its details one step deeper.
+        const QStringList message = event->message.split(QLatin1Char('\n'));
+        for (qsizetype line = 0; line < message.size(); ++line)
+            lines << (line == 0 ? QStringLiteral("  ") : QStringLiteral("    ")) + message[line];
     }
     return lines.join(QLatin1Char('\n'));
 }

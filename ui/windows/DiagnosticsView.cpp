@@ -31,6 +31,7 @@ namespace quorvelle::ui {
 namespace {
 
 constexpr int labelWidth = 140;
+constexpr int detailIndent = 16;
 
 QString text(const char* source) {
     return QCoreApplication::translate("DiagnosticsView", source);
@@ -355,9 +356,17 @@ QWidget* DiagnosticsView::makeErrorRow(const DiagnosticEvent& event) {
     }
     heading->addStretch();
     lines->addLayout(heading);
-    QLabel* message = makeText(event.message, TextStyle::caption, Tone::primary, row);
+    // The message's first line, and the further lines of its details indented under it.
+    const qsizetype lineBreak = event.message.indexOf(QLatin1Char('\n'));
+    QLabel* message = makeText(event.message.left(lineBreak), TextStyle::caption, Tone::primary, row);
     message->setObjectName(QStringLiteral("recentErrorMessage"));
     lines->addWidget(message);
+    if (lineBreak >= 0) {
+        QLabel* details = makeText(event.message.mid(lineBreak + 1), TextStyle::caption, Tone::primary, row);
+        details->setObjectName(QStringLiteral("recentErrorDetails"));
+        details->setContentsMargins(detailIndent, 0, 0, 0);
+        lines->addWidget(details);
+    }
     return row;
 }
 

@@ -8,6 +8,7 @@
 #include "state/run/RunState.h"
 #include "state/steps/PipelineState.h"
 #include "ui/kit/Clock.h"
+#include "ui/kit/FileManager.h"
 
 #include <QMimeData>
 #include <QSet>
@@ -195,7 +196,7 @@ QMimeData* FileListModel::mimeData(const QModelIndexList& indexes) const {
         rows.insert(index.row());
         const RunFileState* state = runState(index.row());
         if (state && state->kind == RunFileState::Kind::completed)
-            urls.append(QUrl::fromLocalFile(state->outputURL));
+            urls.append(fileUrlOfKey(state->outputURL));
     }
     if (urls.isEmpty())
         return nullptr;

@@ -1,6 +1,6 @@
 #include "ui/workbench/FileNameCell.h"
 
-#include <QFile>
+#include "core/text/PathNames.h"
 
 namespace quorvelle::ui {
 
@@ -8,9 +8,7 @@ FileNameCell fileNameCell(const PlannedFile& row, const RunFileState* runState) 
     const bool completed = runState && runState->kind == RunFileState::Kind::completed;
     const QString& input = row.input.displayName;
     FileNameCell cell;
-    cell.thumbnailPath = completed
-                             ? std::filesystem::path(QFile::encodeName(runState->outputURL).toStdString())
-                             : row.input.sourceURL;
+    cell.thumbnailPath = completed ? pathFromKeyText(runState->outputURL) : row.input.sourceURL;
     cell.inputName = input;
     if (completed)
         cell.dragPath = runState->outputURL;
@@ -20,7 +18,7 @@ FileNameCell fileNameCell(const PlannedFile& row, const RunFileState* runState) 
         cell.accessibleName = input;
         return cell;
     }
-    const QString& output = *row.resolvedFileName;
+    const QString output = displayTextOfKey(*row.resolvedFileName);
     cell.toolTip = input + QStringLiteral(" → ") + output;
     if (output == input) {
         cell.inputTone = row.input.fileKind.is<FileKind::Unsupported>() ? Tone::tertiary : Tone::primary;

@@ -27,7 +27,7 @@ SizeCell sizeCell(const PlannedFile& row, const RunFileState* runState) {
 
 SavingsCell savingsCell(const PlannedFile& row, const RunFileState* runState) {
     const RunFileState* completed = completedState(runState);
-    if (row.resolvedFileName && row.steps.empty() && *row.resolvedFileName == row.input.displayName) {
+    if (row.resolvedFileName && row.steps.empty() && *row.resolvedFileName == row.input.namingName()) {
         return {completed ? QStringLiteral("Copied") : QStringLiteral("Copy"),
                 completed ? Tone::secondary : Tone::tertiary, QFont::Normal,
                 QStringLiteral("No step changes this file. It's copied to the output folder as it is.")};

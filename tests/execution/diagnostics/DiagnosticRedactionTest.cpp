@@ -1,5 +1,7 @@
 #include "execution/diagnostics/DiagnosticRedaction.h"
 
+#include "core/plan/PlannedFile.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -25,6 +27,9 @@ TEST(RedactForDiagnostics, RemovesNamesPathsAndUserFolders) {
         {"cd ~/Pictures/a b", "cd <path> b"},
         {"Recipe Night.quorvellerecipe saved", "Recipe <file> saved"},
         {"no personal data here", "no personal data here"},
+        // ImageMagick quotes from a grave accent to an apostrophe.
+        {"no images defined `/tmp/Quorvelle-1/artifact-1.png' @ error", "no images defined `<path>' @ error"},
+        {"unable to open `photo.png'", "unable to open `<file>'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(redactForDiagnostics(c.message, "/Users/ann"), c.stored) << c.message.toStdString();
@@ -36,6 +41,45 @@ TEST(RedactForDiagnostics, RemovesNamesPathsAndUserFolders) {
     // A quoted text over 300 characters is not one name, but the later steps still apply inside it.
     const QString longQuote = "“" + QString(301, 'x') + " a.png”";
     EXPECT_EQ(redactForDiagnostics(longQuote, "/Users/ann"), "“" + QString(301, 'x') + " <file>”");
+}
+
+// The names a run handled go whole, wherever they stand and whatever they hold; the patterns alone
+// cannot know where such a name ends.
+TEST(RedactForDiagnostics, TheHandledNamesGoWholeBeforeThePatterns) {
+    const QString folder = "/home/ann/My \"Photos\"";
+    const std::vector<QString> names = {
+        "with space.jpg", "tab\tname.jpg",    "new\nline.png", "quote\"and'x.jpg",
+        "emoji 😀.png",    "$(touch x).png",   "noextension",   "back`tick.gif",
+        "-leading.jpg",   QString(251, u'n'), "café.mov",
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        HandledNames handled;
+        handled.paths = {folder + "/" + name, "/out/" + name};
+        handled.folders = {folder, "/out", "/tmp"};
+        handled.names = {name};
+        const QString message = "Arguments: " + name + " -resize 50% artifact-1.png\nstderr: convert: `" +
+                                folder + "/" + name + "' @ error; `/tmp/Quorvelle-1/artifact-1.png'; " +
+                                "wrote /out/" + name + "; folder " + folder + "/other name.jpg";
+        EXPECT_EQ(redactForDiagnostics(message, handled, "/home/ann"),
+                  "Arguments: <file> -resize 50% <file>\nstderr: convert: `<path>' @ error; `<path>'; "
+                  "wrote <path>; folder <path> <file>");
+    }
+
+    // A name that is part of a longer word is another name; one that is a word goes wherever it stands.
+    HandledNames shortName;
+    shortName.names = {"in"};
+    EXPECT_EQ(redactForDiagnostics("Arguments: in -resize; invalid", shortName, "/home/ann"),
+              "Arguments: <file> -resize; invalid");
+    // A path's bytes that are not UTF-8 reach a message as U+FFFD, or kept, by whoever decoded them.
+    HandledNames odd = HandledNames::of([] {
+        PlannedFile file;
+        file.input.sourceURL = std::string("/data/bad-\xff\xfe-\xe9.jpg");
+        file.input.displayName = "bad-\uFFFD\uFFFD-\uFFFD.jpg";
+        return file;
+    }());
+    EXPECT_EQ(redactForDiagnostics("Missing: bad-\uFFFD\uFFFD-\uFFFD.jpg at /data", odd, "/home/ann"),
+              "Missing: <file> at <path>");
 }
 
 } // namespace

@@ -141,6 +141,23 @@ TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
     EXPECT_EQ(summary["wasCancelled"], false);
 }
 
+TEST_F(BatchDriverTest, AnOutputKeepsTheBytesOfASourceNameThatIsNotUTF8) {
+    const fs::path photos = root / "photos";
+    fs::create_directories(photos);
+    fs::rename(test::makeImage(photos / "a.jpg", 64, 48), photos / std::string("bad-\xff\xfe-\xe9.jpg"));
+    ResizeParameters fit;
+    fit.width = 32;
+    fit.height = 32;
+    const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ResizeStep::id, fit)});
+    const DriverRun run = drive(common(pipeline) + QStringList{toQString(photos)});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output["summary"].toObject()["completed"], 1);
+    std::vector<std::string> outputs;
+    for (const auto& entry : fs::directory_iterator(photos / "Quorvelle Output"))
+        outputs.push_back(entry.path().filename().native());
+    EXPECT_EQ(outputs, std::vector<std::string>{"bad-\xff\xfe-\xe9.jpg"});
+}
+
 // A folder run again lists only its originals: the results folders the output policy names are not
 // read, at any depth, while a results folder given itself is listed whole.
 TEST_F(BatchDriverTest, AFolderRunAgainListsOnlyItsOriginals) {

@@ -90,7 +90,7 @@ TEST_F(FullDiskTest, AToolThatRunsOutOfRoomInTheTemporaryFolderSaysTheDiskIsFull
         {"JPEG XL", noise, convertTo(OutputImageFormat::jxl), beforeJPEGXL, "cjxl",
          "No space left on device"},
         {"qpdf, which exits 0 and leaves an empty file", pdf, {ExecutionStep::compressPDF()}, 0, "", ""},
-        {"FFmpeg", clip, {ExecutionStep::convertVideo({})}, 0, "FFmpeg", "No space left on device"},
+        {"FFmpeg", clip, {ExecutionStep::convertVideo({})}, 0, "ffmpeg", "No space left on device"},
         {"jpegoptim", photo, {ExecutionStep::optimizeJPEG({})}, copyOfPhoto, "jpegoptim", "write failed"},
         {"ExifTool",
          photo,

@@ -88,7 +88,7 @@ TEST_F(MediaOperationsTest, AudioOnlyKeepsTheSoundAndFailsClearlyWithoutIt) {
     const auto failed = run(plan(silent, "silent.m4a", {videoStep(VideoPreset::audioOnly)}));
     EXPECT_EQ(failed.state.kind, Kind::failed);
     EXPECT_EQ(failed.state.message, "This file has no sound to keep.");
-    EXPECT_TRUE(failed.state.technicalDetails.startsWith("Tool: FFmpeg ")) << describe(failed.state);
+    EXPECT_TRUE(failed.state.technicalDetails.startsWith("Tool: ffmpeg ")) << describe(failed.state);
     EXPECT_TRUE(failed.state.technicalDetails.contains("-i file:silent.mp4")) << describe(failed.state);
     EXPECT_FALSE(fs::exists(delivered("silent.m4a")));
 }

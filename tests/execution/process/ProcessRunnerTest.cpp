@@ -136,6 +136,27 @@ TEST(ProcessRunner, KeepsEveryByteOfLargeOutputOnBothStreamsInOrder) {
     EXPECT_TRUE(chunks.err.toUtf8() == numbers(300000));
 }
 
+TEST(ProcessRunner, ABoundKeepsTheHeadAndTailOfAFloodAndTheHandlerSeesItAll) {
+    // 200 MB of whole lines on standard error between a first and a last line; the result keeps 64 KiB.
+    ToolInvocation flood =
+        shell("echo 'first line' >&2; /usr/bin/yes 0123456789abcdef | /usr/bin/head -c 199999985 >&2; "
+              "echo 'last line' >&2; echo 'out'; exit 1");
+    flood.keptOutputBytes = 64 * 1024;
+    std::int64_t handed = 0;
+    const auto result = ProcessRunner().run(flood, {}, [&](OutputStream stream, const QString& chunk) {
+        if (stream == OutputStream::standardError)
+            handed += chunk.size();
+    });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->terminationStatus, 1);
+    EXPECT_LE(result->stderrBytes.size(), 64 * 1024 + 8);
+    EXPECT_TRUE(result->stderrBytes.startsWith("first line\n0123456789abcdef\n"));
+    EXPECT_TRUE(result->stderrBytes.endsWith("0123456789abcdef\nlast line\n"));
+    EXPECT_TRUE(result->stderrText().contains("\n…\n"));
+    EXPECT_EQ(result->stdoutBytes, "out\n"); // a stream within the bound is kept whole
+    EXPECT_EQ(handed, 199'999'985 + 21);
+}
+
 TEST(ProcessRunner, StandardInputIsAtItsEndAtOnce) {
     const auto result =
         ProcessRunner().run(shell("if read line; then echo got; else echo none; fi; /bin/cat"), {});

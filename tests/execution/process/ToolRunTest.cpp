@@ -1,5 +1,6 @@
 #include "execution/process/ToolRun.h"
 
+#include "execution/adapters/ImageMagickAdapter.h"
 #include "execution/process/ProcessRunner.h"
 #include "support/TestEnvironment.h"
 
@@ -68,13 +69,33 @@ TEST(ToolRun, GivesTheAdapterStandardOutputWhenItReadsIt) {
     EXPECT_EQ(runTool(run, realEngine(), {}).state->message, "adapter says 1: on stderr\non stdout");
 }
 
+TEST(ToolRun, AFloodingToolIsKeptToItsHeadAndTailWhichStillReachTheInterpreter) {
+    // 100 MB of noise on standard error with the telling line first or last, as tools write it.
+    const QString noise = "/usr/bin/yes 'convert: warning noise' | /usr/bin/head -c 100000000 >&2";
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"echo 'magick: no decode delegate for this image format' >&2; " + noise + "; exit 1",
+         "The installed ImageMagick can't read this format."},
+        {noise + "; echo 'magick: no encode delegate for this image format' >&2; exit 1",
+         "This format is not supported by the installed ImageMagick build."},
+    };
+    for (const auto& [script, sentence] : cases) {
+        SCOPED_TRACE(script.toStdString());
+        ToolRun run = shellRun(script);
+        run.errorSentence = imageMagickErrorMessage;
+        const auto outcome = runTool(run, realEngine(), {});
+        ASSERT_TRUE(outcome.state && outcome.process);
+        EXPECT_EQ(outcome.state->message, sentence);
+        EXPECT_LE(outcome.process->stderrBytes.size(), 256 * 1024 + 8);
+    }
+}
+
 TEST(ToolRun, ACrashWithoutAStopIsAFailureThatNamesTheSignal) {
     const auto outcome = runTool(shellRun("printf 'partial' >&2; kill -SEGV $$"), realEngine(), {});
     ASSERT_TRUE(outcome.state);
     ASSERT_EQ(outcome.state->kind, RunFileState::Kind::failed);
     const QStringList lines = outcome.state->technicalDetails.split('\n');
     ASSERT_EQ(lines.size(), 6);
-    EXPECT_EQ(lines[0], "Tool: qpdf 11.3.0");
+    EXPECT_EQ(lines[0], "Tool: sh 11.3.0"); // the executable that ran, with the tool's version
     EXPECT_EQ(lines[1], "Signal: 11 (SIGSEGV)");
     EXPECT_EQ(lines[5], "stderr: partial");
 }

@@ -156,6 +156,10 @@ TEST(DiagnosticsLog, AddsAtMost300CharactersOfTechnicalDetails) {
     const QString flags = QString("🇩🇪").repeated(301);
     EXPECT_EQ(DiagnosticsLog::fileFailedMessage("Failed.", flags),
               "Failed. (" + QString("🇩🇪").repeated(300) + ")");
+    // A tool's last line ends in a line break, which would leave the ")" on a line of its own.
+    EXPECT_EQ(DiagnosticsLog::fileFailedMessage("Failed.", "Exit status: 1\nstderr: bad\n"),
+              "Failed. (Exit status: 1\nstderr: bad)");
+    EXPECT_EQ(DiagnosticsLog::fileFailedMessage("Failed.", "\n"), "Failed.");
 }
 
 } // namespace

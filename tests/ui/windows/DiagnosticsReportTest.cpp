@@ -129,7 +129,7 @@ TEST(DiagnosticsReport, HomebrewToolsStepsAndEventsNewestFirst) {
                                  "  Killed.",
                                  "- 2026-03-01T14:07:09Z · Homebrew · OperationFailed · status 0",
                                  "  Homebrew stopped.",
-                                 "Second line",
+                                 "    Second line",
                                  "- 2026-03-01T14:06:09Z · Recipes · Error",
                                  "  The Recipe could not be found in the library.",
                                  "- 2026-03-01T14:05:09Z · Execution · FileFailed · ffmpeg · status 1",

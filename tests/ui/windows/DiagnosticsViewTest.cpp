@@ -4,12 +4,15 @@
 #include "SystemToolFixtures.h"
 #include "UiTesting.h"
 #include "core/steps/OptimizeImageStep.h"
+#include "core/steps/ResizeParameters.h"
 #include "core/steps/ResizeStep.h"
+#include "core/text/PathNames.h"
 #include "execution/process/ToolCatalog.h"
 #include "state/diagnostics/DiagnosticsLog.h"
 #include "state/files/FileQueueState.h"
 #include "state/preview/PreviewState.h"
 #include "state/run/RunConcurrency.h"
+#include "state/run/RunState.h"
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolState.h"
@@ -24,8 +27,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTest>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace quorvelle {
@@ -281,6 +286,112 @@ TEST_F(DiagnosticsViewTest, ASelectionInTheErrorsSurvivesOtherChangesAndAHiddenV
     EXPECT_EQ(value("steps"), "2");
     EXPECT_EQ(errorRows().size(), 3);
     EXPECT_EQ(message->selectedText(), selected);
+}
+
+// Files with hostile names in a folder with one, each failing for real in ImageMagick 6: neither the
+// window nor the report holds any part of a name, and each entry reads as one.
+TEST_F(DiagnosticsViewTest, ARealFailureOfHostileNamesShowsNoNameAndReadsAsOneEntry) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"convert-im6.q16"});
+    make({}, test::systemSearchWith({"convert-im6.q16"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 20000));
+    state->settings().setConfirmRunsWithWarnings(false);
+
+    const QString folderName = "Ann's \"Photos\" $(id)";
+    const std::filesystem::path folder = test::makeTempFolder() / folderName.toStdString();
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> names = {
+        "with space.png",
+        "tab\tname.png",
+        "new\nline.png",
+        "quote\"and'x.png",
+        "emoji 😀.png",
+        "$(touch x).png",
+        "unknown to the patterns.jpe",
+        "back`tick.png",
+        "bad-\xff\xfe-\xe9.png",
+        std::string(247, 'n') + ".png", // 251 bytes
+    };
+    // A PNG cut after its header: the preview reads its size, ImageMagick fails on the pixels.
+    const QByteArray png = [] {
+        QFile whole(test::toQString(test::makeImage(test::makeTempFolder() / "a.png", 64, 48)));
+        EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
+        return whole.read(200);
+    }();
+    QStringList paths;
+    for (const std::string& name : names) {
+        std::ofstream(folder / name, std::ios::binary).write(png.constData(), png.size());
+        paths << keyText(folder / name);
+    }
+    ResizeParameters half;
+    half.mode = ResizeMode::exact;
+    half.width = 32;
+    half.height = 24;
+    Pipeline pipeline;
+    pipeline.actions = {{QUuid::createUuid(), ResizeStep::id, true, 1, *half.encodedData()}};
+    state->pipelineState().setPipeline(pipeline);
+    state->addFiles(paths);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return state->previewState().plan().outputFileCount() == std::ssize(names); }, 20000));
+    ASSERT_EQ(state->runBlocker(), std::nullopt);
+    state->requestRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->runState().phase().is(RunState::Phase::Kind::finished); },
+                                60000));
+    ASSERT_EQ(state->runState().phase().summary.failed, std::ssize(names));
+
+    // What must not show: each name, its stem and the start of it (as a cut would leave it), in every
+    // form a message can hold it in, and the folder's name.
+    QStringList secrets{folderName, "Photos"};
+    for (const std::string& name : names) {
+        const std::filesystem::path path(name);
+        for (const QString& text : {displayText(path), QString::fromUtf8(name), keyText(path)})
+            secrets << text << deletingPathExtension(text) << text.left(8);
+    }
+    const auto expectNoSecret = [&](const QString& text) {
+        for (const QString& secret : secrets)
+            EXPECT_FALSE(text.contains(secret)) << secret.toStdString() << " in\n" << text.toStdString();
+    };
+    for (const DiagnosticEvent& event : state->diagnostics().events())
+        expectNoSecret(event.message);
+
+    view->resize(600, 520);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const QList<QWidget*> rows = errorRows();
+    ASSERT_EQ(rows.size(), std::ssize(names));
+    for (QWidget* row : rows) {
+        auto* message = row->findChild<QLabel*>("recentErrorMessage");
+        auto* details = row->findChild<QLabel*>("recentErrorDetails");
+        ASSERT_TRUE(message && details);
+        expectNoSecret(message->text() + "\n" + details->text());
+        // The tool that ran, by its executable's name; its details indented under the sentence.
+        EXPECT_TRUE(message->text().startsWith(
+            "The conversion process exited unexpectedly (status 1). (Tool: convert-im6.q16 "))
+            << message->text().toStdString();
+        EXPECT_GT(details->contentsRect().left() + details->x(), message->x());
+        const QStringList lines = details->text().split('\n');
+        EXPECT_EQ(lines.front(), "Exit status: 1");
+        EXPECT_NE(lines.back(), ")");
+        // ImageMagick's quote keeps both its halves around what replaced the name.
+        EXPECT_TRUE(details->text().contains(QRegularExpression("no images defined `[^`']+' @")))
+            << details->text().toStdString();
+    }
+
+    QTest::mouseClick(&button("copyDiagnostics"), Qt::LeftButton);
+    ASSERT_EQ(services.clipboard.texts.size(), 1);
+    const QString report = services.clipboard.texts[0];
+    expectNoSecret(report);
+    const QStringList lines = report.split('\n');
+    const qsizetype first = lines.indexOf("Recent errors (sanitized, newest first):") + 1;
+    ASSERT_EQ(lines.size() - first, std::ssize(names) * 7) << report.toStdString();
+    for (qsizetype line = first; line < lines.size(); line += 7) {
+        EXPECT_TRUE(lines[line].startsWith("- ")) << lines[line].toStdString();
+        EXPECT_TRUE(lines[line + 1].startsWith("  The conversion process exited unexpectedly (status 1). "
+                                               "(Tool: convert-im6.q16 "));
+        EXPECT_EQ(lines[line + 2], "    Exit status: 1");
+        EXPECT_TRUE(lines[line + 3].startsWith("    Arguments: ")) << lines[line + 3].toStdString();
+        EXPECT_TRUE(lines[line + 6].startsWith("    stderr: ")) << lines[line + 6].toStdString();
+        EXPECT_TRUE(lines[line + 6].endsWith(")")) << lines[line + 6].toStdString();
+    }
 }
 
 TEST_F(DiagnosticsViewTest, EventDatesShowTheSeconds) {
