@@ -37,6 +37,14 @@ protected:
     }
 
     static std::optional<RunBlocker> blockerOf(const AppState& state) { return state.runBlocker(); }
+
+    // An os-release file of that text, for the system search.
+    QString osRelease(const QByteArray& text) {
+        QFile file(toQString(folder / "os-release"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    }
 };
 
 TEST_F(AppStateRun, SaysWhyNothingWouldBeProduced) {
@@ -187,13 +195,8 @@ TEST_F(AppStateRun, WaitsForTheToolsToBeCheckedBeforeOfferingAnInstall) {
 
 // Without Homebrew the sentence says how to get what is missing on this system; Run offers no install.
 TEST_F(AppStateRun, WithoutHomebrewNamesTheMissingToolsAndTheDistributionsCommand) {
-    const fs::path osRelease = folder / "os-release";
-    QFile file(toQString(osRelease));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("ID=ubuntu\nID_LIKE=debian\n");
-    file.close();
     AppStateEnvironment environment = testEnvironment();
-    environment.systemToolSearch.osReleasePath = toQString(osRelease);
+    environment.systemToolSearch.osReleasePath = osRelease("ID=ubuntu\nID_LIKE=debian\n");
     environment.systemToolSearch.folders = {systemToolFolders().back()}; // MozJPEG, oxipng, gifski
     auto state = launchedAppState(std::move(environment));
 
@@ -216,15 +219,8 @@ TEST_F(AppStateRun, WithoutHomebrewNamesTheMissingToolsAndTheDistributionsComman
 
 // On the system route the run's engine names a missing tool as the tool.
 TEST_F(AppStateRun, OnTheSystemRouteTheRunNamesAMissingToolAsTheTool) {
-    for (const char* tool : {"magick", "cjpeg"})
-        QUORVELLE_REQUIRE_TOOL(tool);
-    const fs::path osRelease = folder / "os-release";
-    QFile file(toQString(osRelease));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("ID=debian\n");
-    file.close();
     AppStateEnvironment environment = testEnvironment();
-    environment.systemToolSearch.osReleasePath = toQString(osRelease);
+    environment.systemToolSearch.osReleasePath = osRelease("ID=debian\n");
     environment.systemToolSearch.folders = systemToolFolders();
     auto state = launchedAppState(std::move(environment));
     state->settings().setConfirmRunsWithWarnings(false);
