@@ -13,6 +13,7 @@ constexpr auto states = enumTable<ManagedToolState>({
 constexpr auto sources = enumTable<ToolSource>({
     {ToolSource::homebrew, "homebrew"},
     {ToolSource::system, "system"},
+    {ToolSource::bundled, "bundled"},
 });
 } // namespace
 

@@ -12,14 +12,15 @@ enum class ManagedToolState { notInstalled, ready, updateAvailable };
 QString toRaw(ManagedToolState state);
 std::optional<ManagedToolState> managedToolStateFromRaw(const QString& raw);
 
-// Where a tool in use came from: a Homebrew formula, or an executable the system already had (which
-// its own package manager owns: never updated or removed here).
-enum class ToolSource { homebrew, system };
+// Where a tool in use came from: a Homebrew formula, an executable the system already had (which
+// its own package manager owns: never updated or removed here), or one that came with Quorvelle's own
+// package (updated with it, never on its own).
+enum class ToolSource { homebrew, system, bundled };
 
 QString toRaw(ToolSource source);
 
-// One tool's install status as Homebrew reports it, or as the system search found it. A system tool is
-// always ready, with its executable and the version it reported, and no available version.
+// One tool's install status as Homebrew reports it, or as the system search found it. A system or
+// bundled tool is always ready, with its executable and the version it reported, and no available version.
 struct ManagedToolStatus {
     ToolID toolID = ToolID::imageMagick;
     ManagedToolState state = ManagedToolState::notInstalled;

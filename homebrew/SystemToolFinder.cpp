@@ -93,8 +93,17 @@ std::optional<QString> SystemToolFinder::versionOf(ToolID tool, const QString& e
 }
 
 std::optional<ManagedToolStatus> SystemToolFinder::find(ToolID tool, std::stop_token stop) const {
+    if (auto found = findIn(tool, m_search.foldersFor(tool), ToolSource::system, stop))
+        return found;
+    if (m_search.bundledFolder.isEmpty())
+        return std::nullopt;
+    return findIn(tool, {m_search.bundledFolder}, ToolSource::bundled, stop);
+}
+
+std::optional<ManagedToolStatus> SystemToolFinder::findIn(ToolID tool, const std::vector<QString>& searched,
+                                                          ToolSource source, std::stop_token stop) const {
     std::vector<QString> folders;
-    for (const QString& folder : m_search.foldersFor(tool))
+    for (const QString& folder : searched)
         if (isUsableFolder(folder))
             folders.push_back(QDir::cleanPath(folder));
     for (const Candidate& candidate : candidates) {
@@ -110,8 +119,7 @@ std::optional<ManagedToolStatus> SystemToolFinder::find(ToolID tool, std::stop_t
                 version.reset();
             if (version)
                 return ManagedToolStatus{
-                    tool,       ManagedToolState::ready, std::move(version), std::nullopt,
-                    executable, ToolSource::system};
+                    tool, ManagedToolState::ready, std::move(version), std::nullopt, executable, source};
         }
     }
     return std::nullopt;

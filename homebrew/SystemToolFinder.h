@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <stop_token>
+#include <vector>
 
 namespace quorvelle {
 
@@ -28,8 +29,9 @@ class SystemToolFinder {
 public:
     SystemToolFinder(std::shared_ptr<ProcessRunning> runner, SystemToolSearch search);
 
-    // The first candidate that identifies itself, as a ready status with source system, its
-    // executable and version; none when the tool is nowhere in the search.
+    // The first candidate that identifies itself, as a ready status with its executable and version:
+    // source system from the system's folders, else source bundled from the bundled folder, searched
+    // only after every system folder; none when the tool is nowhere in the search.
     std::optional<ManagedToolStatus> find(ToolID tool, std::stop_token stop = {}) const;
     // One status per tool found.
     std::map<ToolID, ManagedToolStatus> findAll(const std::set<ToolID>& tools,
@@ -39,6 +41,8 @@ public:
 
 private:
     std::optional<QString> versionOf(ToolID tool, const QString& executable, std::stop_token stop) const;
+    std::optional<ManagedToolStatus> findIn(ToolID tool, const std::vector<QString>& folders,
+                                            ToolSource source, std::stop_token stop) const;
 
     const std::shared_ptr<ProcessRunning> m_runner;
     const SystemToolSearch m_search;

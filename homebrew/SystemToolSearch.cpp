@@ -1,6 +1,8 @@
 #include "homebrew/SystemToolSearch.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace quorvelle {
@@ -23,10 +25,19 @@ std::vector<QString> SystemToolSearch::standardFolders(const QString& pathVariab
     return result;
 }
 
+QString SystemToolSearch::bundledFolderOf(const QString& programPath) {
+    if (programPath.isEmpty())
+        return {};
+    // The same folder the package's install rules (packaging/CMakeLists.txt) put them in.
+    return QDir::cleanPath(QFileInfo(programPath).path() + QStringLiteral("/../lib/quorvelle/bin"));
+}
+
 SystemToolSearch SystemToolSearch::standard() {
     SystemToolSearch search;
     search.folders = standardFolders(qEnvironmentVariable("PATH"), QDir::homePath());
     search.toolFolders[ToolID::mozJPEG] = {QStringLiteral("/opt/mozjpeg/bin")};
+    // The running executable itself, whatever link or PATH entry started it.
+    search.bundledFolder = bundledFolderOf(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
     search.osReleasePath = QStringLiteral("/etc/os-release");
     return search;
 }

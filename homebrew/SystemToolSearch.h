@@ -14,6 +14,7 @@ struct SystemToolSearch {
     std::vector<QString> folders;                       // searched for every tool, in order
     std::map<ToolID, std::vector<QString>> toolFolders; // then these, for that tool only
     QString osReleasePath;                              // empty: the distribution is unknown
+    QString bundledFolder; // after all of those: the tools that come with Quorvelle; empty: none
 
     friend bool operator==(const SystemToolSearch&, const SystemToolSearch&) = default;
 
@@ -21,8 +22,12 @@ struct SystemToolSearch {
     std::vector<QString> foldersFor(ToolID tool) const;
 
     // The program's search: the entries of PATH as it is now (read it at launch), then the usual
-    // places; MozJPEG also in /opt/mozjpeg/bin; the distribution from /etc/os-release.
+    // places; MozJPEG also in /opt/mozjpeg/bin; then the tools that come with the program, beside its
+    // executable; the distribution from /etc/os-release.
     static SystemToolSearch standard();
+    // Where a package puts the tools the distribution lacks, relative to the program at that path:
+    // PREFIX/lib/quorvelle/bin for PREFIX/bin/quorvelle. A private folder, never on PATH.
+    static QString bundledFolderOf(const QString& programPath);
     // PATH's entries in order, then /usr/local/bin, /usr/bin, /bin, HOME/.local/bin and
     // HOME/.cargo/bin, each once. Entries are kept as they are; the search skips the unusable ones.
     static std::vector<QString> standardFolders(const QString& pathVariable, const QString& home);

@@ -1,7 +1,8 @@
 # `cpack -G DEB` in the build folder: quorvelle_VERSION_ARCH.deb with what `cmake --install` puts under
 # /usr. Depends: what dpkg-shlibdeps reads from the program, plus the packages of the libraries the
 # program opens by SONAME on first use (libvips, FFmpeg's libraries, poppler), which no linker sees.
-# Recommends: the Debian packages of the tools the steps run.
+# Recommends: the Debian packages of the tools the steps run. The tools Debian lacks come with the
+# package itself (packaging/CMakeLists.txt).
 set(CPACK_PACKAGE_NAME quorvelle)
 set(CPACK_PACKAGE_VENDOR "Harvik")
 set(CPACK_PACKAGE_CONTACT "Quorvelle developers" CACHE STRING "The package's Maintainer field")
@@ -10,7 +11,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Drop files into one window, build an ordered list of steps (resize, convert and optimize images, strip "
     "metadata, rotate, compress and extract text from PDFs, convert video and audio, rename), see what will "
     "happen to every file before anything is written, and run the batch. The work is done by command-line "
-    "tools the system provides; sources are never modified.")
+    "tools the system provides; sources are never modified. Three tools that Debian does not package come "
+    "with this package, in /usr/lib/quorvelle/bin (not on PATH), with their licences in "
+    "/usr/share/doc/quorvelle/tools: MozJPEG's cjpeg (JPEG encoding), oxipng (lossless PNG optimization) "
+    "and gifski (animated GIFs).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

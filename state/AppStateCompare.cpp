@@ -68,6 +68,7 @@ ExecutionEngine AppState::makeTrialEngine(const PlannedFile& file) const {
     engine.runner = m_environment.runner;
     engine.toolExecutables = std::move(tools.executables);
     engine.toolVersions = std::move(tools.versions);
+    engine.toolsFromHomebrew = !m_toolState->installsThroughSystem();
     engine.concurrency = 1;
     return engine;
 }

@@ -50,7 +50,8 @@ void AppState::startRun() {
     if (plan.outputFileCount() == 0)
         return;
     ToolExecutables tools = toolExecutables(plan.requiredTools());
-    m_runState->start(plan, std::move(tools.executables), std::move(tools.versions), runConcurrency());
+    m_runState->start(plan, std::move(tools.executables), std::move(tools.versions), runConcurrency(),
+                      std::nullopt, !m_toolState->installsThroughSystem());
 }
 
 void AppState::installMissingToolsAndRun(ToolInstallRequest request) {

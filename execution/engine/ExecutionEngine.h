@@ -45,8 +45,11 @@ struct ExecutionEngine {
     std::shared_ptr<ProcessRunning> runner;
     std::map<ToolID, QString> toolExecutables; // the ready tools' executables
     std::map<ToolID, QString> toolVersions;    // quoted in technical details
-    int concurrency = 1;                       // files in progress at once; at least 1
-    FileProcessor processFile;                 // when empty, the real per-file run (PerFileRun.h)
+    // A missing tool's technical details name its Homebrew formula, the way it would be installed;
+    // off, where the system's package manager gets the tools, they name the tool.
+    bool toolsFromHomebrew = true;
+    int concurrency = 1;       // files in progress at once; at least 1
+    FileProcessor processFile; // when empty, the real per-file run (PerFileRun.h)
 
     // Runs the plan's files that have an output (only those whose input id is in fileIDs, when given)
     // with at most `concurrency` in progress and at most one video conversion at a time. Reports every

@@ -188,9 +188,10 @@ std::expected<QString, RunFileState> FileRun::executable(ToolID tool, const QStr
     if (found == engine.toolExecutables.end()) {
         // A compound subject ("Resize and Convert") takes the plural verb.
         const QString verb = neededBy.contains(" and ") ? "require" : "requires";
-        return std::unexpected(
-            RunFileState::failed(toolDisplayName(tool) + " is not installed.",
-                                 neededBy + " " + verb + " the " + definition(tool).formula + " formula."));
+        const QString needed =
+            engine.toolsFromHomebrew ? "the " + definition(tool).formula + " formula" : toolDisplayName(tool);
+        return std::unexpected(RunFileState::failed(toolDisplayName(tool) + " is not installed.",
+                                                    neededBy + " " + verb + " " + needed + "."));
     }
     return found->second;
 }

@@ -32,7 +32,7 @@ void RunState::setDiagnostics(DiagnosticsLog* diagnostics) {
 
 void RunState::start(ExecutionPlan plan, std::map<ToolID, QString> toolExecutables,
                      std::map<ToolID, QString> toolVersions, int concurrency,
-                     std::optional<std::set<QUuid>> fileIDs) {
+                     std::optional<std::set<QUuid>> fileIDs, bool toolsFromHomebrew) {
     if (m_phase.is(Phase::Kind::running))
         return;
     setPhase(Phase::running());
@@ -50,12 +50,14 @@ void RunState::start(ExecutionPlan plan, std::map<ToolID, QString> toolExecutabl
     m_lastConcurrency = concurrency;
     m_lastToolExecutables = toolExecutables;
     m_lastToolVersions = toolVersions;
+    m_lastToolsFromHomebrew = toolsFromHomebrew;
     m_defaults->setValue(runInProgressKey, true);
 
     ExecutionEngine engine;
     engine.runner = m_runner;
     engine.toolExecutables = std::move(toolExecutables);
     engine.toolVersions = std::move(toolVersions);
+    engine.toolsFromHomebrew = toolsFromHomebrew;
     engine.concurrency = concurrency;
     engine.processFile = m_processFile;
 
@@ -90,7 +92,8 @@ void RunState::retryFailed() {
         Q_EMIT fileRunStateChanged(id);
     }
     m_retryBase = m_phase.summary;
-    start(*m_frozenPlan, m_lastToolExecutables, m_lastToolVersions, m_lastConcurrency, std::move(failed));
+    start(*m_frozenPlan, m_lastToolExecutables, m_lastToolVersions, m_lastConcurrency, std::move(failed),
+          m_lastToolsFromHomebrew);
 }
 
 void RunState::reset() {

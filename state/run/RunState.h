@@ -66,11 +66,13 @@ public:
     const std::map<ToolID, QString>& lastToolExecutables() const { return m_lastToolExecutables; }
     const std::map<ToolID, QString>& lastToolVersions() const { return m_lastToolVersions; }
     int lastConcurrency() const { return m_lastConcurrency; }
+    bool lastToolsFromHomebrew() const { return m_lastToolsFromHomebrew; }
 
     // Starts a run of the plan (of only the given files for a retry); ignored while running.
+    // `toolsFromHomebrew`: as the engine's, how a missing tool's failure names it.
     void start(ExecutionPlan plan, std::map<ToolID, QString> toolExecutables,
                std::map<ToolID, QString> toolVersions, int concurrency,
-               std::optional<std::set<QUuid>> fileIDs = std::nullopt);
+               std::optional<std::set<QUuid>> fileIDs = std::nullopt, bool toolsFromHomebrew = true);
     // Stop: running tools are ended, files not started end cancelled, and the run finishes as usual.
     void cancel();
     // "Try Failed Again": runs the failed files of the finished run again, keeping the other results.
@@ -135,6 +137,7 @@ private:
     std::optional<RunSummary> m_retryBase;
     std::map<ToolID, QString> m_lastToolExecutables;
     std::map<ToolID, QString> m_lastToolVersions;
+    bool m_lastToolsFromHomebrew = true;
     int m_lastConcurrency = 1;
     QTimer m_ticker;
     std::chrono::steady_clock::time_point m_startedAt;

@@ -393,7 +393,11 @@ std::optional<ToolSource> ToolState::source(ToolID tool) const {
 
 bool ToolState::usesSystemTools() const {
     return std::any_of(m_statuses.begin(), m_statuses.end(),
-                       [](const auto& entry) { return entry.second.source == ToolSource::system; });
+                       [](const auto& entry) { return entry.second.source != ToolSource::homebrew; });
+}
+
+bool ToolState::installsThroughSystem() const {
+    return !m_homebrew && systemPackager(m_osRelease).has_value();
 }
 
 bool ToolState::offersHomebrewInstall(ToolID tool) const {

@@ -97,9 +97,18 @@ public:
 
     // Where the tool in use came from; none when it is not installed.
     std::optional<ToolSource> source(ToolID tool) const;
-    bool isFromSystem(ToolID tool) const { return source(tool) == ToolSource::system; }
-    // Some tool in use came from the system.
+    // The tool in use is not Homebrew's: the system's, or the one that came with Quorvelle. Either is
+    // updated and removed by the system's package manager, never here.
+    bool isFromSystem(ToolID tool) const {
+        const auto from = source(tool);
+        return from == ToolSource::system || from == ToolSource::bundled;
+    }
+    bool isBundled(ToolID tool) const { return source(tool) == ToolSource::bundled; }
+    // Some tool in use came from the system or with Quorvelle.
     bool usesSystemTools() const;
+    // Without Homebrew, on a distribution whose packages are known, a missing tool is got through the
+    // system's package manager (or its project's page) rather than Homebrew.
+    bool installsThroughSystem() const;
     // Homebrew is found and the tool's formula is not installed, also while a system tool stands in
     // for it (its display state is then ready): Install is offered, and Homebrew's tool takes over
     // once installed.

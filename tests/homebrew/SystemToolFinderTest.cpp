@@ -2,6 +2,7 @@
 
 #include "HomebrewTesting.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -265,6 +266,42 @@ TEST(SystemToolFinder, SkipsAFolderTheUserMayNotRead) {
     EXPECT_TRUE(output.contains("open " + folderOf(root / "open") + "/qpdf\n")) << output.toStdString();
 }
 
+// The package's layout: PREFIX/bin/quorvelle, and the tools Debian lacks in PREFIX/lib/quorvelle/bin.
+// They are found there, as coming with Quorvelle, only after every system folder: Debian's cjpeg in
+// /usr/bin is still refused, and a copy the system has of its own comes first.
+TEST(SystemToolFinder, FindsTheToolsThatComeWithQuorvelleBesideTheProgramAfterTheSystemsFolders) {
+    for (const QString& name : bundledToolNames)
+        REQUIRE_EXECUTABLE(toolsBin + u'/' + name);
+    const QString program = makeInstalledLayout();
+    ASSERT_FALSE(program.isEmpty());
+    const QString prefix = QFileInfo(QFileInfo(program).path()).path();
+    SystemToolSearch search = searchOf({"/usr/bin"});
+    search.bundledFolder = SystemToolSearch::bundledFolderOf(program);
+    EXPECT_EQ(search.bundledFolder, prefix + "/lib/quorvelle/bin");
+
+    const std::map<ToolID, QString> bundled = {
+        {ToolID::mozJPEG, "cjpeg"}, {ToolID::oxiPng, "oxipng"}, {ToolID::gifski, "gifski"}};
+    const auto found = SystemToolFinder(std::make_shared<ProcessRunner>(), search)
+                           .findAll({ToolID::mozJPEG, ToolID::oxiPng, ToolID::gifski, ToolID::qpdf});
+    for (const auto& [tool, name] : bundled) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(found.contains(tool));
+        EXPECT_EQ(found.at(tool).source, ToolSource::bundled);
+        EXPECT_EQ(found.at(tool).state, ManagedToolState::ready);
+        EXPECT_EQ(found.at(tool).executableURL, prefix + "/lib/quorvelle/bin/" + name);
+        ASSERT_TRUE(found.at(tool).installedVersion && found.at(tool).installedVersion->front().isDigit());
+    }
+    if (QFileInfo("/usr/bin/qpdf").isExecutable()) {
+        EXPECT_EQ(found.at(ToolID::qpdf).source, ToolSource::system);
+    }
+
+    search.folders.push_back(toolsBin);
+    const auto systemsOwn = SystemToolFinder(std::make_shared<ProcessRunner>(), search).find(ToolID::oxiPng);
+    ASSERT_TRUE(systemsOwn);
+    EXPECT_EQ(systemsOwn->source, ToolSource::system);
+    EXPECT_EQ(systemsOwn->executableURL, toolsBin + "/oxipng");
+}
+
 TEST(SystemToolSearch, TheStandardFoldersFollowPATHThenTheUsualPlacesEachOnce) {
     EXPECT_EQ(SystemToolSearch::standardFolders("/opt/tools/bin:bin::/usr/bin", "/home/ada"),
               (std::vector<QString>{"/opt/tools/bin", "bin", "/usr/bin", "/usr/local/bin", "/bin",
@@ -275,4 +312,8 @@ TEST(SystemToolSearch, TheStandardFoldersFollowPATHThenTheUsualPlacesEachOnce) {
     EXPECT_EQ(search.foldersFor(ToolID::qpdf), (std::vector<QString>{"/usr/bin"}));
     EXPECT_EQ(SystemToolSearch::standard().toolFolders.at(ToolID::mozJPEG),
               (std::vector<QString>{"/opt/mozjpeg/bin"}));
+    // The bundled folder is the running program's, wherever it was started from.
+    EXPECT_EQ(SystemToolSearch::standard().bundledFolder,
+              QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/quorvelle/bin"));
+    EXPECT_EQ(SystemToolSearch::bundledFolderOf({}), QString());
 }

@@ -118,6 +118,7 @@ TEST_F(AppStateCompare, TheTrialEngineRunsOneFileWithTheToolsItsStepsNeed) {
 
     const ExecutionEngine engine = state->makeTrialEngine(file);
     EXPECT_EQ(engine.concurrency, 1);
+    EXPECT_TRUE(engine.toolsFromHomebrew);
     EXPECT_EQ(state->runConcurrency(), 4);
     EXPECT_EQ(engine.toolExecutables.size(), 2u);
     EXPECT_EQ(engine.toolExecutables.at(ToolID::imageMagick),

@@ -38,6 +38,14 @@ protected:
     }
 
     static std::optional<RunBlocker> blockerOf(const AppState& state) { return state.runBlocker(); }
+
+    // An os-release file of that text, for the system search.
+    QString osRelease(const QByteArray& text) {
+        QFile file(toQString(folder / "os-release"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    }
 };
 
 TEST_F(AppStateRun, SaysWhyNothingWouldBeProduced) {
@@ -188,13 +196,8 @@ TEST_F(AppStateRun, WaitsForTheToolsToBeCheckedBeforeOfferingAnInstall) {
 
 // Without Homebrew the sentence says how to get what is missing on this system; Run offers no install.
 TEST_F(AppStateRun, WithoutHomebrewNamesTheMissingToolsAndTheDistributionsCommand) {
-    const fs::path osRelease = folder / "os-release";
-    QFile file(toQString(osRelease));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("ID=ubuntu\nID_LIKE=debian\n");
-    file.close();
     AppStateEnvironment environment = testEnvironment();
-    environment.systemToolSearch.osReleasePath = toQString(osRelease);
+    environment.systemToolSearch.osReleasePath = osRelease("ID=ubuntu\nID_LIKE=debian\n");
     environment.systemToolSearch.folders = {systemToolFolders().back()}; // MozJPEG, oxipng, gifski
     auto state = launchedAppState(std::move(environment));
 
@@ -208,6 +211,26 @@ TEST_F(AppStateRun, WithoutHomebrewNamesTheMissingToolsAndTheDistributionsComman
     state->requestRun();
     EXPECT_FALSE(state->installFlow().request().has_value());
     EXPECT_FALSE(state->runState().phase().is(RunState::Phase::Kind::running));
+
+    // A tool the engine lacks after all is named as the tool, not as a Homebrew formula.
+    queueAndPreview(*state, {}, {{convertStep(OutputImageFormat::jpeg)}});
+    const PlannedFile planned = state->previewState().plan().files.at(0);
+    EXPECT_FALSE(state->makeTrialEngine(planned).toolsFromHomebrew);
+}
+
+// On the system route the run's engine names a missing tool as the tool.
+TEST_F(AppStateRun, OnTheSystemRouteTheRunNamesAMissingToolAsTheTool) {
+    AppStateEnvironment environment = testEnvironment();
+    environment.systemToolSearch.osReleasePath = osRelease("ID=debian\n");
+    environment.systemToolSearch.folders = systemToolFolders();
+    auto state = launchedAppState(std::move(environment));
+    state->settings().setConfirmRunsWithWarnings(false);
+    queueAndPreview(*state, {image("a.png")}, {{convertStep(OutputImageFormat::jpeg)}});
+    ASSERT_EQ(blockerOf(*state), std::nullopt);
+    state->requestRun();
+    ASSERT_TRUE(state->runState().phase().is(RunState::Phase::Kind::running));
+    EXPECT_FALSE(state->runState().lastToolsFromHomebrew());
+    ASSERT_EVENTUALLY(state->runState().phase().is(RunState::Phase::Kind::finished));
 }
 
 // No Homebrew: the tools the system has run the batch, by their absolute paths.
@@ -300,6 +323,7 @@ TEST_F(AppStateRun, StartsWithTheToolsExecutablesVersionsAndConcurrency) {
     ASSERT_TRUE(state->runState().phase().is(RunState::Phase::Kind::running));
     EXPECT_EQ(blockerOf(*state), (RunBlocker{Kind::busy, "A run is already in progress.", {}}));
     EXPECT_EQ(state->runState().lastConcurrency(), 3);
+    EXPECT_TRUE(state->runState().lastToolsFromHomebrew());
     const auto& executables = state->runState().lastToolExecutables();
     EXPECT_EQ(executables.size(), 2u); // ImageMagick and MozJPEG
     EXPECT_EQ(executables.at(ToolID::imageMagick), state->toolState().executableURL(ToolID::imageMagick));

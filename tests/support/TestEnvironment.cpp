@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
@@ -38,6 +39,26 @@ std::filesystem::path makeTempFolder() {
                                          ("t-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+QString makeInstalledLayout() {
+    namespace fs = std::filesystem;
+    const fs::path prefix = makeTempFolder();
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "lib/quorvelle/bin");
+    const QString program = QString::fromStdString((prefix / "bin/quorvelle").string());
+    QFile stand(program);
+    if (!stand.open(QIODevice::WriteOnly))
+        return {};
+    const QString tools = systemToolFolders().back();
+    for (const QString& name : bundledToolNames) {
+        std::error_code failed;
+        fs::copy_file((tools + u'/' + name).toStdString(), prefix / "lib/quorvelle/bin" / name.toStdString(),
+                      failed);
+        if (failed)
+            return {};
+    }
+    return program;
 }
 
 CommandResult runCommand(const QString& program, const QStringList& arguments) {

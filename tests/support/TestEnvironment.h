@@ -24,6 +24,15 @@ bool runningInCI();
 // A fresh folder below the test run's own temporary folder, removed at process exit.
 std::filesystem::path makeTempFolder();
 
+// The tools the Debian package carries, by executable name.
+inline const QStringList bundledToolNames{QStringLiteral("cjpeg"), QStringLiteral("oxipng"),
+                                          QStringLiteral("gifski")};
+
+// An installed layout in a fresh folder, as the package lays it out: PREFIX/bin/quorvelle (an empty
+// stand-in) and copies of the tools folder's cjpeg, oxipng and gifski in PREFIX/lib/quorvelle/bin.
+// Returns the program's path; empty when a tool is missing from the tools folder.
+QString makeInstalledLayout();
+
 struct CommandResult {
     int exitCode = -1;
     QByteArray output; // standard output and error together

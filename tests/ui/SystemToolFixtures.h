@@ -23,7 +23,7 @@ inline SystemToolSearch systemSearchWith(const QStringList& usrBinTools,
     QFile release(toQString(folder / "os-release"));
     if (release.open(QIODevice::WriteOnly))
         release.write(osRelease.toUtf8());
-    return {{toQString(folder)}, {}, release.fileName()};
+    return {{toQString(folder)}, {}, release.fileName(), {}};
 }
 
 inline bool hasSystemTools(const QStringList& usrBinTools) {

@@ -29,7 +29,7 @@ LibraryToolStatus LibraryToolStatus::evaluate(const std::vector<ToolID>& tools, 
             missing.push_back(tool);
             missingNames << definition(tool).displayName;
         } else {
-            fromSystem = fromSystem || status->second.source == ToolSource::system;
+            fromSystem = fromSystem || status->second.source != ToolSource::homebrew;
         }
     }
     if (missing.empty())

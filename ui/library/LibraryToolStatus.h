@@ -26,7 +26,7 @@ struct LibraryToolStatus {
     QStringList names;
     // Ready only: the first status check has run and found every tool.
     bool confirmed = false;
-    // Ready only: some of the tools came from the system rather than Homebrew.
+    // Ready only: some of the tools came from the system (or with Quorvelle) rather than Homebrew.
     bool fromSystem = false;
     // needsSystemTools only: how to get the missing tools on this system.
     QString installHint = {};

@@ -9,13 +9,21 @@ bool installsThroughSystem(bool hasHomebrew, const OsRelease& os) {
 }
 
 bool installsThroughSystem(const ToolState& tools) {
-    return installsThroughSystem(tools.hasHomebrew(), tools.osRelease());
+    return tools.installsThroughSystem();
 }
 
 std::optional<SystemInstallHint> systemRouteHint(const ToolState& tools, ToolID tool) {
     if (!installsThroughSystem(tools) || tools.isInstalled(tool))
         return std::nullopt;
     return tools.systemInstallHint(tool);
+}
+
+ToolCopy toolCopy(const ToolState& tools, ToolID tool) {
+    if (tools.isBundled(tool))
+        return ToolCopy::bundled;
+    if (tools.isFromSystem(tool) || (!tools.isInstalled(tool) && installsThroughSystem(tools)))
+        return ToolCopy::system;
+    return ToolCopy::homebrew;
 }
 
 bool reliesOnSystemTools(const ToolState& tools) {

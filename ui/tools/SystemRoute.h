@@ -2,6 +2,7 @@
 
 #include "core/steps/ToolID.h"
 #include "homebrew/SystemInstallHint.h"
+#include "ui/tools/ToolRowContent.h"
 
 #include <QString>
 #include <optional>
@@ -21,6 +22,10 @@ bool installsThroughSystem(const ToolState& tools);
 // How to get the tool on this system, when it is missing and the system's way applies; none while it
 // is there, or while Homebrew's way is the one to show.
 std::optional<SystemInstallHint> systemRouteHint(const ToolState& tools, ToolID tool);
+
+// Whose copy of the tool the views describe: the one in use, or while it is missing the one that the
+// way shown would bring (the system's package manager's, else Homebrew's).
+ToolCopy toolCopy(const ToolState& tools, ToolID tool);
 
 // Homebrew is absent but the system supplies tools, or could: the views stop calling Homebrew necessary.
 bool reliesOnSystemTools(const ToolState& tools);

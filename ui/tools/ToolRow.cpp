@@ -86,14 +86,14 @@ ToolRow::ToolRow(ToolID tool, ToolState& tools, RunState& run, Clipboard& clipbo
     m_ownership = valueLabel(QStringLiteral("systemOwnership"), this);
     applyTextStyle(*m_ownership, TextStyle::caption, Tone::secondary);
 
-    addDetail(QStringLiteral("Formula"), QStringLiteral("formula")).show(entry.formula);
+    m_formula = addDetail(QStringLiteral("Formula"), QStringLiteral("formula"));
     m_installed = addDetail(QStringLiteral("Installed"), QStringLiteral("installedVersion"));
     m_available = addDetail(QStringLiteral("Available"), QStringLiteral("availableVersion"));
     m_executable = addDetail(QStringLiteral("Executable"), QStringLiteral("executable"));
     if (tool == ToolID::imageMagick)
         m_canWrite = addDetail(QStringLiteral("Can write"), QStringLiteral("canWrite"));
     addDetail(QStringLiteral("Unlocks"), QStringLiteral("unlocks")).show(unlocksText(tool));
-    addDetail(QStringLiteral("License"), QStringLiteral("license")).show(entry.licenseSummary);
+    m_license = addDetail(QStringLiteral("License"), QStringLiteral("license"));
 
     auto* upstream = new LinkButton(QStringLiteral("Upstream project"), this);
     upstream->setObjectName(QStringLiteral("upstreamProject"));
@@ -172,6 +172,7 @@ void ToolRow::refresh() {
     m_badge->setState(throughSystem ? Kind::notInstalled : state.kind);
 
     const bool fromSystem = m_tools.isFromSystem(m_tool);
+    const ToolCopy copy = toolCopy(m_tools, m_tool);
     const std::vector<ToolRowButton> shown =
         toolRowButtons(state.kind, fromSystem, m_tools.offersHomebrewInstall(m_tool));
     const auto has = [&shown](ToolRowButton button) {
@@ -189,7 +190,7 @@ void ToolRow::refresh() {
     const auto status = m_tools.statuses().find(m_tool);
     const ManagedToolStatus* known = status == m_tools.statuses().end() ? nullptr : &status->second;
     m_installed.show(known && known->installedVersion
-                         ? std::optional(installedText(*known->installedVersion, fromSystem))
+                         ? std::optional(withOrigin(*known->installedVersion, copy))
                          : std::nullopt);
     m_available.show(known ? known->availableVersion : std::nullopt);
     m_executable.show(known ? known->executableURL : std::nullopt);
@@ -198,13 +199,21 @@ void ToolRow::refresh() {
         capabilities
             ? std::optional(writableFormatNames(capabilities->writableFormats).join(QStringLiteral(", ")))
             : std::nullopt);
+    // Where this copy comes from: Homebrew's formula, the distribution's package where the hint knows
+    // it, nothing for the one that came with Quorvelle.
+    const QString package = m_tools.systemInstallHint(m_tool).package;
+    m_formula.label->setText(copy == ToolCopy::homebrew ? QStringLiteral("Formula")
+                                                        : QStringLiteral("Package"));
+    m_formula.show(copy == ToolCopy::homebrew ? std::optional(definition(m_tool).formula)
+                   : copy == ToolCopy::system && !package.isEmpty() ? std::optional(package)
+                                                                    : std::nullopt);
+    m_license.show(licenseText(m_tool, copy));
     refreshSystemLines();
 }
 
 void ToolRow::refreshSystemLines() {
-    const bool fromSystem = m_tools.isFromSystem(m_tool);
-    m_ownership->setText(systemOwnershipLine(m_tools.offersHomebrewInstall(m_tool)));
-    m_ownership->setVisible(fromSystem);
+    m_ownership->setText(ownershipLine(toolCopy(m_tools, m_tool), m_tools.offersHomebrewInstall(m_tool)));
+    m_ownership->setVisible(m_tools.isFromSystem(m_tool));
 
     const std::optional<SystemInstallHint> hint = systemRouteHint(m_tools, m_tool);
     m_systemHint->setVisible(hint.has_value());

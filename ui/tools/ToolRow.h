@@ -21,10 +21,11 @@ class LinkButton;
 class StatusBadge;
 class WebLinks;
 
-// One managed tool in the tool setup: its name, state badge and buttons, then its formula, versions,
-// executable, what ImageMagick can write, the steps it unlocks, its licence and its project link. A tool
-// the system supplies says that its package manager owns it; one that is nowhere, with no Homebrew to
-// install it, says how to get it on this system. Drawn from the tool state alone; the buttons only ask
+// One managed tool in the tool setup: its name, state badge and buttons, then its formula (or the
+// distribution's package), versions, executable, what ImageMagick can write, the steps it unlocks, its
+// licence and its project link. A tool the system supplies says that its package manager owns it, one
+// that came with Quorvelle says so; one that is nowhere, with no Homebrew to install it, says how to get
+// it on this system. Drawn from the tool state alone; the buttons only ask
 // the sheet to confirm.
 class ToolRow final : public QWidget {
     Q_OBJECT
@@ -64,7 +65,7 @@ private:
     QPushButton* m_install;
     QPushButton* m_update;
     QPushButton* m_remove;
-    QLabel* m_ownership;   // a system tool's owner
+    QLabel* m_ownership;   // a system or bundled tool's owner
     QWidget* m_systemHint; // how to get a missing tool without Homebrew
     QLabel* m_hintText;
     QLabel* m_hintCommand;
@@ -72,10 +73,12 @@ private:
     LinkButton* m_download;
     QString m_downloadURL;
     class AlignedForm* m_details;
+    Detail m_formula; // Homebrew's formula, or the distribution's package for the system's copy
     Detail m_installed;
     Detail m_available;
     Detail m_executable;
     Detail m_canWrite; // ImageMagick only
+    Detail m_license;
 };
 
 } // namespace quorvelle::ui

@@ -1,6 +1,7 @@
 #include "ui/tools/ToolRowContent.h"
 
 #include "core/steps/AnyActionDefinition.h"
+#include "execution/process/ToolCatalog.h"
 
 #include <algorithm>
 
@@ -58,15 +59,33 @@ std::vector<ToolRowButton> toolRowButtons(ToolDisplayState::Kind state, bool fro
     return {};
 }
 
-QString installedText(const QString& version, bool fromSystem) {
-    return fromSystem ? version + QStringLiteral(", from the system") : version;
+QString withOrigin(const QString& text, ToolCopy copy) {
+    switch (copy) {
+    case ToolCopy::system:
+        return text + QStringLiteral(", from the system");
+    case ToolCopy::bundled:
+        return text + QStringLiteral(", comes with Quorvelle");
+    case ToolCopy::homebrew:
+        break;
+    }
+    return text;
 }
 
-QString systemOwnershipLine(bool offersHomebrewInstall) {
+QString ownershipLine(ToolCopy copy, bool offersHomebrewInstall) {
     const QString owner =
-        QStringLiteral("The system's package manager owns this copy and keeps it up to date.");
+        copy == ToolCopy::bundled
+            ? QStringLiteral("This copy comes with Quorvelle's package and is updated with Quorvelle.")
+            : QStringLiteral("The system's package manager owns this copy and keeps it up to date.");
     return offersHomebrewInstall ? owner + QStringLiteral(" Install puts Homebrew's own in its place.")
                                  : owner;
+}
+
+QString licenseText(ToolID tool, ToolCopy copy) {
+    // Homebrew's FFmpeg includes x264; another build's licence depends on what it was built with.
+    if (tool == ToolID::ffmpeg && copy != ToolCopy::homebrew)
+        return QStringLiteral("LGPL-2.1 or later, or GPL-2.0 or later when built with GPL parts such as "
+                              "x264 (as most distributions build it). Free and open source.");
+    return definition(tool).licenseSummary;
 }
 
 QString unlocksText(ToolID tool) {

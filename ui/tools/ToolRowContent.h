@@ -31,11 +31,20 @@ enum class ToolRowButton { whyBlocked, install, update, remove };
 std::vector<ToolRowButton> toolRowButtons(ToolDisplayState::Kind state, bool fromSystem = false,
                                           bool offersHomebrewInstall = false);
 
-// The "Installed" row of a tool in use: its version, and where it came from when that is the system.
-QString installedText(const QString& version, bool fromSystem);
+// Whose copy of a tool a row describes: Homebrew's (in use, or the one Install would bring), the
+// system's (in use, or the one its package manager would bring) or the one that came with Quorvelle.
+enum class ToolCopy { homebrew, system, bundled };
 
-// The one line under a system tool's header: who updates and removes it, and what Install would do.
-QString systemOwnershipLine(bool offersHomebrewInstall);
+// A text about a tool in use (its version in the "Installed" row, its state in a diagnostics report),
+// followed by where it came from when that is not Homebrew: "4.0.3, comes with Quorvelle".
+QString withOrigin(const QString& text, ToolCopy copy);
+
+// The one line under the header of a tool in use that is not Homebrew's: who updates and removes it,
+// and what Install would do.
+QString ownershipLine(ToolCopy copy, bool offersHomebrewInstall);
+
+// The licence of that copy: the catalog's, except where it speaks of Homebrew's build of the tool.
+QString licenseText(ToolID tool, ToolCopy copy);
 
 // The step kinds whose fixed tool sets include the tool, in registry order, joined by ", "; an em
 // dash when none does.

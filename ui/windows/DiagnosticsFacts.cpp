@@ -36,7 +36,7 @@ QString textOrUnknown(const QString& text) {
 QString toolStateWord(const ToolState& tools, ToolID tool) {
     const ToolDisplayState::Kind kind = tools.displayState(tool).kind;
     if (kind == ToolDisplayState::Kind::ready && tools.isFromSystem(tool))
-        return diagnosticsStateWord(kind) + QStringLiteral(", from the system");
+        return withOrigin(diagnosticsStateWord(kind), toolCopy(tools, tool));
     if (kind == ToolDisplayState::Kind::homebrewMissing && installsThroughSystem(tools))
         return diagnosticsStateWord(ToolDisplayState::Kind::notInstalled);
     return diagnosticsStateWord(kind);

@@ -28,7 +28,7 @@ std::vector<HelpTopic> makeTopics() {
              "1. Drop files or folders on the window, or use Add Files (%1) and Add Folder (%2).\n"
              "2. Pick a Recipe at the top of the steps panel, or add steps with Add Step: Resize, Convert, "
              "Strip Metadata and Optimize for images; Rotate Pages, Compress PDF and PDF to Text for PDFs; "
-             "Convert Video for videos; Rename for any file.\n"
+             "Convert Video for videos; Convert Audio for audio files; Rename for any file.\n"
              "3. Watch the file list: each row shows what that file will become.\n"
              "4. Click Run. The source files stay untouched, and the results go to a “Quorvelle Output” "
              "folder.")
@@ -44,7 +44,8 @@ std::vector<HelpTopic> makeTopics() {
 
     add("actions", "Steps",
         text("Steps run from top to bottom. New steps land in the usual order: Resize, Convert, Strip "
-             "Metadata, Optimize, Rotate Pages, Compress PDF, PDF to Text, Convert Video, Rename.\n\n"
+             "Metadata, Optimize, Rotate Pages, Compress PDF, PDF to Text, Convert Video, Convert Audio, "
+             "Rename.\n\n"
              "Reorder steps by dragging a step by any empty part of it, or with Move Up and Move Down in the "
              "step's name menu. Settings sit in each step's block, and every change updates the file list at "
              "once. The name menu also turns a step off (its settings stay) or removes it.\n\n"
@@ -92,27 +93,33 @@ std::vector<HelpTopic> makeTopics() {
 
     add("tool-setup", "Tool Setup",
         text("Steps → Tool Setup… (%1) shows the status of every tool: ImageMagick, MozJPEG, ExifTool, "
-             "jpegoptim, oxipng, qpdf, Poppler and FFmpeg.\n\n"
+             "jpegoptim, oxipng, qpdf, Poppler, FFmpeg, JPEG XL and gifski.\n\n"
              "With Homebrew, a missing tool needs no visit here: Run asks once, installs it, then starts the "
              "run.\n\n"
              "Tools can be installed, updated or removed at any time. Each operation says what Homebrew "
              "will do and asks first, and the Technical Log keeps Homebrew's own output. Removal is blocked "
              "while other installed software depends on a tool.\n\n"
              "A tool the system already has is shown “from the system” and used as it is; the system's "
-             "package manager updates and removes it. Without Homebrew, a missing tool shows the command "
-             "that installs it on this system, with a Copy button.\n\n"
+             "package manager updates and removes it. A tool that came with Quorvelle's package is shown "
+             "“comes with Quorvelle” and is updated with Quorvelle.\n\n"
+             "Without Homebrew, on a system whose package manager Quorvelle knows (apt, dnf, pacman or "
+             "zypper), a missing tool shows the command that installs it, with a Copy button beside it, or "
+             "its project's page where the system has no package for it. On other systems Tool Setup "
+             "points to Homebrew.\n\n"
              "View → Show Commands shows the exact command of each step.")
             .arg(keys("Ctrl+Shift+T")));
 
     add("homebrew", "Homebrew",
-        text("Homebrew (https://brew.sh) is a trusted package manager that can provide the processing "
-             "tools, and lets Quorvelle install and update them after asking. Each tool comes from Homebrew "
-             "when Homebrew has it installed, else from the system: the tools a distribution's packages put "
-             "in /usr/bin or that sit on the PATH. Quorvelle never installs Homebrew and never ships the "
-             "tools.\n\n"
-             "Without Homebrew or a tool on the system, files can still be added, steps set up and results "
-             "previewed; Run stays unavailable until the required tools are ready, and Tool Setup shows how "
-             "to get each missing one."));
+        text(
+            "Homebrew (https://brew.sh) is a trusted package manager that can provide the processing "
+            "tools, and lets Quorvelle install and update them after asking. Each tool comes from Homebrew "
+            "when Homebrew has it installed, else from the system: the tools a distribution's packages put "
+            "in /usr/bin or that sit on the PATH, else the ones that came with Quorvelle. Quorvelle never "
+            "installs Homebrew; its Debian package carries the three tools Debian lacks (MozJPEG, oxipng and "
+            "gifski).\n\n"
+            "Without Homebrew or a tool on the system, files can still be added, steps set up and results "
+            "previewed; Run stays unavailable until the required tools are ready, and Tool Setup shows how "
+            "to get each missing one."));
 
     add("optimize", "Optimize Image",
         text("JPEG files are shrunk with jpegoptim, PNG files with oxipng.\n\n"
@@ -189,8 +196,9 @@ std::vector<HelpTopic> makeTopics() {
             "or use Try Failed Again.\n\n"
             "“Destination changed after preview”: another file appeared at the planned name. Nothing was "
             "overwritten; run again.\n\n"
-            "A tool won't install: check the Technical Log in Tool Setup, and confirm in a terminal that "
-            "Homebrew works with the command brew --version."));
+            "A tool won't install: with Homebrew, check the Technical Log in Tool Setup, and confirm in a "
+            "terminal that Homebrew works with the command brew --version. Without Homebrew, run the command "
+            "Tool Setup shows in a terminal: the system's package manager says what stops it."));
 
     add("diagnostics", "Diagnostics",
         text("Quorvelle → Diagnostics shows application, system, Homebrew and tool information plus a short "
@@ -230,9 +238,11 @@ std::vector<HelpTopic> makeTopics() {
              "later\n"
              "• The application-update framework, in builds that update themselves: application updates; "
              "MIT\n\n"
-             "The tools are separate projects installed through Homebrew or the system's package manager; "
-             "Quorvelle neither ships nor owns them. Steps → Tool Setup… shows each tool's licence and "
-             "project page."));
+             "The tools are separate projects installed through Homebrew or the system's package manager, "
+             "and Quorvelle owns none of them. Its Debian package carries MozJPEG, oxipng and gifski "
+             "unchanged, with their licences and where gifski's source is in "
+             "/usr/share/doc/quorvelle/tools. Steps → Tool Setup… shows each tool's licence and project "
+             "page."));
 
     return topics;
 }

@@ -1,5 +1,6 @@
 #include "ui/windows/OnboardingView.h"
 
+#include "execution/process/ToolCatalog.h"
 #include "state/AppState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/tools/ToolState.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -96,12 +98,19 @@ void setPromiseText(QWidget& row, const QString& body) {
 } // namespace
 
 WelcomeHomebrewCard WelcomeHomebrewCard::of(bool hasHomebrew, bool toolsChecked, bool usesSystemTools,
-                                            bool installsThroughSystem) {
+                                            bool installsThroughSystem, const QStringList& missingTools) {
     const QString asksFirst = text("Quorvelle asks before installing or updating any tool.");
     if (hasHomebrew)
         return {State::found, text("Homebrew found"), asksFirst};
     if (!toolsChecked)
         return {State::looking, text("Checking for Homebrew…"), asksFirst};
+    if (usesSystemTools && !missingTools.isEmpty())
+        return {State::someSystemTools, text("Some tools are missing"),
+                text("Quorvelle uses the tools installed on this computer, but %1 %2 installed. Tool Setup "
+                     "shows how to get %3.")
+                    .arg(QLocale().createSeparatedList(missingTools),
+                         missingTools.size() == 1 ? text("isn't") : text("aren't"),
+                         missingTools.size() == 1 ? text("it") : text("them"))};
     if (usesSystemTools)
         return {State::systemTools, text("Tools found on this computer"),
                 text("Quorvelle uses the tools installed on this computer. Tool Setup lists them and shows "
@@ -231,10 +240,16 @@ void OnboardingView::fitHeight() {
 
 void OnboardingView::showHomebrew() {
     const ToolState& tools = m_appState.toolState();
-    const WelcomeHomebrewCard card = WelcomeHomebrewCard::of(
-        tools.hasHomebrew(), tools.toolsChecked(), tools.usesSystemTools(), installsThroughSystem(tools));
+    QStringList missing;
+    for (ToolID tool : allToolIDs)
+        if (!tools.isInstalled(tool))
+            missing << definition(tool).displayName;
+    const WelcomeHomebrewCard card =
+        WelcomeHomebrewCard::of(tools.hasHomebrew(), tools.toolsChecked(), tools.usesSystemTools(),
+                                installsThroughSystem(tools), missing);
     // The local-processing promise names Homebrew only while Homebrew's tools are the ones used.
     const bool systemTools = card.state == WelcomeHomebrewCard::State::systemTools ||
+                             card.state == WelcomeHomebrewCard::State::someSystemTools ||
                              card.state == WelcomeHomebrewCard::State::systemMissing;
     setPromiseText(*m_localPromise, systemTools
                                         ? text("Files are processed by tools installed on this computer.")
@@ -252,6 +267,7 @@ void OnboardingView::showHomebrew() {
         m_symbol->setSymbol(QStringLiteral("checkmark.circle.fill"), Tone::completed);
         m_mark->setCurrentWidget(m_symbol);
         break;
+    case WelcomeHomebrewCard::State::someSystemTools:
     case WelcomeHomebrewCard::State::systemMissing:
     case WelcomeHomebrewCard::State::notFound:
         m_symbol->setSymbol(QStringLiteral("exclamationmark.circle.fill"), Tone::warning);

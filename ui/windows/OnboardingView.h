@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QStackedWidget;
@@ -15,17 +16,18 @@ namespace quorvelle::ui {
 class SymbolLabel;
 
 // What the welcome sheet's Homebrew card says, decided from what the tool state knows: Homebrew found,
-// still looking (until the system's tools are known too), tools the system supplies without Homebrew,
-// none yet on a system whose packages can supply them, or Homebrew not found.
+// still looking (until the system's tools are known too), every tool the system supplies without
+// Homebrew, some of them with others missing (named, in the order given), none yet on a system whose
+// packages can supply them, or Homebrew not found.
 struct WelcomeHomebrewCard {
-    enum class State { found, systemTools, systemMissing, notFound, looking };
+    enum class State { found, systemTools, someSystemTools, systemMissing, notFound, looking };
 
     State state = State::looking;
     QString title;
     QString note;
 
     static WelcomeHomebrewCard of(bool hasHomebrew, bool toolsChecked, bool usesSystemTools = false,
-                                  bool installsThroughSystem = false);
+                                  bool installsThroughSystem = false, const QStringList& missingTools = {});
 };
 
 // The first launch's welcome sheet: what the program promises about the user's files, whether

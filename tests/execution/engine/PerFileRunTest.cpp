@@ -492,6 +492,7 @@ TEST_F(PerFileRunTest, MissingToolsAreNamedBeforeAnythingRuns) {
         std::vector<ExecutionStep> steps;
         QString message, details;
         int running;
+        bool fromHomebrew = true;
     };
     auto without = [&](ToolID tool) {
         auto tools = full;
@@ -516,6 +517,8 @@ TEST_F(PerFileRunTest, MissingToolsAreNamedBeforeAnythingRuns) {
          0},
         {"no cjpeg", without(ToolID::mozJPEG), png, jpeg(), "MozJPEG is not installed.",
          "Convert to JPEG requires the mozjpeg formula.", 1},
+        {"no cjpeg, on the system route", without(ToolID::mozJPEG), png, jpeg(), "MozJPEG is not installed.",
+         "Convert to JPEG requires MozJPEG.", 1, false},
         {"no cjxl to write", without(ToolID::jpegXL), png, convertSteps(OutputImageFormat::jxl),
          "JPEG XL is not installed.", "Writing JPEG XL requires the jpeg-xl formula.", 1},
         {"no cjxl to read",
@@ -542,6 +545,7 @@ TEST_F(PerFileRunTest, MissingToolsAreNamedBeforeAnythingRuns) {
     };
     for (const Case& c : cases) {
         engine.toolExecutables = c.tools;
+        engine.toolsFromHomebrew = c.fromHomebrew;
         const Outcome outcome = run(plan(c.source, "out.png", c.steps));
         EXPECT_EQ(outcome.state.kind, Kind::failed) << c.what;
         EXPECT_EQ(outcome.state.message, c.message) << c.what;

@@ -27,6 +27,8 @@ public:
     }
 };
 
+// The details name the Homebrew formula that would install the tool, or the tool itself where the
+// system's package manager gets the tools.
 TEST_F(ToolOperationsTest, AMissingToolNamesTheStepThatNeedsIt) {
     engine.toolExecutables.clear();
     ConvertVideoParameters gif;
@@ -35,34 +37,40 @@ TEST_F(ToolOperationsTest, AMissingToolNamesTheStepThatNeedsIt) {
         ExecutionStep step;
         QString message;
         QString details;
+        QString systemDetails;
     };
     const std::vector<Case> cases = {
         {ExecutionStep::stripMetadata({}, false), "ExifTool is not installed.",
-         "Strip Metadata requires the exiftool formula."},
+         "Strip Metadata requires the exiftool formula.", "Strip Metadata requires ExifTool."},
         {ExecutionStep::optimizeJPEG({}), "jpegoptim is not installed.",
-         "Optimize Image requires the jpegoptim formula."},
+         "Optimize Image requires the jpegoptim formula.", "Optimize Image requires jpegoptim."},
         {ExecutionStep::optimizePNG({}), "oxipng is not installed.",
-         "Optimize Image requires the oxipng formula."},
-        {ExecutionStep::rotatePDF({}), "qpdf is not installed.", "Rotate Pages requires the qpdf formula."},
-        {ExecutionStep::compressPDF(), "qpdf is not installed.", "Compress PDF requires the qpdf formula."},
+         "Optimize Image requires the oxipng formula.", "Optimize Image requires oxipng."},
+        {ExecutionStep::rotatePDF({}), "qpdf is not installed.", "Rotate Pages requires the qpdf formula.",
+         "Rotate Pages requires qpdf."},
+        {ExecutionStep::compressPDF(), "qpdf is not installed.", "Compress PDF requires the qpdf formula.",
+         "Compress PDF requires qpdf."},
         {ExecutionStep::pdfToText({}), "Poppler is not installed.",
-         "PDF to Text requires the poppler formula."},
+         "PDF to Text requires the poppler formula.", "PDF to Text requires Poppler."},
         {ExecutionStep::convertVideo({}), "FFmpeg is not installed.",
-         "Convert Video requires the ffmpeg formula."},
+         "Convert Video requires the ffmpeg formula.", "Convert Video requires FFmpeg."},
         {ExecutionStep::convertAudio({}), "FFmpeg is not installed.",
-         "Convert Audio requires the ffmpeg formula."},
+         "Convert Audio requires the ffmpeg formula.", "Convert Audio requires FFmpeg."},
         {ExecutionStep::encodeGIF({}), "gifski is not installed.",
-         "Animated GIF requires the gifski formula."},
+         "Animated GIF requires the gifski formula.", "Animated GIF requires gifski."},
     };
     const fs::path source = sources / "any.dat";
     writeFile(source, "bytes");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.details.toStdString());
-        const auto outcome = run(plan(source, "out.dat", {c.step}));
-        EXPECT_EQ(outcome.state.kind, Kind::failed);
-        EXPECT_EQ(outcome.state.message, c.message);
-        EXPECT_EQ(outcome.state.technicalDetails, c.details);
-        EXPECT_EQ(outcome.count(Kind::running), 0) << c.message.toStdString();
+    for (const bool fromHomebrew : {true, false}) {
+        engine.toolsFromHomebrew = fromHomebrew;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.details.toStdString());
+            const auto outcome = run(plan(source, "out.dat", {c.step}));
+            EXPECT_EQ(outcome.state.kind, Kind::failed);
+            EXPECT_EQ(outcome.state.message, c.message);
+            EXPECT_EQ(outcome.state.technicalDetails, fromHomebrew ? c.details : c.systemDetails);
+            EXPECT_EQ(outcome.count(Kind::running), 0) << c.message.toStdString();
+        }
     }
 }
 

@@ -175,23 +175,26 @@ TEST(ToolSetupView, WithoutHomebrewTheSystemsToolsAreInUseAndAMissingOneSaysHowT
         const char* badge;
         const char* executable; // in the search's folder; null: none
         std::optional<QString> ownership, hintText, command, download;
+        std::optional<QString> package; // the distribution's, in place of Homebrew's formula
     } rows[] = {
-        {ToolID::imageMagick, "Ready", "convert-im6.q16", owner, {}, {}, {}},
-        {ToolID::qpdf, "Ready", "qpdf", owner, {}, {}, {}},
+        {ToolID::imageMagick, "Ready", "convert-im6.q16", owner, {}, {}, {}, "imagemagick"},
+        {ToolID::qpdf, "Ready", "qpdf", owner, {}, {}, {}, "qpdf"},
         {ToolID::exifTool,
          "Not Installed",
          nullptr,
          {},
          "Install it with",
          "sudo apt install libimage-exiftool-perl",
-         {}},
+         {},
+         "libimage-exiftool-perl"},
         {ToolID::mozJPEG,
          "Not Installed",
          nullptr,
          {},
          "Not packaged for this system. Get it from",
          {},
-         "https://github.com/mozilla/mozjpeg"},
+         "https://github.com/mozilla/mozjpeg",
+         {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(toRaw(row.tool).toStdString());
@@ -216,6 +219,11 @@ TEST(ToolSetupView, WithoutHomebrewTheSystemsToolsAreInUseAndAMissingOneSaysHowT
                   row.command.has_value());
         auto* download = sheet.row(row.tool)->findChild<QPushButton*>("systemDownload");
         EXPECT_EQ(download->isVisible() ? std::optional(download->text()) : std::nullopt, row.download);
+        EXPECT_EQ(sheet.detail(row.tool, "formula"), row.package);
+        if (row.package) {
+            EXPECT_EQ(sheet.row(row.tool)->findChild<QLabel*>("formulaLabel")->text(),
+                      QStringLiteral("Package"));
+        }
     }
 
     // The command goes to the clipboard as it stands; the project's page opens in the browser.
@@ -267,6 +275,63 @@ TEST(ToolSetupView, WithoutHomebrewNothingMissingHidesTheBannerWhenOpenedAndAfte
         QTest::mouseClick(sheet.button("done"), Qt::LeftButton);
         EXPECT_FALSE(sheet.view.isVisible());
     }
+}
+
+// As the Debian package installs it without its Recommends (here all but ExifTool): Debian's tools from
+// /usr/bin, the three Debian lacks beside the program. Those come with Quorvelle: version, path, no
+// buttons, no formula or package, a line saying who updates them; the system's own name their Debian
+// package; no licence speaks of Homebrew's build.
+TEST(ToolSetupView, AsThePackageInstallsItTheToolsDebianLacksComeWithQuorvelle) {
+    const QStringList debianTools{"convert-im6.q16", "jpegoptim", "qpdf", "pdftotext",
+                                  "ffmpeg",          "cjxl",      "djxl"};
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS(debianTools);
+    const QString program = test::makeInstalledLayout();
+    ASSERT_FALSE(program.isEmpty());
+    SystemToolSearch search = test::systemSearchWith(debianTools);
+    search.bundledFolder = SystemToolSearch::bundledFolderOf(program);
+    ToolSetupWorld world(nullptr, {}, search);
+    ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
+    Sheet sheet(world);
+    ASSERT_SOON(world.tools.toolsChecked());
+
+    const std::pair<ToolID, const char*> bundled[] = {
+        {ToolID::mozJPEG, "cjpeg"}, {ToolID::oxiPng, "oxipng"}, {ToolID::gifski, "gifski"}};
+    for (const auto& [tool, name] : bundled) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(sheet.badge(tool), QStringLiteral("Ready"));
+        EXPECT_TRUE(sheet.shownButtons(tool).isEmpty());
+        const std::optional<QString> version = world.tools.statuses().at(tool).installedVersion;
+        ASSERT_TRUE(version && version->front().isDigit());
+        EXPECT_EQ(sheet.detail(tool, "installedVersion"),
+                  *version + QStringLiteral(", comes with Quorvelle"));
+        EXPECT_EQ(sheet.detail(tool, "executable"), search.bundledFolder + u'/' + QString::fromUtf8(name));
+        EXPECT_FALSE(sheet.detail(tool, "formula"));
+        EXPECT_EQ(sheet.rowText(tool, "systemOwnership"),
+                  QStringLiteral("This copy comes with Quorvelle's package and is updated with Quorvelle."));
+        EXPECT_FALSE(sheet.rowText(tool, "systemInstallText"));
+    }
+    const std::pair<ToolID, const char*> packaged[] = {{ToolID::imageMagick, "imagemagick"},
+                                                       {ToolID::poppler, "poppler-utils"},
+                                                       {ToolID::ffmpeg, "ffmpeg"},
+                                                       {ToolID::jpegXL, "libjxl-tools"}};
+    for (const auto& [tool, package] : packaged) {
+        SCOPED_TRACE(package);
+        EXPECT_TRUE(sheet.detail(tool, "installedVersion")->endsWith(QStringLiteral(", from the system")));
+        EXPECT_EQ(sheet.row(tool)->findChild<QLabel*>("formulaLabel")->text(), QStringLiteral("Package"));
+        EXPECT_EQ(sheet.detail(tool, "formula"), QString::fromUtf8(package));
+    }
+    for (ToolID tool : allToolIDs) {
+        SCOPED_TRACE(toRaw(tool).toStdString());
+        ASSERT_TRUE(sheet.detail(tool, "license"));
+        EXPECT_FALSE(sheet.detail(tool, "license")->contains(QStringLiteral("Homebrew")));
+    }
+    EXPECT_EQ(sheet.detail(ToolID::ffmpeg, "license"),
+              QStringLiteral("LGPL-2.1 or later, or GPL-2.0 or later when built with GPL parts such as x264 "
+                             "(as most distributions build it). Free and open source."));
+    ASSERT_TRUE(sheet.shows("neededToolsBanner"));
+    EXPECT_EQ(
+        sheet.find<QLabel>("neededToolsText")->text(),
+        QStringLiteral("ExifTool isn't installed. Install it with sudo apt install libimage-exiftool-perl"));
 }
 
 TEST(ToolSetupView, WithoutHomebrewOrAKnownSystemTheSheetKeepsHomebrewsWords) {

@@ -1,5 +1,7 @@
 #include "ui/windows/HelpView.h"
 
+#include "core/steps/AnyActionDefinition.h"
+#include "execution/process/ToolCatalog.h"
 #include "ui/windows/HelpTopics.h"
 
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace quorvelle {
@@ -156,6 +159,47 @@ TEST_F(HelpViewTest, NoSelectionOrAnUnknownIdShowsChooseATopic) {
     view.setSelection(QStringLiteral("no-such-topic"));
     EXPECT_TRUE(showsPlaceholder());
     EXPECT_TRUE(sidebar().selectedItems().isEmpty());
+}
+
+// The pages about steps and tools name every step kind and tool, and say where what they promise is
+// shown: the Copy button on the system route, brew --version only where Homebrew is in use.
+TEST_F(HelpViewTest, TheStepsAndToolsPagesNameEveryKindAndToolAndWhereEachWayApplies) {
+    const auto shown = [&](const char* id) {
+        const auto& topics = HelpTopic::all();
+        const auto at = std::find_if(topics.begin(), topics.end(),
+                                     [id](const HelpTopic& topic) { return topic.id == QLatin1String(id); });
+        const int row = int(at - topics.begin());
+        sidebar().scrollToItem(sidebar().item(row));
+        clickRow(row);
+        EXPECT_EQ(view.selection(), QString::fromLatin1(id));
+        return body().text();
+    };
+    const QString gettingStarted = shown("getting-started");
+    const QString steps = shown("actions");
+    for (const AnyActionDefinition& kind : AnyActionDefinition::builtIns()) {
+        // The pages use the short names of the image steps ("Resize", "Optimize").
+        const QString name = QString(kind.displayName).remove(QStringLiteral(" Image"));
+        EXPECT_TRUE(gettingStarted.contains(name)) << name.toStdString();
+        EXPECT_TRUE(steps.contains(name)) << name.toStdString();
+    }
+
+    const QString toolSetup = shown("tool-setup");
+    for (const ToolDefinition& tool : toolDefinitions())
+        EXPECT_TRUE(toolSetup.contains(tool.displayName)) << tool.displayName.toStdString();
+    EXPECT_TRUE(toolSetup.contains(QStringLiteral(
+        "Without Homebrew, on a system whose package manager Quorvelle knows (apt, dnf, pacman "
+        "or zypper), a missing tool shows the command that installs it, with a Copy button")));
+    EXPECT_TRUE(toolSetup.contains(QStringLiteral("“comes with Quorvelle”")));
+
+    const QString troubleshooting = shown("troubleshooting");
+    const qsizetype brew = troubleshooting.indexOf(QStringLiteral("brew --version"));
+    ASSERT_GE(brew, 0);
+    const qsizetype sentence = troubleshooting.lastIndexOf(QStringLiteral("A tool won't install:"), brew);
+    ASSERT_GE(sentence, 0);
+    EXPECT_TRUE(
+        troubleshooting.mid(sentence).startsWith(QStringLiteral("A tool won't install: with Homebrew,")));
+    EXPECT_TRUE(
+        troubleshooting.contains(QStringLiteral("Without Homebrew, run the command Tool Setup shows")));
 }
 
 TEST_F(HelpViewTest, ALongBodyIsSelectableAndScrollsInsteadOfBeingCut) {

@@ -52,6 +52,7 @@ TEST(WelcomeHomebrewCard, FoundWinsThenNotFoundThenLooking) {
         QString note;
         bool systemTools = false;    // the system supplies some tools
         bool systemInstalls = false; // a known distribution, whose packages can supply them
+        QStringList missing = {};    // the tools that are nowhere
     };
     const QString notFoundNote =
         "Previews still work. Run needs Homebrew tools, and Quorvelle never installs "
@@ -68,6 +69,25 @@ TEST(WelcomeHomebrewCard, FoundWinsThenNotFoundThenLooking) {
         {false, false, State::looking, "Checking for Homebrew…", asksFirst, true, true},
         {false, true, State::systemTools, "Tools found on this computer", systemNote, true, false},
         {false, true, State::systemTools, "Tools found on this computer", systemNote, true, true},
+        {false,
+         true,
+         State::someSystemTools,
+         "Some tools are missing",
+         "Quorvelle uses the tools installed on this computer, but gifski isn't installed. Tool Setup shows "
+         "how to get it.",
+         true,
+         true,
+         {"gifski"}},
+        {false,
+         true,
+         State::someSystemTools,
+         "Some tools are missing",
+         "Quorvelle uses the tools installed on this computer, but MozJPEG, oxipng, and gifski aren't "
+         "installed. Tool Setup shows how to get them.",
+         true,
+         false,
+         {"MozJPEG", "oxipng", "gifski"}},
+        {true, true, State::found, "Homebrew found", asksFirst, true, false, {"gifski"}},
         {false, true, State::systemMissing, "No tools installed yet",
          "Previews still work. Tool Setup shows how to install the tools with this system's package manager; "
          "Quorvelle never installs anything itself.",
@@ -76,7 +96,7 @@ TEST(WelcomeHomebrewCard, FoundWinsThenNotFoundThenLooking) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title.toStdString());
         const WelcomeHomebrewCard card =
-            WelcomeHomebrewCard::of(c.hasHomebrew, c.checked, c.systemTools, c.systemInstalls);
+            WelcomeHomebrewCard::of(c.hasHomebrew, c.checked, c.systemTools, c.systemInstalls, c.missing);
         EXPECT_EQ(card.state, c.state);
         EXPECT_EQ(card.title, c.title);
         EXPECT_EQ(card.note, c.note);
@@ -176,29 +196,65 @@ TEST_F(OnboardingViewTest, WithoutHomebrewTheCardLooksThenSaysItWasNotFound) {
     expectWholeTexts(sheet); // the longer note made the sheet taller
 }
 
+// Without Homebrew the card speaks of the system's tools: green once every tool is there (Debian's own
+// and the ones that come with Quorvelle, as the package installs them), the warning naming the missing
+// ones while any is.
 TEST_F(OnboardingViewTest, WithTheSystemsToolsTheCardAndThePromiseSaySoInsteadOfAskingForHomebrew) {
-    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"qpdf"});
-    AppStateEnvironment environment;
-    environment.defaults = test::freshDefaults();
-    environment.systemToolSearch = test::systemSearchWith({"qpdf"});
-    AppState state(std::move(environment));
-    OnboardingView sheet(state);
-    sheet.show();
-    EXPECT_EQ(text(sheet, "homebrewTitle"), "Checking for Homebrew…");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.toolState().toolsChecked(); }, 20000));
-    EXPECT_EQ(text(sheet, "homebrewTitle"), "Tools found on this computer");
-    EXPECT_EQ(text(sheet, "homebrewNote"), "Quorvelle uses the tools installed on this computer. Tool Setup "
-                                           "lists them and shows how to get any that are missing.");
-    ASSERT_NE(mark(sheet), nullptr);
-    EXPECT_EQ(mark(sheet)->symbolName(), "checkmark.circle.fill");
-    EXPECT_EQ(mark(sheet)->tone(), ui::Tone::completed);
-    auto* local = sheet.findChild<QWidget*>("promiseLocal");
-    EXPECT_EQ(local->findChild<QLabel*>("promiseText")->text(),
-              "Files are processed by tools installed on this computer.");
-    EXPECT_EQ(local->accessibleName(),
-              "Nothing is uploaded. Files are processed by tools installed on this computer.");
-    EXPECT_TRUE(sheet.findChild<QPushButton*>("welcomeToolSetup")->isVisible());
-    expectWholeTexts(sheet);
+    const QStringList debianTools{"convert-im6.q16", "exiftool", "jpegoptim", "qpdf",
+                                  "pdftotext",       "ffmpeg",   "cjxl",      "djxl"};
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS(debianTools);
+    const QString installed = test::makeInstalledLayout();
+    ASSERT_FALSE(installed.isEmpty());
+    const struct {
+        const char* name;
+        QStringList tools;
+        bool withPackage; // the tools that come with Quorvelle beside the program
+        const char* title;
+        QString note;
+        const char* symbol;
+        ui::Tone tone;
+    } cases[] = {
+        {"every tool", debianTools, true, "Tools found on this computer",
+         "Quorvelle uses the tools installed on this computer. Tool Setup lists them and shows how to get "
+         "any that are missing.",
+         "checkmark.circle.fill", ui::Tone::completed},
+        {"only qpdf",
+         {"qpdf"},
+         false,
+         "Some tools are missing",
+         "Quorvelle uses the tools installed on this computer, but ImageMagick, ExifTool, jpegoptim, oxipng, "
+         "MozJPEG, Poppler, FFmpeg, JPEG XL, and gifski aren't installed. Tool Setup shows how to get them.",
+         "exclamationmark.circle.fill",
+         ui::Tone::warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppStateEnvironment environment;
+        environment.defaults = test::freshDefaults();
+        environment.systemToolSearch = test::systemSearchWith(c.tools);
+        if (c.withPackage)
+            environment.systemToolSearch.bundledFolder = SystemToolSearch::bundledFolderOf(installed);
+        AppState state(std::move(environment));
+        auto window = showWindow(state);
+        OnboardingView* sheet = shownSheet(*window);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state.toolState().toolsChecked(); }, 20000));
+        EXPECT_EQ(text(*sheet, "homebrewTitle"), c.title);
+        EXPECT_EQ(text(*sheet, "homebrewNote"), c.note);
+        ASSERT_NE(mark(*sheet), nullptr);
+        EXPECT_EQ(mark(*sheet)->symbolName(), c.symbol);
+        EXPECT_EQ(mark(*sheet)->tone(), c.tone);
+        EXPECT_EQ(sheet->findChild<QWidget*>("homebrewWords")->accessibleName(),
+                  text(*sheet, "homebrewTitle") + ". " + text(*sheet, "homebrewNote"));
+        auto* local = sheet->findChild<QWidget*>("promiseLocal");
+        EXPECT_EQ(local->findChild<QLabel*>("promiseText")->text(),
+                  "Files are processed by tools installed on this computer.");
+        EXPECT_EQ(local->accessibleName(),
+                  "Nothing is uploaded. Files are processed by tools installed on this computer.");
+        EXPECT_TRUE(sheet->findChild<QPushButton*>("welcomeToolSetup")->isVisible());
+        expectWholeTexts(*sheet);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+    }
 }
 
 TEST_F(OnboardingViewTest, WithHomebrewTheCardEndsFound) {
