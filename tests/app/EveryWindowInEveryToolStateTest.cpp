@@ -164,7 +164,7 @@ protected:
         environment.recipeFolder = test::makeTempFolder() / "Recipes";
         environment.homebrewCandidates = {sandbox ? sandbox->brewPath()
                                                   : test::toQString(test::makeTempFolder() / "bin" / "brew")};
-        environment.systemToolSearch = {{systemFolder}, {}, osRelease};
+        environment.systemToolSearch = {{systemFolder}, {}, osRelease, {}};
         app = std::make_unique<QuorvelleApp>(std::move(environment), services.services());
         state().settings().setReduceEnergyUse(true);
         app->start({});
