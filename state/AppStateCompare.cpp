@@ -83,6 +83,7 @@ std::set<ToolID> AppState::readyTools() const {
 
 void AppState::showSelectionInComparison() {
     m_comparePreview->show(selectedPlannedFile(), readyTools(), comparePreviewHold(),
+                           !m_toolState->installsThroughSystem(),
                            [this](const PlannedFile& file) { return makeTrialEngine(file); });
 }
 

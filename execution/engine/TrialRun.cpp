@@ -13,15 +13,20 @@
 
 namespace quorvelle {
 
-QString TrialRun::message(const Unavailable& unavailable) {
+QString TrialRun::message(const Unavailable& unavailable, bool runInstallsTools) {
     if (const auto* noOutput = std::get_if<NoOutput>(&unavailable))
         return noOutput->reason;
     if (const auto* needsTools = std::get_if<NeedsTools>(&unavailable)) {
         QStringList names;
         for (ToolID tool : needsTools->tools)
             names << definition(tool).displayName;
-        return QLocale().createSeparatedList(names) +
-               QStringLiteral(" isn't installed yet. Run installs it.");
+        const QString list = QLocale().createSeparatedList(names);
+        const bool one = names.size() == 1;
+        if (!runInstallsTools)
+            return list + (one ? QStringLiteral(" isn't installed. Tool Setup shows how to get it.")
+                               : QStringLiteral(" aren't installed. Tool Setup shows how to get them."));
+        return list + (one ? QStringLiteral(" isn't installed yet. Run installs it.")
+                           : QStringLiteral(" aren't installed yet. Run installs them."));
     }
     if (std::holds_alternative<NotAnImage>(unavailable))
         return QStringLiteral("The preview shows images for now.");

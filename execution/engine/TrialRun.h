@@ -37,8 +37,9 @@ struct Unchanged {
 };
 using Unavailable = std::variant<NoOutput, NeedsTools, NotAnImage, Unchanged>;
 
-// The sentence the comparison window shows instead of an after image.
-QString message(const Unavailable& unavailable);
+// The sentence the comparison window shows instead of an after image. `runInstallsTools`: a run
+// installs missing tools through Homebrew; otherwise the user gets them as Tool Setup shows.
+QString message(const Unavailable& unavailable, bool runInstallsTools);
 
 // What a trial produced.
 struct Result {

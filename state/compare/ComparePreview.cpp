@@ -23,8 +23,8 @@ namespace {
 const QString middleDot = QStringLiteral(" \u00B7 ");
 const QString times = QStringLiteral("\u00D7");
 
-ComparePreview::Phase unavailablePhase(const TrialRun::Unavailable& reason) {
-    const QString message = TrialRun::message(reason);
+ComparePreview::Phase unavailablePhase(const TrialRun::Unavailable& reason, bool runInstallsTools) {
+    const QString message = TrialRun::message(reason, runInstallsTools);
     if (std::holds_alternative<TrialRun::NoOutput>(reason))
         return ComparePreview::Phase::unavailable(QStringLiteral("Nothing to Compare"), message);
     if (std::holds_alternative<TrialRun::NeedsTools>(reason))
@@ -116,7 +116,7 @@ void ComparePreview::setPan(QSizeF pan) {
 }
 
 void ComparePreview::show(const std::optional<PlannedFile>& file, const std::set<ToolID>& readyTools,
-                          std::optional<Hold> hold, const EngineFactory& makeEngine) {
+                          std::optional<Hold> hold, bool runInstallsTools, const EngineFactory& makeEngine) {
     if (!file) {
         if (!m_shown && m_phase == Phase::noSelection())
             return;
@@ -133,7 +133,8 @@ void ComparePreview::show(const std::optional<PlannedFile>& file, const std::set
     const InputFile& input = file->input;
     setTitle(input.displayName + QStringLiteral(" \u2192 ") +
              (file->resolvedFileName ? displayTextOfKey(*file->resolvedFileName) : input.displayName));
-    Request request{Source{input, file->steps}, TrialRun::unavailability(*file, readyTools), hold};
+    Request request{Source{input, file->steps}, TrialRun::unavailability(*file, readyTools), hold,
+                    runInstallsTools};
     if (m_shown == request)
         return;
     const bool sameFile = m_shown && m_shown->source.input.id == input.id;
@@ -149,7 +150,7 @@ void ComparePreview::show(const std::optional<PlannedFile>& file, const std::set
     if (request.reason) {
         clearResult();
         setUpdating(false);
-        setPhase(unavailablePhase(*request.reason));
+        setPhase(unavailablePhase(*request.reason, runInstallsTools));
         return;
     }
     const bool valid = !m_result.isNull() && m_resultSource == request.source;

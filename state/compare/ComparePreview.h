@@ -83,9 +83,9 @@ public:
 
     // The window's request, made when it opens and whenever one of these changes: the selected file's
     // planned row, the tools that are ready, what holds the comparison back, and how to build the
-    // trial's engine.
+    // trial's engine. `runInstallsTools`: missing tools come through Homebrew when the file is run.
     void show(const std::optional<PlannedFile>& file, const std::set<ToolID>& readyTools,
-              std::optional<Hold> hold, const EngineFactory& makeEngine);
+              std::optional<Hold> hold, bool runInstallsTools, const EngineFactory& makeEngine);
     // The window closed: the trial under way is ended and the work root removed.
     void stop();
     // Forgets the result side (never a folder).
@@ -126,6 +126,7 @@ private:
         Source source;
         std::optional<TrialRun::Unavailable> reason;
         std::optional<Hold> hold;
+        bool runInstallsTools = true;
         friend bool operator==(const Request&, const Request&) = default;
     };
     // One trial run, from its start until it has ended or, once replaced, until its work in hand ends.

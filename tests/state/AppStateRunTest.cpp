@@ -3,6 +3,7 @@
 #include "core/text/PathNames.h"
 #include "recipes/OpenedRecipe.h"
 #include "recipes/Recipe.h"
+#include "state/compare/ComparePreview.h"
 #include "state/run/RunState.h"
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
@@ -216,6 +217,13 @@ TEST_F(AppStateRun, WithoutHomebrewNamesTheMissingToolsAndTheDistributionsComman
     queueAndPreview(*state, {}, {{convertStep(OutputImageFormat::jpeg)}});
     const PlannedFile planned = state->previewState().plan().files.at(0);
     EXPECT_FALSE(state->makeTrialEngine(planned).toolsFromHomebrew);
+    // The comparison does not promise that Run installs it.
+    state->fileQueue().setSelection({planned.id()});
+    state->showSelectionInComparison();
+    EXPECT_EQ(state->comparePreview().phase(),
+              ComparePreview::Phase::unavailable(
+                  "Tool Not Installed", "ImageMagick isn't installed. Tool Setup shows how to get it."));
+    state->comparePreview().stop();
 }
 
 // On the system route the run's engine names a missing tool as the tool.

@@ -133,7 +133,8 @@ CompareWindow::CompareWindow(AppState& appState, QWidget* parent)
 }
 
 CompareWindow::Request CompareWindow::request() const {
-    return {m_appState.selectedPlannedFile(), m_appState.readyTools(), m_appState.comparePreviewHold()};
+    return {m_appState.selectedPlannedFile(), m_appState.readyTools(), m_appState.comparePreviewHold(),
+            !m_appState.toolState().installsThroughSystem()};
 }
 
 QString CompareWindow::subtitle() const {
@@ -156,7 +157,7 @@ void CompareWindow::sendRequest() {
     if (m_sent == next)
         return;
     m_sent = next;
-    m_preview.show(next.file, next.readyTools, next.hold,
+    m_preview.show(next.file, next.readyTools, next.hold, next.runInstallsTools,
                    [this](const PlannedFile& file) { return m_appState.makeTrialEngine(file); });
     Q_EMIT requestSent();
 }

@@ -42,6 +42,7 @@ public:
         std::optional<PlannedFile> file;
         std::set<ToolID> readyTools;
         std::optional<ComparePreview::Hold> hold;
+        bool runInstallsTools = true;
 
         friend bool operator==(const Request&, const Request&) = default;
     };

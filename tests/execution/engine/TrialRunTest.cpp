@@ -15,22 +15,28 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(TrialRun, UnavailableMessages) {
+    // Through Homebrew a run installs what is missing; from the system the user gets it.
     const struct {
         TrialRun::Unavailable unavailable;
+        bool runInstallsTools;
         QString expected;
     } cases[] = {
-        {TrialRun::NoOutput{"Resize Image skips this file."}, "Resize Image skips this file."},
-        {TrialRun::NeedsTools{{ToolID::mozJPEG}}, "MozJPEG isn't installed yet. Run installs it."},
-        {TrialRun::NeedsTools{{ToolID::imageMagick, ToolID::mozJPEG}},
-         "ImageMagick and MozJPEG isn't installed yet. Run installs it."},
-        {TrialRun::NeedsTools{{ToolID::exifTool, ToolID::imageMagick, ToolID::oxiPng}},
-         "ExifTool, ImageMagick, and oxipng isn't installed yet. Run installs it."},
-        {TrialRun::NotAnImage{}, "The preview shows images for now."},
-        {TrialRun::Unchanged{}, "No step changes this file."},
+        {TrialRun::NoOutput{"Resize Image skips this file."}, true, "Resize Image skips this file."},
+        {TrialRun::NeedsTools{{ToolID::mozJPEG}}, true, "MozJPEG isn't installed yet. Run installs it."},
+        {TrialRun::NeedsTools{{ToolID::imageMagick, ToolID::mozJPEG}}, true,
+         "ImageMagick and MozJPEG aren't installed yet. Run installs them."},
+        {TrialRun::NeedsTools{{ToolID::exifTool, ToolID::imageMagick, ToolID::oxiPng}}, true,
+         "ExifTool, ImageMagick, and oxipng aren't installed yet. Run installs them."},
+        {TrialRun::NeedsTools{{ToolID::mozJPEG}}, false,
+         "MozJPEG isn't installed. Tool Setup shows how to get it."},
+        {TrialRun::NeedsTools{{ToolID::imageMagick, ToolID::mozJPEG}}, false,
+         "ImageMagick and MozJPEG aren't installed. Tool Setup shows how to get them."},
+        {TrialRun::NotAnImage{}, false, "The preview shows images for now."},
+        {TrialRun::Unchanged{}, true, "No step changes this file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
-        EXPECT_EQ(TrialRun::message(c.unavailable), c.expected);
+        EXPECT_EQ(TrialRun::message(c.unavailable, c.runInstallsTools), c.expected);
     }
 }
 

@@ -81,7 +81,7 @@ protected:
 
     void show(ComparePreview& preview, const std::optional<PlannedFile>& file,
               std::optional<ComparePreview::Hold> hold = std::nullopt) {
-        preview.show(file, readyTools, hold, makeEngine);
+        preview.show(file, readyTools, hold, true, makeEngine);
     }
 
     static void waitUntilSettled(const ComparePreview& preview) {
@@ -236,31 +236,41 @@ TEST_F(ComparePreviewTest, SaysWhyAFileCannotBeCompared) {
         PlannedFile file;
         std::set<ToolID> ready;
         std::optional<ComparePreview::Hold> hold;
+        bool runInstallsTools;
         const char* title;
         const char* message;
     } cases[] = {
         {"a PDF, even during a run", planned(pdf, {step("compress-pdf", QByteArray("{}"))}), readyTools,
-         ComparePreview::Hold::running, "Not an Image", "The preview shows images for now."},
+         ComparePreview::Hold::running, true, "Not an Image", "The preview shows images for now."},
         {"only a rename", planned(jpeg, {step("rename", rename.encodedData())}), readyTools, std::nullopt,
-         "Nothing Changes", "No step changes this file."},
+         true, "Nothing Changes", "No step changes this file."},
         {"a tool missing",
          planned(jpeg, {convertTo(OutputImageFormat::png)}),
          {},
          std::nullopt,
+         true,
          "Tool Not Installed",
          "ImageMagick isn't installed yet. Run installs it."},
-        {"no step", planned(jpeg, {}), readyTools, std::nullopt, "Nothing to Compare",
+        {"a tool missing from the system",
+         planned(jpeg, {convertTo(OutputImageFormat::png)}),
+         {},
+         std::nullopt,
+         false,
+         "Tool Not Installed",
+         "ImageMagick isn't installed. Tool Setup shows how to get it."},
+        {"no step", planned(jpeg, {}), readyTools, std::nullopt, true, "Nothing to Compare",
          "No step runs on this file."},
         {"a run without a result", planned(jpeg, {convertTo(OutputImageFormat::png)}), readyTools,
-         ComparePreview::Hold::running, "Run in Progress", "The preview comes back when the run finishes."},
+         ComparePreview::Hold::running, true, "Run in Progress",
+         "The preview comes back when the run finishes."},
         {"a tool change without a result", planned(jpeg, {convertTo(OutputImageFormat::png)}), readyTools,
-         ComparePreview::Hold::changingTools, "Waiting for Homebrew",
+         ComparePreview::Hold::changingTools, true, "Waiting for Homebrew",
          "The preview comes back when Homebrew finishes."},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         ComparePreview preview({}, temporary);
-        preview.show(row.file, row.ready, row.hold, makeEngine);
+        preview.show(row.file, row.ready, row.hold, row.runInstallsTools, makeEngine);
         EXPECT_EQ(preview.phase(), ComparePreview::Phase::unavailable(row.title, row.message));
         EXPECT_FALSE(preview.isUpdating());
     }

@@ -53,8 +53,9 @@ inline ActionInstance convertTo(OutputImageFormat format) {
 // as the program declares it.
 class CompareWorld {
 public:
-    explicit CompareWorld(const BrewSandbox* sandbox = nullptr) {
+    explicit CompareWorld(const BrewSandbox* sandbox = nullptr, SystemToolSearch systemSearch = {}) {
         AppStateEnvironment environment;
+        environment.systemToolSearch = std::move(systemSearch);
         environment.defaults = freshDefaults();
         environment.timings.previewPause = std::chrono::milliseconds(10);
         environment.timings.comparisonPause = std::chrono::milliseconds(10);

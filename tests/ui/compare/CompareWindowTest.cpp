@@ -1,6 +1,7 @@
 #include "ui/compare/CompareWindow.h"
 
 #include "CompareTesting.h"
+#include "SystemToolFixtures.h"
 #include "state/run/RunState.h"
 #include "state/settings/AppSettings.h"
 #include "state/tools/ToolInstallFlow.h"
@@ -119,6 +120,18 @@ TEST(CompareWindow, ShowsTheTrialRunsResultBesideTheSourceAndFollowsAStepChange)
     EXPECT_EQ(world.preview().result().size(), QSize(16, 12));
     EXPECT_TRUE(phases.empty()) << "ready throughout";
     EXPECT_TRUE(world.preview().resultSummary().startsWith(QStringLiteral("WebP \u00B7 16\u00D712")));
+}
+
+// Without Homebrew on a known system a run installs nothing, so the window does not say it will.
+TEST(CompareWindow, OnTheSystemRouteAMissingToolIsNotPromisedToTheRun) {
+    CompareWorld world(nullptr, systemSearchWith({}));
+    world.queue({"a.jpg"}, halfSizeWebP);
+    ui::CompareWindow& window = world.open();
+    EXPECT_TRUE(pressKey(window, Qt::Key_Right));
+    ASSERT_SOON(world.preview().phase().kind == Kind::unavailable);
+    EXPECT_EQ(window.emptyState()->title(), QStringLiteral("Tool Not Installed"));
+    EXPECT_EQ(window.emptyState()->description(),
+              QStringLiteral("ImageMagick isn't installed. Tool Setup shows how to get it."));
 }
 
 TEST(CompareWindow, ArrowsMoveTheSelectionAndSpaceOrEscapeClose) {
