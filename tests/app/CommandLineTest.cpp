@@ -65,6 +65,13 @@ TEST(CommandLine, TheProgramWithoutADisplayAnswersOrSaysSo) {
         {"version", {"--version"}, {}, 0, QStringLiteral("Quorvelle " QUORVELLE_VERSION "\n"), {}},
         {"a launch", {}, {}, 2, {}, noDisplay},
         {"a launch with files", {"a.jpg", "b.png"}, {}, 2, {}, noDisplay},
+        // Qt's own option names a platform that needs no display: the launch goes on to the arguments.
+        {"Qt's platform option",
+         {"-platform", "offscreen", "--bogus"},
+         {},
+         2,
+         {},
+         QStringLiteral("Unknown option: --bogus\n\n") + usageText()},
         {"a display that is not there",
          {},
          ":987654",
