@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace quorvelle;
 
@@ -16,26 +17,69 @@ void print(FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+// argv's bytes as they are, so a file name that is not UTF-8 reaches the queue intact.
+QStringList argumentTexts(int argc, char** argv) {
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments << keyText(std::filesystem::path(argv[index]));
+    return arguments;
+}
+
+// Whether Qt has a platform to open windows on: a display, or one named through Qt's own setting or
+// its -platform option.
+bool platformNamed(const QStringList& arguments) {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
+            return true;
+    }
+    return false;
+}
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt aborts when no platform plugin can open the display it was given; while QApplication is made
+// that ends the program with a sentence instead of an abort and a core dump.
+void endWhenNoPlatformStarts(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        qtHandler(type, context, message);
+        return;
+    }
+    print(stderr, QStringLiteral("quorvelle: the display could not be opened to show Quorvelle on.\n"));
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the GUI starts, so they work without a display.
+    const QStringList givenArguments = argumentTexts(argc, argv);
+    if (const std::optional<CommandLineAnswer> answer = commandLineAnswer(givenArguments)) {
+        print(stdout, answer->kind == CommandLineAnswer::Kind::usage
+                          ? usageText()
+                          : QStringLiteral("Quorvelle %1\n").arg(QStringLiteral(QUORVELLE_VERSION)));
+        return 0;
+    }
+    if (!platformNamed(givenArguments)) {
+        print(stderr, QStringLiteral("quorvelle: there is no display to show Quorvelle on (neither DISPLAY "
+                                     "nor WAYLAND_DISPLAY is set).\n"));
+        return 2;
+    }
+
+    qtHandler = qInstallMessageHandler(endWhenNoPlatformStarts);
     QApplication application(argc, argv); // takes Qt's own options out of argv
+    qInstallMessageHandler(qtHandler);
     QApplication::setApplicationName(QStringLiteral("Quorvelle"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVELLE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.harvik.quorvelle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/com.harvik.quorvelle.svg")));
 
-    // argv's bytes as they are, so a file name that is not UTF-8 reaches the queue intact.
-    QStringList arguments;
-    for (int index = 1; index < argc; ++index)
-        arguments << keyText(std::filesystem::path(argv[index]));
-
-    if (const std::optional<CommandLineAnswer> answer = commandLineAnswer(arguments)) {
-        print(stdout, answer->kind == CommandLineAnswer::Kind::usage
-                          ? usageText()
-                          : QStringLiteral("Quorvelle %1\n").arg(QApplication::applicationVersion()));
-        return 0;
-    }
+    const QStringList arguments = argumentTexts(argc, argv);
     const auto request = parseCommandLine(arguments, QDir::currentPath());
     if (!request) {
         print(stderr, request.error() + QStringLiteral("\n\n") + usageText());

@@ -188,7 +188,9 @@ void LibraryPresenter::saveWindowGeometry() {
 }
 
 bool LibraryPresenter::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_appState)
+    // The type first: a view being taken apart still sends events (its parts leaving it) and is no
+    // longer a LibraryPopover, so its pointer is read only for the Show and Hide it sends while whole.
+    if (!m_appState || (event->type() != QEvent::Hide && event->type() != QEvent::Show))
         return QObject::eventFilter(watched, event);
     if (watched == m_popover && event->type() == QEvent::Hide) {
         // The popover closing, whichever way, lets go of the tab that asked for it.

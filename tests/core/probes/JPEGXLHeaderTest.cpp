@@ -20,7 +20,7 @@ public:
         for (int k = 0; k < count; ++k) {
             if (m_bitCount % 8 == 0)
                 m_bytes.append('\0');
-            if ((value >> k) & 1U)
+            if (k < 64 && ((value >> k) & 1U)) // longer runs are zeros past the value's bits
                 m_bytes[m_bytes.size() - 1] = static_cast<char>(m_bytes.back() | (1 << (m_bitCount % 8)));
             ++m_bitCount;
         }
