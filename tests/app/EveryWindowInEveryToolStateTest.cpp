@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -324,7 +325,8 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
     const auto closesWithButton = [](const char* name) {
         return [name](QWidget& shownWindow) {
             click(child(shownWindow, name));
-            return QTest::qWaitFor([&] { return !shownWindow.isVisible(); }, 5000);
+            return QTest::qWaitFor(
+                [&, gone = QPointer<QWidget>(&shownWindow)] { return (!gone || !gone->isVisible()); }, 5000);
         };
     };
     const auto closesWindow = [](QWidget& shownWindow) {
@@ -378,7 +380,7 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
          },
          [&](QWidget& popup) {
              QTest::keyClick(&popup, Qt::Key_Escape);
-             return waitFor([&] { return !popup.isVisible(); });
+             return waitFor([&, gone = QPointer<QWidget>(&popup)] { return (!gone || !gone->isVisible()); });
          }},
         {"the Library window with Ctrl+Shift+L",
          [&]() -> QWidget* {
@@ -394,7 +396,8 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
          },
          [&](QWidget& libraryWindow) {
              pressIn(libraryWindow, Qt::CTRL | Qt::SHIFT | Qt::Key_L);
-             return waitFor([&] { return !libraryWindow.isVisible(); });
+             return waitFor(
+                 [&, gone = QPointer<QWidget>(&libraryWindow)] { return (!gone || !gone->isVisible()); });
          }},
         {"the save sheet with Ctrl+Shift+S, saving a Recipe",
          [&]() -> QWidget* {
@@ -408,7 +411,9 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
          },
          [&](QWidget& sheet) {
              click(child(sheet, "save"));
-             return waitFor([&] { return !sheet.isVisible() && state().recipeState().loadedRecipe(); });
+             return waitFor([&, gone = QPointer<QWidget>(&sheet)] {
+                 return (!gone || !gone->isVisible()) && state().recipeState().loadedRecipe();
+             });
          }},
         {"the Recipe manager from the File menu",
          [&]() -> QWidget* {
@@ -449,7 +454,8 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
          {},
          [&](QWidget& comparison) {
              pressIn(comparison, Qt::CTRL | Qt::Key_Y);
-             return waitFor([&] { return !comparison.isVisible(); });
+             return waitFor(
+                 [&, gone = QPointer<QWidget>(&comparison)] { return (!gone || !gone->isVisible()); });
          }},
         {"Diagnostics from the application menu, with its report copied and saved",
          [&]() -> QWidget* {
@@ -549,8 +555,9 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
              if (!GetParam().runQuestion)
                  return true;
              click(child(question, "cancel"));
-             return waitFor([&] { return !question.isVisible(); }) && !installFlow.request() &&
-                    state().runState().phase().is(RunState::Phase::Kind::idle);
+             return waitFor(
+                        [&, gone = QPointer<QWidget>(&question)] { return (!gone || !gone->isVisible()); }) &&
+                    !installFlow.request() && state().runState().phase().is(RunState::Phase::Kind::idle);
          }},
         {"the run question of a Rename step, whatever the tools",
          [&]() -> QWidget* {
@@ -588,7 +595,8 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
          {},
          [&](QWidget& question) {
              click(child(question, "keepRunning"));
-             return waitFor([&] { return !question.isVisible(); }) &&
+             return waitFor(
+                        [&, gone = QPointer<QWidget>(&question)] { return (!gone || !gone->isVisible()); }) &&
                     waitFor([&] { return state().runState().phase().is(RunState::Phase::Kind::finished); }) &&
                     window->isVisible();
          }},

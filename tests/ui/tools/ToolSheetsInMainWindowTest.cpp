@@ -4,6 +4,7 @@
 #include "core/steps/StripMetadataStep.h"
 #include "state/AppState.h"
 #include "state/files/FileQueueState.h"
+#include "state/run/RunReadiness.h"
 #include "state/run/RunState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
@@ -80,6 +81,8 @@ TEST(ToolSheetsInMainWindow, ARunThatOnlyMissesMozJPEGInstallsItAndThenRuns) {
     ASSERT_SOON(state->previewState().plan().outputFileCount() == 1 &&
                 state->previewState().plan().requiredTools() ==
                     (std::set<ToolID>{ToolID::imageMagick, ToolID::mozJPEG}));
+    // Run does nothing while the readiness is still busy (the preview or the tool check under way).
+    ASSERT_SOON(state->runBlocker() && state->runBlocker()->kind == RunBlocker::Kind::needsTools);
 
     // Cancel: nothing installed, nothing left to ask about.
     state->requestRun();
