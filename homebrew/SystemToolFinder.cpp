@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace quorvelle {
@@ -75,8 +78,9 @@ std::optional<QString> identifiedVersion(ToolID tool, const QString& executableN
     return match.captured(1);
 }
 
-SystemToolFinder::SystemToolFinder(std::shared_ptr<ProcessRunning> runner, SystemToolSearch search)
-    : m_runner(std::move(runner)), m_search(std::move(search)) {}
+SystemToolFinder::SystemToolFinder(std::shared_ptr<ProcessRunning> runner, SystemToolSearch search,
+                                   std::chrono::milliseconds versionTimeLimit)
+    : m_runner(std::move(runner)), m_search(std::move(search)), m_versionTimeLimit(versionTimeLimit) {}
 
 std::optional<QString> SystemToolFinder::versionOf(ToolID tool, const QString& executable,
                                                    std::stop_token stop) const {
@@ -84,8 +88,18 @@ std::optional<QString> SystemToolFinder::versionOf(ToolID tool, const QString& e
         return std::nullopt;
     const QString name = QFileInfo(executable).fileName();
     const QStringList arguments{QString::fromLatin1(candidateOf(tool, name).versionArgument)};
-    const auto result =
-        m_runner->run({executable, arguments, ToolInvocation::defaultEnvironment(), std::nullopt}, stop);
+    // Ended by the caller's stop or once the time limit has passed, whichever comes first.
+    std::stop_source ended;
+    const std::stop_callback forward(stop, [&ended] { ended.request_stop(); });
+    const std::jthread timer([&ended, limit = m_versionTimeLimit](std::stop_token answered) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        if (!wake.wait_for(lock, answered, limit, [] { return false; }) && !answered.stop_requested())
+            ended.request_stop();
+    });
+    const auto result = m_runner->run(
+        {executable, arguments, ToolInvocation::defaultEnvironment(), std::nullopt}, ended.get_token());
     // The exit status is not looked at: some builds end their version answer with a status of their own.
     if (!result || result->terminationReason != ProcessTermination::exited)
         return std::nullopt;

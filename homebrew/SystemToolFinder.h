@@ -5,6 +5,7 @@
 #include "homebrew/SystemToolSearch.h"
 
 #include <QString>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,10 +25,15 @@ std::optional<QString> identifiedVersion(ToolID tool, const QString& executableN
 // absolute paths of folders this user may read); a candidate counts only when it runs, by its
 // absolute path with the tools' fixed environment, and identifies itself through its version
 // command. ImageMagick is `magick`, else version 6's `convert-im6.q16`, else `convert`; JPEG XL needs
-// `cjxl` and `djxl` in one folder. Blocking, with a stop token: call it off the GUI thread.
+// `cjxl` and `djxl` in one folder. Blocking, with a stop token: call it off the GUI thread. A
+// candidate whose version command has not answered within `versionTimeLimit` is ended and does not
+// count, so one that hangs cannot keep the tool check from finishing.
 class SystemToolFinder {
 public:
-    SystemToolFinder(std::shared_ptr<ProcessRunning> runner, SystemToolSearch search);
+    static constexpr std::chrono::milliseconds defaultVersionTimeLimit{15000};
+
+    SystemToolFinder(std::shared_ptr<ProcessRunning> runner, SystemToolSearch search,
+                     std::chrono::milliseconds versionTimeLimit = defaultVersionTimeLimit);
 
     // The first candidate that identifies itself, as a ready status with its executable and version:
     // source system from the system's folders, else source bundled from the bundled folder, searched
@@ -46,6 +52,7 @@ private:
 
     const std::shared_ptr<ProcessRunning> m_runner;
     const SystemToolSearch m_search;
+    const std::chrono::milliseconds m_versionTimeLimit;
 };
 
 } // namespace quorvelle

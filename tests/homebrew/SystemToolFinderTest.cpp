@@ -158,6 +158,24 @@ TEST(SystemToolFinder, RefusesACjpegThatIsNotMozJPEG) {
     EXPECT_EQ(counting->runs, static_cast<int>(folders.size())); // each candidate was asked
 }
 
+// A candidate whose version command never answers is ended at the time limit and does not count; the
+// search goes on to the next folder.
+TEST(SystemToolFinder, ACandidateThatHangsIsEndedAndTheSearchGoesOn) {
+    REQUIRE_EXECUTABLE(QString("/usr/bin/qpdf"));
+    const fs::path folder = makeTempFolder() / "hangs";
+    fs::create_directories(folder);
+    writeScript(folder / "qpdf", "exec sleep 600\n");
+    const auto started = std::chrono::steady_clock::now();
+    const auto found =
+        SystemToolFinder(std::make_shared<ProcessRunner>(), searchOf({folderOf(folder), "/usr/bin"}),
+                         std::chrono::milliseconds(300))
+            .find(ToolID::qpdf);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->executableURL, QString("/usr/bin/qpdf"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60))
+        << "not the script's 600 s";
+}
+
 // Folders are tried in order, every folder for one name before the next name: the first folder's
 // qpdf wins, and a `magick` anywhere comes before version 6's convert.
 TEST(SystemToolFinder, TriesTheFoldersInOrderAndMagickBeforeConvert) {
