@@ -25,6 +25,12 @@ trap cleanup EXIT
 fail() {
     echo "real-display-test: $*"
     [ -f "$scratch/program.log" ] && { echo "--- program output"; cat "$scratch/program.log"; }
+    # A program still running when a scenario gives up is stuck somewhere: where, thread by thread.
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null && command -v gdb >/dev/null; then
+        echo "--- the program's threads"
+        timeout 60 gdb -batch -nx -p "$app_pid" -ex "thread apply all bt 30" 2>&1 |
+            grep -E '^(Thread|#)' || true
+    fi
     exit 1
 }
 # Polls a condition (a command) every 0.1 s for at most $1 seconds.
@@ -52,6 +58,10 @@ export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch
        XDG_CACHE_HOME=$scratch/cache XDG_RUNTIME_DIR=$scratch/runtime TMPDIR=$scratch/tmp
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$TMPDIR"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A desktop session's bus would be here; none runs in a scenario, so Qt's bus connection fails at once.
+# Left unset, libdbus forks its autolaunch helper, and a child forked from the sanitizer build's
+# threads can hang before it runs, holding the program in its first menu bar for ever.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
 # The program's own log lines on its error output.
 export QT_LOGGING_RULES="com.harvik.Quorvelle.*.info=true"
 
