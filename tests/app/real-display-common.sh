@@ -28,7 +28,7 @@ fail() {
     # A program still running when a scenario gives up is stuck somewhere: where, thread by thread.
     if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null && command -v gdb >/dev/null; then
         echo "--- the program's threads"
-        timeout 60 gdb -batch -nx -p "$app_pid" -ex "thread apply all bt 30" 2>&1 |
+        timeout 30 gdb -batch -nx -p "$app_pid" -ex "thread apply all bt 30" 2>&1 |
             grep -E '^(Thread|#)' || true
     fi
     exit 1
