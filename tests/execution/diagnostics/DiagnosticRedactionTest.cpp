@@ -30,6 +30,10 @@ TEST(RedactForDiagnostics, RemovesNamesPathsAndUserFolders) {
         // ImageMagick quotes from a grave accent to an apostrophe.
         {"no images defined `/tmp/Quorvelle-1/artifact-1.png' @ error", "no images defined `<path>' @ error"},
         {"unable to open `photo.png'", "unable to open `<file>'"},
+        // Audio, video and documents too.
+        {"song.wav, b.mp3, c.m4a, d.aac, e.flac, f.ogg, g.opus", "<file>, <file>, <file>, <file>, <file>, "
+                                                                 "<file>, <file>"},
+        {"h.mov i.mkv j.avi k.webm l.pdf m.txt", "<file> <file> <file> <file> <file> <file>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(redactForDiagnostics(c.message, "/Users/ann"), c.stored) << c.message.toStdString();
@@ -80,6 +84,61 @@ TEST(RedactForDiagnostics, TheHandledNamesGoWholeBeforeThePatterns) {
     }());
     EXPECT_EQ(redactForDiagnostics("Missing: bad-\uFFFD\uFFFD-\uFFFD.jpg at /data", odd, "/home/ann"),
               "Missing: <file> at <path>");
+}
+
+// Tools print a name's control characters, direction overrides and stray bytes their own way: FFmpeg
+// as "?", others escaped or dropped. Each such form goes whole; a form no tool was known to use still
+// loses the name's longer printable runs.
+TEST(RedactForDiagnostics, TheNamesGoInTheFormsToolsPrintThemIn) {
+    struct Case {
+        std::string name;  // the file's bytes
+        QStringList shown; // as tools print it
+    };
+    const std::vector<Case> cases = {
+        {"tape\x02 hidden words.wav",
+         {"tape? hidden words.wav", "tape hidden words.wav", "tape\\x02 hidden words.wav",
+          "tape\\002 hidden words.wav", "tape\\u0002 hidden words.wav"}},
+        {"tab\tand\x1b[31m red.wav",
+         {"tab\tand?[31m red.wav", "tab\\tand\\x1b[31m red.wav", "tab\\011and\\033[31m red.wav",
+          "tab?and?[31m red.wav"}},
+        {"new\nline\x7f.wav", {"new?line?.wav", "new\\nline\\x7f.wav", "new\\012line\\177.wav"}},
+        {"\u202Eevil name.wav",
+         {"?evil name.wav", "evil name.wav", "\\xe2\\x80\\xaeevil name.wav", "\\u202eevil name.wav",
+          "\\342\\200\\256evil name.wav"}},
+        {"bad-\xff\xfe-\xe9.wav",
+         {"bad-?\?-?.wav", "bad--.wav", "bad-\\xff\\xfe-\\xe9.wav", "bad-\\377\\376-\\351.wav"}},
+    };
+    for (const Case& item : cases) {
+        const HandledNames handled = HandledNames::of([&] {
+            PlannedFile file;
+            file.input.sourceURL = "/home/ann/Music" / std::filesystem::path(item.name);
+            file.input.displayName = QString::fromUtf8(item.name);
+            return file;
+        }());
+        for (const QString& shown : item.shown) {
+            SCOPED_TRACE(shown.toStdString());
+            EXPECT_EQ(redactForDiagnostics("file:/home/ann/Music/" + shown + ": Invalid data", handled,
+                                           "/home/ann"),
+                      "file:<path>: Invalid data");
+            EXPECT_EQ(redactForDiagnostics("Arguments: -i " + shown + " -y", handled, "/home/ann"),
+                      "Arguments: -i <file> -y");
+        }
+    }
+
+    // Caret notation is in no table: what is left is shorter than six characters.
+    const HandledNames tape = HandledNames::of([] {
+        PlannedFile file;
+        file.input.sourceURL = "/home/ann/Music/tape\x02 hidden words.wav";
+        return file;
+    }());
+    EXPECT_EQ(
+        redactForDiagnostics("file:/home/ann/Music/tape^B hidden words.wav: Invalid", tape, "/home/ann"),
+        "file:<path>^B <file>: Invalid");
+    EXPECT_EQ(redactForDiagnostics("tape^B hidden words.wav", tape, "/home/ann"), "tape^B <file>");
+    // Quoted as a shell or Python quotes it.
+    EXPECT_EQ(redactForDiagnostics("Arguments: $'tape\\002 hidden words.wav' 'tape\\x02 hidden words.wav'",
+                                   tape, "/home/ann"),
+              "Arguments: $'<file>' '<file>'");
 }
 
 } // namespace

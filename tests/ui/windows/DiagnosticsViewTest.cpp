@@ -3,9 +3,13 @@
 #include "ScriptedServices.h"
 #include "SystemToolFixtures.h"
 #include "UiTesting.h"
+#include "core/steps/ConvertAudioParameters.h"
+#include "core/steps/ConvertAudioStep.h"
 #include "core/steps/OptimizeImageStep.h"
 #include "core/steps/ResizeParameters.h"
 #include "core/steps/ResizeStep.h"
+#include "core/steps/StripMetadataParameters.h"
+#include "core/steps/StripMetadataStep.h"
 #include "core/text/PathNames.h"
 #include "execution/process/ToolCatalog.h"
 #include "state/diagnostics/DiagnosticsLog.h"
@@ -288,70 +292,106 @@ TEST_F(DiagnosticsViewTest, ASelectionInTheErrorsSurvivesOtherChangesAndAHiddenV
     EXPECT_EQ(message->selectedText(), selected);
 }
 
+// Names that tools print each their own way: with quotes, white space, control characters (FFmpeg
+// prints most of them as "?"), a direction override, bytes that are not UTF-8, an extension the
+// patterns don't know (another type's, which the content overrules).
+std::vector<std::string> hostileNames(const std::string& extension, const std::string& unknownExtension) {
+    return {
+        "with space." + extension,
+        "tab\tname." + extension,
+        "new\nline." + extension,
+        "tape\x02 hidden words." + extension,
+        "esc\x1b[31m red\x7f." + extension,
+        "\u202Eoverride name." + extension,
+        "quote\"and'x." + extension,
+        "emoji 😀." + extension,
+        "$(touch x)." + extension,
+        "unknown to the patterns." + unknownExtension,
+        "back`tick." + extension,
+        "bad-\xff\xfe-\xe9." + extension,
+        std::string(251 - extension.size() - 1, 'n') + "." + extension,
+    };
+}
+
+// What must not show: each name, its stem, the start of it (as a cut would leave it) and its longer
+// printable runs, in every form a message can hold it in, and the folder's name.
+QStringList hostileSecrets(const std::vector<std::string>& names, const QString& folderName) {
+    QStringList secrets{folderName, "Photos"};
+    for (const std::string& name : names) {
+        const std::filesystem::path path(name);
+        for (const QString& text : {displayText(path), QString::fromUtf8(name), keyText(path)}) {
+            secrets << text << deletingPathExtension(text) << text.left(8);
+            for (const QString& run : deletingPathExtension(text).split(
+                     QRegularExpression("[\\x00-\\x1f\\x7f\\x{202E}\\x{FFFD}]")))
+                if (run.trimmed().size() >= 6)
+                    secrets << run.trimmed();
+        }
+    }
+    return secrets;
+}
+
+class HostileNamesTest : public DiagnosticsViewTest {
+protected:
+    // Runs the step over the names in a folder with a hostile name of its own, with `content` in each
+    // file when the plan is made and `runContent` when the run reads it; every file fails.
+    void runOverHostileNames(const std::vector<std::string>& names, const Pipeline& pipeline,
+                             const QByteArray& content, const QByteArray& runContent) {
+        const std::filesystem::path folder = test::makeTempFolder() / folderName.toStdString();
+        std::filesystem::create_directories(folder);
+        QStringList paths;
+        for (const std::string& name : names) {
+            std::ofstream(folder / name, std::ios::binary).write(content.constData(), content.size());
+            paths << keyText(folder / name);
+        }
+        state->pipelineState().setPipeline(pipeline);
+        state->addFiles(paths);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return state->previewState().plan().outputFileCount() == std::ssize(names); }, 20000));
+        ASSERT_EQ(state->runBlocker(), std::nullopt);
+        for (const std::string& name : names)
+            std::ofstream(folder / name, std::ios::binary | std::ios::trunc)
+                .write(runContent.constData(), runContent.size());
+        state->requestRun();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return state->runState().phase().is(RunState::Phase::Kind::finished); }, 60000));
+        ASSERT_EQ(state->runState().phase().summary.failed, std::ssize(names));
+    }
+    void expectNoSecret(const QString& text, const QStringList& secrets) {
+        for (const QString& secret : secrets)
+            EXPECT_FALSE(text.contains(secret)) << secret.toStdString() << " in\n" << text.toStdString();
+    }
+
+    const QString folderName = "Ann's \"Photos\" $(id)";
+};
+
 // Files with hostile names in a folder with one, each failing for real in ImageMagick 6: neither the
 // window nor the report holds any part of a name, and each entry reads as one.
-TEST_F(DiagnosticsViewTest, ARealFailureOfHostileNamesShowsNoNameAndReadsAsOneEntry) {
+TEST_F(HostileNamesTest, ARealFailureOfHostileNamesShowsNoNameAndReadsAsOneEntry) {
     QUORVELLE_REQUIRE_SYSTEM_TOOLS({"convert-im6.q16"});
     make({}, test::systemSearchWith({"convert-im6.q16"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 20000));
     state->settings().setConfirmRunsWithWarnings(false);
 
-    const QString folderName = "Ann's \"Photos\" $(id)";
-    const std::filesystem::path folder = test::makeTempFolder() / folderName.toStdString();
-    std::filesystem::create_directories(folder);
-    const std::vector<std::string> names = {
-        "with space.png",
-        "tab\tname.png",
-        "new\nline.png",
-        "quote\"and'x.png",
-        "emoji 😀.png",
-        "$(touch x).png",
-        "unknown to the patterns.jpe",
-        "back`tick.png",
-        "bad-\xff\xfe-\xe9.png",
-        std::string(247, 'n') + ".png", // 251 bytes
-    };
+    const std::vector<std::string> names = hostileNames("png", "jpe");
     // A PNG cut after its header: the preview reads its size, ImageMagick fails on the pixels.
     const QByteArray png = [] {
         QFile whole(test::toQString(test::makeImage(test::makeTempFolder() / "a.png", 64, 48)));
         EXPECT_TRUE(whole.open(QIODevice::ReadOnly));
         return whole.read(200);
     }();
-    QStringList paths;
-    for (const std::string& name : names) {
-        std::ofstream(folder / name, std::ios::binary).write(png.constData(), png.size());
-        paths << keyText(folder / name);
-    }
     ResizeParameters half;
     half.mode = ResizeMode::exact;
     half.width = 32;
     half.height = 24;
     Pipeline pipeline;
     pipeline.actions = {{QUuid::createUuid(), ResizeStep::id, true, 1, *half.encodedData()}};
-    state->pipelineState().setPipeline(pipeline);
-    state->addFiles(paths);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return state->previewState().plan().outputFileCount() == std::ssize(names); }, 20000));
-    ASSERT_EQ(state->runBlocker(), std::nullopt);
-    state->requestRun();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->runState().phase().is(RunState::Phase::Kind::finished); },
-                                60000));
-    ASSERT_EQ(state->runState().phase().summary.failed, std::ssize(names));
+    runOverHostileNames(names, pipeline, png, png);
+    if (HasFatalFailure())
+        return;
 
-    // What must not show: each name, its stem and the start of it (as a cut would leave it), in every
-    // form a message can hold it in, and the folder's name.
-    QStringList secrets{folderName, "Photos"};
-    for (const std::string& name : names) {
-        const std::filesystem::path path(name);
-        for (const QString& text : {displayText(path), QString::fromUtf8(name), keyText(path)})
-            secrets << text << deletingPathExtension(text) << text.left(8);
-    }
-    const auto expectNoSecret = [&](const QString& text) {
-        for (const QString& secret : secrets)
-            EXPECT_FALSE(text.contains(secret)) << secret.toStdString() << " in\n" << text.toStdString();
-    };
+    const QStringList secrets = hostileSecrets(names, folderName);
     for (const DiagnosticEvent& event : state->diagnostics().events())
-        expectNoSecret(event.message);
+        expectNoSecret(event.message, secrets);
 
     view->resize(600, 520);
     view->show();
@@ -362,7 +402,7 @@ TEST_F(DiagnosticsViewTest, ARealFailureOfHostileNamesShowsNoNameAndReadsAsOneEn
         auto* message = row->findChild<QLabel*>("recentErrorMessage");
         auto* details = row->findChild<QLabel*>("recentErrorDetails");
         ASSERT_TRUE(message && details);
-        expectNoSecret(message->text() + "\n" + details->text());
+        expectNoSecret(message->text() + "\n" + details->text(), secrets);
         // The tool that ran, by its executable's name; its details indented under the sentence.
         EXPECT_TRUE(message->text().startsWith(
             "The conversion process exited unexpectedly (status 1). (Tool: convert-im6.q16 "))
@@ -379,7 +419,7 @@ TEST_F(DiagnosticsViewTest, ARealFailureOfHostileNamesShowsNoNameAndReadsAsOneEn
     QTest::mouseClick(&button("copyDiagnostics"), Qt::LeftButton);
     ASSERT_EQ(services.clipboard.texts.size(), 1);
     const QString report = services.clipboard.texts[0];
-    expectNoSecret(report);
+    expectNoSecret(report, secrets);
     const QStringList lines = report.split('\n');
     const qsizetype first = lines.indexOf("Recent errors (sanitized, newest first):") + 1;
     ASSERT_EQ(lines.size() - first, std::ssize(names) * 7) << report.toStdString();
@@ -391,6 +431,59 @@ TEST_F(DiagnosticsViewTest, ARealFailureOfHostileNamesShowsNoNameAndReadsAsOneEn
         EXPECT_TRUE(lines[line + 3].startsWith("    Arguments: ")) << lines[line + 3].toStdString();
         EXPECT_TRUE(lines[line + 6].startsWith("    stderr: ")) << lines[line + 6].toStdString();
         EXPECT_TRUE(lines[line + 6].endsWith(")")) << lines[line + 6].toStdString();
+    }
+}
+
+// The same names through FFmpeg, which prints their control characters as "?", and through ExifTool:
+// files that change into something no tool reads between the preview and the run.
+TEST_F(HostileNamesTest, RealFailuresInFFmpegAndExifToolShowNoPartOfAName) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"ffmpeg", "exiftool"});
+    const auto bytes = [](const std::filesystem::path& path) {
+        QFile file(test::toQString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    struct Case {
+        const char* tool;
+        std::string extension;
+        std::string unknownExtension;
+        QByteArray content;
+        ActionInstance step;
+    };
+    const std::vector<Case> cases = {
+        {"ffmpeg",
+         "wav",
+         "aif",
+         bytes(test::makeClip(test::makeTempFolder() / "a.wav", 0.1, false)),
+         {QUuid::createUuid(), ConvertAudioStep::id, true, 1, *ConvertAudioParameters().encodedData()}},
+        {"exiftool",
+         "png",
+         "jpe",
+         bytes(test::makeImage(test::makeTempFolder() / "a.png", 16, 16)),
+         {QUuid::createUuid(), StripMetadataStep::id, true, 1, *StripMetadataParameters().encodedData()}},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.tool);
+        view.reset(); // before the state it reads
+        make({}, test::systemSearchWith({item.tool}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 20000));
+        state->settings().setConfirmRunsWithWarnings(false);
+        const std::vector<std::string> names = hostileNames(item.extension, item.unknownExtension);
+        Pipeline pipeline;
+        pipeline.actions = {item.step};
+        runOverHostileNames(names, pipeline, item.content, "no longer what it was");
+        if (HasFatalFailure())
+            return;
+        const QStringList secrets = hostileSecrets(names, folderName);
+        ASSERT_EQ(state->diagnostics().events().size(), std::ssize(names));
+        for (const DiagnosticEvent& event : state->diagnostics().events()) {
+            expectNoSecret(event.message, secrets);
+            EXPECT_TRUE(event.message.contains(QStringLiteral("Tool: ") + item.tool))
+                << event.message.toStdString();
+        }
+        QTest::mouseClick(&button("copyDiagnostics"), Qt::LeftButton);
+        ASSERT_FALSE(services.clipboard.texts.empty());
+        expectNoSecret(services.clipboard.texts.back(), secrets);
     }
 }
 
