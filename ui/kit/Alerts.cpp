@@ -1,5 +1,7 @@
 #include "ui/kit/Alerts.h"
 
+#include "core/text/ShownNames.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTextLayout>
@@ -62,13 +64,14 @@ QMessageBox* makeAlert(const QString& objectName, const QString& title, const QS
     alert->setObjectName(objectName);
     alert->setIcon(QMessageBox::NoIcon);
     alert->setTextFormat(Qt::PlainText);
-    alert->setText(title);
+    // Names quoted in either, by whoever made the texts, are shown as names.
+    alert->setText(withShownQuotedNames(title));
     setAlertMessage(*alert, message);
     return alert;
 }
 
 void setAlertMessage(QMessageBox& alert, const QString& message) {
-    alert.setInformativeText(message);
+    alert.setInformativeText(withShownQuotedNames(message));
     // QMessageBox sizes itself by the title and the buttons and lets the message wrap at that width,
     // a handful of words a line. Give the message a line as long as a desktop message box's.
     if (auto* label = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {

@@ -1,6 +1,7 @@
 #include "ui/library/LibraryModel.h"
 
 #include "core/steps/AnyActionDefinition.h"
+#include "core/text/ShownNames.h"
 #include "execution/process/ToolCatalog.h"
 #include "recipes/BuiltInRecipes.h"
 #include "recipes/RecipeSuggestions.h"
@@ -189,7 +190,7 @@ QString LibraryEntry::title() const {
         const AnyActionDefinition* definition = AnyActionDefinition::lookup(*kind);
         return definition ? definition->displayName : *kind;
     }
-    return recipeSummary()->name;
+    return shownName(recipeSummary()->name);
 }
 
 QString LibraryEntry::subtitle() const {

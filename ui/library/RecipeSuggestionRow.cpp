@@ -1,5 +1,6 @@
 #include "ui/library/RecipeSuggestionRow.h"
 
+#include "core/text/ShownNames.h"
 #include "state/AppState.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/LineClampedLabel.h"
@@ -57,12 +58,12 @@ RecipeSuggestionRow::RecipeSuggestionRow(AppState& appState, RecipeSummary summa
     setAttribute(Qt::WA_Hover);
     setToolTip(helpText());
     const QString description = m_summary.summary.value_or(QString());
-    setAccessibleName(description.isEmpty() ? m_summary.name
-                                            : m_summary.name + QStringLiteral(", ") + description);
+    const QString name = shownName(m_summary.name);
+    setAccessibleName(description.isEmpty() ? name : name + QStringLiteral(", ") + description);
     setAccessibleDescription(
         QCoreApplication::translate("RecipeSuggestionRow", "Fills in this Recipe's steps"));
 
-    m_name->setText(m_summary.name);
+    m_name->setText(name);
     m_name->setFont(textFont(TextStyle::body, QFont::Medium));
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_description->setObjectName(QStringLiteral("recipeSuggestionDescription"));

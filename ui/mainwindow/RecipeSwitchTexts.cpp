@@ -1,5 +1,6 @@
 #include "ui/mainwindow/RecipeSwitchTexts.h"
 
+#include "core/text/ShownNames.h"
 #include "recipes/BuiltInRecipes.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,7 @@ RecipeSwitchTexts recipeSwitchTexts(const std::optional<Recipe>& loadedRecipe) {
         return {QStringLiteral("Save these steps as a Recipe?"),
                 QStringLiteral("These steps aren't saved as a Recipe yet."), saveAsRecipe, false};
     const bool builtIn = BuiltInRecipes::isBuiltIn(loadedRecipe->id);
-    return {QStringLiteral("Save changes to \u201C%1\u201D?").arg(loadedRecipe->name),
+    return {QStringLiteral("Save changes to \u201C%1\u201D?").arg(shownName(loadedRecipe->name)),
             QStringLiteral("Your steps have changed since this Recipe was last saved."),
             builtIn ? saveAsRecipe : QCoreApplication::translate("RecipeSwitchDialog", "Save and Continue"),
             !builtIn};

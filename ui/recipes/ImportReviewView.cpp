@@ -1,5 +1,6 @@
 #include "ui/recipes/ImportReviewView.h"
 
+#include "core/text/ShownNames.h"
 #include "state/AppState.h"
 #include "state/recipes/RecipeState.h"
 #include "ui/kit/AlignedForm.h"
@@ -19,7 +20,7 @@ namespace quorvelle::ui {
 ImportConflictChoices ImportConflictChoices::of(const RecipeImportConflict& conflict) {
     using Kind = RecipeImportConflict::Kind;
     using enum RecipeImportResolution;
-    const QString name = QStringLiteral("“") + conflict.existingName + QStringLiteral("”");
+    const QString name = QStringLiteral("“") + shownName(conflict.existingName) + QStringLiteral("”");
     switch (conflict.kind) {
     case Kind::none:
         return {{}, {}, false, {{QStringLiteral("Import"), QStringLiteral("import"), importAsIs}}};
@@ -56,7 +57,7 @@ ImportReviewView::ImportReviewView(RecipeImportEvaluation evaluation, AppState& 
     auto* symbol = new SymbolLabel(20, this);
     symbol->setSymbol(QStringLiteral("square.and.arrow.down"), Tone::accent);
     symbol->setAccessibleName(QString());
-    QLabel* title = makePlainLabel(QStringLiteral("Import “") + recipe.name + QStringLiteral("”?"),
+    QLabel* title = makePlainLabel(QStringLiteral("Import “") + shownName(recipe.name) + QStringLiteral("”?"),
                                    QStringLiteral("importTitle"), this);
     applyTextStyle(*title, TextStyle::headline);
     auto* header = new QHBoxLayout;

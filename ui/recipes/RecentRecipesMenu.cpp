@@ -1,5 +1,6 @@
 #include "ui/recipes/RecentRecipesMenu.h"
 
+#include "core/text/ShownNames.h"
 #include "state/AppState.h"
 #include "state/recipes/RecipeState.h"
 #include "ui/kit/Icons.h"
@@ -22,7 +23,7 @@ QMenu* RecentRecipesMenu::makeMenu(AppState& appState, QWidget* parent) {
     if (!items.empty()) {
         menu->addSection(recentRecipesHeading());
         for (const RecentRecipeItem& item : items) {
-            QAction* action = menu->addAction(menuItemText(item.name));
+            QAction* action = menu->addAction(menuItemText(shownName(item.name)));
             action->setObjectName(QStringLiteral("recentRecipe"));
             action->setData(item.id);
             if (item.mark == RecentRecipeItem::Mark::loaded) {

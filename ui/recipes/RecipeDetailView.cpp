@@ -1,6 +1,7 @@
 #include "ui/recipes/RecipeDetailView.h"
 
 #include "core/steps/AnyActionDefinition.h"
+#include "core/text/ShownNames.h"
 #include "recipes/BuiltInRecipes.h"
 #include "recipes/OpenedRecipe.h"
 #include "ui/kit/AlignedForm.h"
@@ -60,7 +61,7 @@ RecipeDetailView::RecipeDetailView(OpenedRecipe opened, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
-    QLabel* name = makePlainLabel(recipe.name, QStringLiteral("detailName"), this);
+    QLabel* name = makePlainLabel(shownName(recipe.name), QStringLiteral("detailName"), this);
     applyTextStyle(*name, TextStyle::headline);
     layout->addWidget(name);
     if (recipe.summary) {

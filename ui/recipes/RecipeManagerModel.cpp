@@ -1,5 +1,6 @@
 #include "ui/recipes/RecipeManagerModel.h"
 
+#include "core/text/ShownNames.h"
 #include "ui/kit/Style.h"
 #include "ui/recipes/RecipeSheetParts.h"
 
@@ -50,12 +51,14 @@ QVariant RecipeManagerModel::data(const QModelIndex& index, int role) const {
     const QString required = summary.requiredToolNames.join(QStringLiteral(", "));
     switch (index.column()) {
     case name:
-        if (role == Qt::DisplayRole || role == sortRole)
+        if (role == sortRole)
             return summary.name;
+        if (role == Qt::DisplayRole)
+            return shownName(summary.name);
         if (role == Qt::ToolTipRole && incompatible)
             return incompatibleHelp();
         if (role == Qt::AccessibleTextRole) {
-            QString text = summary.name;
+            QString text = shownName(summary.name);
             if (summary.isBuiltIn)
                 text += QStringLiteral(", Built-in");
             return text;

@@ -1,6 +1,7 @@
 #include "ui/recipes/RecipeManagerView.h"
 
 #include "core/text/PathNames.h"
+#include "core/text/ShownNames.h"
 #include "state/AppState.h"
 #include "state/recipes/RecipeState.h"
 #include "ui/kit/Alerts.h"
@@ -547,7 +548,7 @@ void RecipeManagerView::beginDelete(const RecipeSummary& summary) {
     RecipeState& recipes = m_appState.recipeState();
     QMessageBox* alert = makeAlert(
         QStringLiteral("deleteRecipeConfirmation"),
-        QStringLiteral("Delete “") + summary.name + QStringLiteral("”?"),
+        QStringLiteral("Delete “") + shownName(summary.name) + QStringLiteral("”?"),
         deleteConfirmationMessage(summary.id, recipes.loadedRecipe(), recipes.hasUnsavedChanges()), this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     // Return and Escape cancel; moving to the Trash takes a click or its own key.

@@ -1,5 +1,6 @@
 #include "ui/recipes/RecipePickerMenu.h"
 
+#include "core/text/ShownNames.h"
 #include "recipes/BuiltInRecipes.h"
 #include "state/AppState.h"
 #include "state/recipes/RecipeState.h"
@@ -58,6 +59,9 @@ RecipePickerMenu::~RecipePickerMenu() = default;
 
 void RecipePickerMenu::refresh() {
     m_title = m_appState.recipeState().pickerTitle();
+    // The title starts with the loaded Recipe's name.
+    if (const std::optional<Recipe>& loaded = m_appState.recipeState().loadedRecipe())
+        m_title = shownName(loaded->name) + m_title.sliced(loaded->name.size());
     // The button's text would turn an "&" of a name into a keyboard mnemonic.
     setText(menuItemText(m_title));
     setAccessibleName(QStringLiteral("Recipe: ") + m_title);
@@ -110,9 +114,10 @@ void RecipePickerMenu::rebuildMenu() {
         heading->setObjectName(QStringLiteral("recentHeading"));
         heading->setEnabled(false);
         for (const RecentRecipeItem& item : recent) {
-            QAction* action = add("recentRecipe", menuItemText(item.name), true, [&state, id = item.id] {
-                state.requestRecipeSwitch(RecipeSwitchDestination::recipe(id));
-            });
+            QAction* action =
+                add("recentRecipe", menuItemText(shownName(item.name)), true, [&state, id = item.id] {
+                    state.requestRecipeSwitch(RecipeSwitchDestination::recipe(id));
+                });
             action->setData(item.id);
             if (item.mark == RecentRecipeItem::Mark::loaded) {
                 action->setIcon(symbolIcon(QStringLiteral("checkmark")));

@@ -1,5 +1,7 @@
 #include "ui/steps/CommandDisclosureContent.h"
 
+#include "core/text/ShownNames.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 
@@ -21,8 +23,8 @@ CommandDisclosureContent CommandDisclosureContent::forStep(const QUuid& stepID, 
                 QCoreApplication::translate("CommandDisclosure",
                                             "No tool runs for this step. Quorvelle sets the name itself."),
                 {}};
-    QString note =
-        QStringLiteral("Shown for “%1”. The run uses temporary copies.").arg(file->input.displayName);
+    QString note = QStringLiteral("Shown for “%1”. The run uses temporary copies.")
+                       .arg(shownName(file->input.displayName));
     if (CommandPreview::sharesImageMagickCall(stepID, *file))
         note +=
             QStringLiteral(" ImageMagick runs this in one call with this file’s other ImageMagick steps.");

@@ -1,12 +1,13 @@
 #include "ui/workbench/FileNameCell.h"
 
 #include "core/text/PathNames.h"
+#include "core/text/ShownNames.h"
 
 namespace quorvelle::ui {
 
 FileNameCell fileNameCell(const PlannedFile& row, const RunFileState* runState) {
     const bool completed = runState && runState->kind == RunFileState::Kind::completed;
-    const QString& input = row.input.displayName;
+    const QString input = shownName(row.input.displayName);
     FileNameCell cell;
     cell.thumbnailPath = completed ? pathFromKeyText(runState->outputURL) : row.input.sourceURL;
     cell.inputName = input;
@@ -18,7 +19,7 @@ FileNameCell fileNameCell(const PlannedFile& row, const RunFileState* runState) 
         cell.accessibleName = input;
         return cell;
     }
-    const QString output = displayTextOfKey(*row.resolvedFileName);
+    const QString output = shownName(displayTextOfKey(*row.resolvedFileName));
     cell.toolTip = input + QStringLiteral(" → ") + output;
     if (output == input) {
         cell.inputTone = row.input.fileKind.is<FileKind::Unsupported>() ? Tone::tertiary : Tone::primary;
