@@ -154,7 +154,9 @@ QStringList printedForms(const QString& key) {
                     form += shownByte(c, byteForm);
                 else
                     form += isUnprintable(c) ? shownCharacter(c, characterForm) : characterText(c);
-            if (!forms.contains(form))
+            // A form of no letter or digit, such as "?", tells nothing and stands everywhere.
+            if (!forms.contains(form) &&
+                std::ranges::any_of(form, [](QChar c) { return c.isLetterOrNumber(); }))
                 forms.append(form);
         }
     return forms;

@@ -4,6 +4,7 @@
 #include "core/text/ByteCountText.h"
 #include "core/text/JsonValues.h"
 #include "core/text/PathNames.h"
+#include "core/text/ShownNames.h"
 #include "execution/operations/FileOperations.h"
 #include "state/compare/ComparisonImage.h"
 
@@ -131,8 +132,9 @@ void ComparePreview::show(const std::optional<PlannedFile>& file, const std::set
     }
 
     const InputFile& input = file->input;
-    setTitle(input.displayName + QStringLiteral(" \u2192 ") +
-             (file->resolvedFileName ? displayTextOfKey(*file->resolvedFileName) : input.displayName));
+    setTitle(
+        shownName(input.displayName) + QStringLiteral(" \u2192 ") +
+        shownName(file->resolvedFileName ? displayTextOfKey(*file->resolvedFileName) : input.displayName));
     Request request{Source{input, file->steps}, TrialRun::unavailability(*file, readyTools), hold,
                     runInstallsTools};
     if (m_shown == request)

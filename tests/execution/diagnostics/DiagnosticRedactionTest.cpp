@@ -139,6 +139,13 @@ TEST(RedactForDiagnostics, TheNamesGoInTheFormsToolsPrintThemIn) {
     EXPECT_EQ(redactForDiagnostics("Arguments: $'tape\\002 hidden words.wav' 'tape\\x02 hidden words.wav'",
                                    tape, "/home/ann"),
               "Arguments: $'<file>' '<file>'");
+    // A name of nothing printable has no form worth replacing: "?" would stand everywhere.
+    const HandledNames unprintable = HandledNames::of([] {
+        PlannedFile file;
+        file.input.sourceURL = "/data/\x01";
+        return file;
+    }());
+    EXPECT_EQ(redactForDiagnostics("Why? Because.", unprintable, "/home/ann"), "Why? Because.");
 }
 
 } // namespace

@@ -45,6 +45,16 @@ TEST(CompareWindow, WithAnEmptyListNothingIsSelectedAndNeitherArrowMoves) {
     EXPECT_FALSE(world.state->isPreviewOpen());
 }
 
+// The window title shows the names as views do: their control characters visible, nothing reordered.
+TEST(CompareWindow, TheTitleShowsAHostileNameSafely) {
+    CompareWorld world;
+    world.queue({QStringLiteral("\u202Eevil\n\tname.jpg")}, halfSizeWebP);
+    world.select({0});
+    world.windows.openWindow(QStringLiteral("preview"));
+    EXPECT_EQ(world.window()->windowTitle(), QStringLiteral("\uFFFDevil\u240A\u2409name.jpg \u2192 "
+                                                            "\uFFFDevil\u240A\u2409name.webp"));
+}
+
 // The main road: a queued JPEG made half as wide and converted to WebP by the real ImageMagick.
 TEST(CompareWindow, ShowsTheTrialRunsResultBesideTheSourceAndFollowsAStepChange) {
     QUORVELLE_REQUIRE_TOOL("magick");
