@@ -2,6 +2,7 @@
 
 #include "core/plan/PlanExplanations.h"
 #include "core/text/NumberTexts.h"
+#include "core/text/ShownNames.h"
 
 #include <optional>
 
@@ -127,8 +128,10 @@ DetailsCell detailsCell(const PlannedFile& row, const RunFileState* runState, co
     }
     if (const auto line = statusLine(row, runState)) {
         DetailsCell cell;
-        cell.variants = {{{line->text, line->isError ? Tone::failed : Tone::tertiary}}};
-        cell.toolTip = line->text;
+        // A message may quote a file's name.
+        const QString text = withShownQuotedNames(line->text);
+        cell.variants = {{{text, line->isError ? Tone::failed : Tone::tertiary}}};
+        cell.toolTip = text;
         return cell;
     }
     const FileKind& kind = row.input.fileKind;

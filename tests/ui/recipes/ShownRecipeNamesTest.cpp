@@ -48,6 +48,12 @@ TEST_F(ShownRecipeNamesTest, TheImportReviewThePickerAndTheManagerShowANameSafel
     EXPECT_TRUE(recent.contains(shownHostile)) << recent.join(", ").toStdString();
     steps().addStep(test::resizeKind);
     EXPECT_EQ(picker->title(), shownHostile + " — Edited");
+    state->setPendingSwitchDestination(RecipeSwitchDestination::untitled(true));
+    ASSERT_TRUE(waitForShown(QStringLiteral("recipeSwitchDialog")));
+    auto* question = qobject_cast<QMessageBox*>(shown(QStringLiteral("recipeSwitchDialog")));
+    EXPECT_EQ(question->text(), "Save changes to “" + shownHostile + "”?");
+    QTest::mouseClick(question->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    ASSERT_TRUE(waitForGone(QStringLiteral("recipeSwitchDialog")));
 
     state->setRecipeManagerPresented(true);
     ASSERT_TRUE(waitForShown(QStringLiteral("recipeManager")));
