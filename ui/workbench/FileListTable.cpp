@@ -101,6 +101,10 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
                        FileListModel::savingsColumn})
         header->setSectionResizeMode(column, QHeaderView::Interactive);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // A column being hidden goes to no width before it counts as hidden: kept at its least, it would
+        // leave a blank band in the row.
+        if (width == 0)
+            return;
         const int bounded = boundedWidth(column, width);
         if (bounded != width && !isColumnHidden(column))
             horizontalHeader()->resizeSection(column, bounded);
@@ -113,6 +117,18 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
     connect(&m_sources.settings, &AppSettings::showsStepsColumnChanged, this,
             &FileListTable::applySettingsColumns);
     connect(&m_sources.model.pipeline, &PipelineState::pipelineChanged, this, &FileListTable::fitColumns);
+    // Other rows, names or wordings to make room for: fitted again once per turn of the event loop,
+    // whatever number of rows changed.
+    m_refitTimer.setSingleShot(true);
+    m_refitTimer.setInterval(0);
+    connect(&m_refitTimer, &QTimer::timeout, this, &FileListTable::fitColumns);
+    connect(m_model, &FileListModel::rowsRefreshed, &m_refitTimer, qOverload<>(&QTimer::start));
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (topLeft.column() <= FileListModel::detailsColumn &&
+                    bottomRight.column() >= FileListModel::fileColumn)
+                    m_refitTimer.start();
+            });
 
     // The selection is the queue's, by file id, whatever the rows do.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListTable::selectionToQueue);
@@ -196,16 +212,30 @@ void FileListTable::fitColumns() {
     const bool showsSteps = !isColumnHidden(FileListModel::stepsColumn);
     if (showsSteps)
         header.resizeSection(FileListModel::stepsColumn, stepsColumnWidth());
-    // File and Details share what the others leave, neither below its least.
+    // What the others leave goes to File first, up to what its names need whole, then to Details up to
+    // what its widest wording needs, neither below its least; File takes what is left over.
     int spare = viewport()->width();
     for (int column : {FileListModel::statusColumn, FileListModel::sizeColumn, FileListModel::savingsColumn})
         spare -= header.sectionSize(column);
     if (showsSteps)
         spare -= header.sectionSize(FileListModel::stepsColumn);
-    const int details = std::min(spare / 2, spare - widthBounds(FileListModel::fileColumn).minimum);
+    const int fileLeast = widthBounds(FileListModel::fileColumn).minimum;
+    const int detailsLeast = widthBounds(FileListModel::detailsColumn).minimum;
+    const int file = std::clamp(spare - detailsLeast, fileLeast,
+                                std::max(fileLeast, naturalWidth(FileListModel::fileColumn)));
+    const int details = std::min(spare - file, naturalWidth(FileListModel::detailsColumn));
     header.resizeSection(FileListModel::detailsColumn, boundedWidth(FileListModel::detailsColumn, details));
     fitFileColumn();
     m_fittingColumns = false;
+}
+
+int FileListTable::naturalWidth(int column) const {
+    int widest = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        widest = std::max(widest, column == FileListModel::fileColumn
+                                      ? FileListDelegate::fileNameWidth(m_model->fileName(row))
+                                      : FileListDelegate::detailsWidth(m_model->details(row)));
+    return widest;
 }
 
 void FileListTable::fitFileColumn() {

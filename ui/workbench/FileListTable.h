@@ -39,8 +39,9 @@ struct ColumnWidth {
 // id, the Steps column shown by the setting, the context menu, the comparison window on a double-click
 // or Space, Delete to remove, hovering a row focusing its file, and finished results dragged out.
 // The Steps column is as wide as the marks of every step (their gaps narrowing where the window leaves
-// less room); File and Details share what the other columns leave, so a sentence in Details shows
-// whole where the window is wide enough.
+// less room); what the other columns leave goes to File up to its names' width, then to Details up to
+// its widest wording's, so a name and then a sentence in Details show whole where the window is wide
+// enough, and the columns always end at the table's right edge.
 class FileListTable final : public QTableView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FileListTable)
@@ -51,7 +52,7 @@ public:
         {18, 18, 18},     // status
         {180, 200, none}, // file
         {44, 84, none},   // steps: fitted to the step marks (see stepsColumnWidth)
-        {100, 120, none}, // details: half the room the others leave (see fitColumns)
+        {100, 120, none}, // details: up to its widest wording (see fitColumns)
         {60, 64, 72},     // size
         {56, 60, 64},     // savings
     }};
@@ -111,6 +112,8 @@ private:
     // to none where the table's width leaves less room.
     int stepsColumnWidth() const;
     void fitColumns();
+    // The width File's names or Details' widest wordings take whole, over the rows now.
+    int naturalWidth(int column) const;
     // File takes the room the other columns leave, never less than its least.
     void fitFileColumn();
     void showHeaderMenu(const QPoint& position);
@@ -141,6 +144,7 @@ private:
     QHash<QUuid, Fade> m_fades;
     QTimer m_fadeTimer;
     QTimer m_spinTimer;
+    QTimer m_refitTimer;
     QElapsedTimer m_clock;
     mutable bool m_spinnerDrawn = false;
     QPersistentModelIndex m_pressed;
