@@ -1,3 +1,4 @@
+#include "DrawnTexts.h"
 #include "ScriptedServices.h"
 #include "UiTesting.h"
 #include "app/QuorvelleApp.h"
@@ -280,18 +281,19 @@ void expectSensibleTexts(QWidget& shown) {
     } else if (!shown.window()->windowFlags().testFlag(Qt::Popup)) {
         EXPECT_FALSE(shown.window()->windowTitle().trimmed().isEmpty()) << "a window without a title";
     }
-    for (QLabel* label : shown.findChildren<QLabel*>()) {
-        if (!label->isVisible() || !label->pixmap().isNull() || label->movie() || !label->picture().isNull())
-            continue;
-        const QString text = label->text().trimmed();
-        SCOPED_TRACE(label->objectName().toStdString() + ": \"" + text.toStdString() + "\"");
-        // A wrapped label holds sentences; an unwrapped one may be a value's place, empty until it has one.
-        if (label->wordWrap()) {
-            EXPECT_FALSE(text.isEmpty()) << "a shown sentence with nothing in it";
-        }
+    for (const test::DrawnText& drawn : test::drawnTexts(shown)) {
+        SCOPED_TRACE(drawn.widget->objectName().toStdString() + " (" +
+                     drawn.widget->metaObject()->className() + "): \"" + drawn.text.toStdString() + "\"");
         static const QRegularExpression brokenOff(QStringLiteral("[:,]$|\\s[.,;](\\s|$)|\\(\\)"));
-        EXPECT_FALSE(brokenOff.match(text).hasMatch())
+        EXPECT_FALSE(brokenOff.match(drawn.text).hasMatch())
             << "a sentence broken off where a name or list belongs";
+    }
+    // A wrapped label holds sentences; an unwrapped one may be a value's place, empty until it has one.
+    for (QLabel* label : shown.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->wordWrap() && label->pixmap().isNull()) {
+            EXPECT_FALSE(label->text().trimmed().isEmpty())
+                << "a shown sentence with nothing in it: " << label->objectName().toStdString();
+        }
     }
     for (QAbstractButton* button : shown.findChildren<QAbstractButton*>()) {
         if (button->isVisible()) {
@@ -620,6 +622,38 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
         EXPECT_TRUE(window->isVisible());
         const QStringList logged = warnings.take();
         EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+    }
+
+    // The main window after the run, its results shown, with the Steps column on and off.
+    ASSERT_TRUE(waitFor([&] { return child<QWidget>(*window, "runResultsRow")->isVisible(); }));
+    const auto readFrom = [this] {
+        QStringList names;
+        for (const test::DrawnText& drawn : test::drawnTexts(*window))
+            names << drawn.widget->objectName();
+        return names;
+    };
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        choose("menu.view", "showStepsColumn");
+        SCOPED_TRACE(state().settings().showsStepsColumn() ? "the Steps column on" : "the Steps column off");
+        QCoreApplication::processEvents();
+        expectSensibleTexts(*window);
+        EXPECT_TRUE(readFrom().contains(QStringLiteral("runResultsSummary"))) << "the results' text unread";
+    }
+    // The steps' commands shown and opened, their wrapped lines read too.
+    ConvertParameters toJPEG;
+    toJPEG.format = OutputImageFormat::jpeg;
+    state().pipelineState().setPipeline(
+        {{stepOf(StripMetadataStep::id), stepOf(ConvertImageStep::id, toJPEG.encodedData())}});
+    ASSERT_TRUE(test::waitForSettledPreview(state()));
+    choose("menu.view", "showCommands");
+    for (QAbstractButton* disclosure :
+         window->findChildren<QAbstractButton*>(QStringLiteral("commandDisclosureToggle")))
+        if (disclosure->isVisible() && !disclosure->isChecked())
+            click(disclosure);
+    QCoreApplication::processEvents();
+    expectSensibleTexts(*window);
+    if (GetParam().runQuestion) {
+        EXPECT_TRUE(readFrom().contains(QStringLiteral("commandLine"))) << "the command lines unread";
     }
 }
 
