@@ -113,21 +113,31 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
             fitFileColumn();
     });
     connect(header, &QWidget::customContextMenuRequested, this, &FileListTable::showHeaderMenu);
+    measureRows(0, m_model->rowCount() - 1);
     applySettingsColumns();
     connect(&m_sources.settings, &AppSettings::showsStepsColumnChanged, this,
             &FileListTable::applySettingsColumns);
     connect(&m_sources.model.pipeline, &PipelineState::pipelineChanged, this, &FileListTable::fitColumns);
-    // Other rows, names or wordings to make room for: fitted again once per turn of the event loop,
-    // whatever number of rows changed.
+    // Other rows, names or wordings to make room for: only the changed rows are measured again, and
+    // the columns fitted again once per turn of the event loop when the widest of them has changed, so a
+    // width the user dragged stays while the run's progress changes the texts.
     m_refitTimer.setSingleShot(true);
     m_refitTimer.setInterval(0);
-    connect(&m_refitTimer, &QTimer::timeout, this, &FileListTable::fitColumns);
-    connect(m_model, &FileListModel::rowsRefreshed, &m_refitTimer, qOverload<>(&QTimer::start));
+    connect(&m_refitTimer, &QTimer::timeout, this, [this] {
+        if (widestNeeds() != m_fittedNeeds)
+            fitColumns();
+    });
+    connect(m_model, &FileListModel::rowsRefreshed, this, [this] {
+        measureRows(0, m_model->rowCount() - 1);
+        m_refitTimer.start();
+    });
     connect(m_model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                if (topLeft.column() <= FileListModel::detailsColumn &&
-                    bottomRight.column() >= FileListModel::fileColumn)
-                    m_refitTimer.start();
+                if (topLeft.column() > FileListModel::detailsColumn ||
+                    bottomRight.column() < FileListModel::fileColumn)
+                    return;
+                measureRows(topLeft.row(), bottomRight.row());
+                m_refitTimer.start();
             });
 
     // The selection is the queue's, by file id, whatever the rows do.
@@ -221,20 +231,25 @@ void FileListTable::fitColumns() {
         spare -= header.sectionSize(FileListModel::stepsColumn);
     const int fileLeast = widthBounds(FileListModel::fileColumn).minimum;
     const int detailsLeast = widthBounds(FileListModel::detailsColumn).minimum;
-    const int file = std::clamp(spare - detailsLeast, fileLeast,
-                                std::max(fileLeast, naturalWidth(FileListModel::fileColumn)));
-    const int details = std::min(spare - file, naturalWidth(FileListModel::detailsColumn));
+    m_fittedNeeds = widestNeeds();
+    const int file = std::clamp(spare - detailsLeast, fileLeast, std::max(fileLeast, m_fittedNeeds.file));
+    const int details = std::min(spare - file, m_fittedNeeds.details);
     header.resizeSection(FileListModel::detailsColumn, boundedWidth(FileListModel::detailsColumn, details));
     fitFileColumn();
     m_fittingColumns = false;
 }
 
-int FileListTable::naturalWidth(int column) const {
-    int widest = 0;
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        widest = std::max(widest, column == FileListModel::fileColumn
-                                      ? FileListDelegate::fileNameWidth(m_model->fileName(row))
-                                      : FileListDelegate::detailsWidth(m_model->details(row)));
+void FileListTable::measureRows(int first, int last) {
+    m_rowNeeds.resize(static_cast<std::size_t>(m_model->rowCount()));
+    for (int row = std::max(first, 0); row <= last && row < m_model->rowCount(); ++row)
+        m_rowNeeds[static_cast<std::size_t>(row)] = {FileListDelegate::fileNameWidth(m_model->fileName(row)),
+                                                     FileListDelegate::detailsWidth(m_model->details(row))};
+}
+
+FileListTable::CellNeeds FileListTable::widestNeeds() const {
+    CellNeeds widest;
+    for (const CellNeeds& row : m_rowNeeds)
+        widest = {std::max(widest.file, row.file), std::max(widest.details, row.details)};
     return widest;
 }
 

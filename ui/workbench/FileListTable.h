@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QMimeData;
@@ -112,8 +113,14 @@ private:
     // to none where the table's width leaves less room.
     int stepsColumnWidth() const;
     void fitColumns();
-    // The width File's names or Details' widest wordings take whole, over the rows now.
-    int naturalWidth(int column) const;
+    // The widths a row's File and Details cells take whole.
+    struct CellNeeds {
+        int file = 0;
+        int details = 0;
+        friend bool operator==(const CellNeeds&, const CellNeeds&) = default;
+    };
+    void measureRows(int first, int last);
+    CellNeeds widestNeeds() const;
     // File takes the room the other columns leave, never less than its least.
     void fitFileColumn();
     void showHeaderMenu(const QPoint& position);
@@ -145,6 +152,8 @@ private:
     QTimer m_fadeTimer;
     QTimer m_spinTimer;
     QTimer m_refitTimer;
+    std::vector<CellNeeds> m_rowNeeds; // by row
+    CellNeeds m_fittedNeeds;           // the widest when the columns were last fitted
     QElapsedTimer m_clock;
     mutable bool m_spinnerDrawn = false;
     QPersistentModelIndex m_pressed;
