@@ -1,4 +1,5 @@
 #include "DrawnTexts.h"
+#include "MainWindowDriving.h"
 #include "ScriptedServices.h"
 #include "UiTesting.h"
 #include "app/QuorvelleApp.h"
@@ -202,11 +203,7 @@ protected:
     QDialog* shown(const char* name) const { return test::shownDialog(*window, QString::fromLatin1(name)); }
 
     // The keys in the main window, which has the keyboard again once the window before has gone.
-    void pressInMainWindow(QKeyCombination keys) {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
-    }
+    void pressInMainWindow(QKeyCombination keys) { test::pressInMainWindow(*window, keys); }
     // The keys in the window in front, to its focused control.
     static void pressIn(QWidget& front, QKeyCombination keys) {
         QWidget* target =
@@ -216,20 +213,7 @@ protected:
         QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
     }
     // Opens the menu from the menu bar and clicks its item.
-    void choose(const char* menuName, const char* item) {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        QMenu* menu = window->findChild<QMenu*>(QString::fromLatin1(menuName));
-        ASSERT_NE(menu, nullptr) << menuName;
-        QMenuBar* bar = window->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << menuName;
-        QAction* action = window->commands().action(QString::fromLatin1(item));
-        ASSERT_NE(action, nullptr) << item;
-        ASSERT_TRUE(action->isEnabled()) << item;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000)) << menuName;
-    }
+    void choose(const char* menuName, const char* item) { test::chooseFromMenu(*window, menuName, item); }
     static void click(QWidget* control) {
         ASSERT_NE(control, nullptr);
         ASSERT_TRUE(control->isVisible()) << control->objectName().toStdString();

@@ -1,3 +1,4 @@
+#include "MainWindowDriving.h"
 #include "ScriptedServices.h"
 #include "UiTesting.h"
 #include "app/QuorvelleApp.h"
@@ -61,24 +62,8 @@ protected:
         ASSERT_TRUE(test::waitForSettledPreview(app->appState()));
     }
 
-    void pressInMainWindow(QKeyCombination keys) {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
-    }
-    void choose(const char* menuName, const char* item) {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        QMenu* menu = window->findChild<QMenu*>(QString::fromLatin1(menuName));
-        ASSERT_NE(menu, nullptr) << menuName;
-        QMenuBar* bar = window->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << menuName;
-        QAction* action = window->commands().action(QString::fromLatin1(item));
-        ASSERT_NE(action, nullptr) << item;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000)) << menuName;
-    }
+    void pressInMainWindow(QKeyCombination keys) { test::pressInMainWindow(*window, keys); }
+    void choose(const char* menuName, const char* item) { test::chooseFromMenu(*window, menuName, item); }
 
     // Whole inside the screen's available geometry, frame and all.
     static void expectWhole(const QWidget& shown) {
