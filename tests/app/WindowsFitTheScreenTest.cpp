@@ -6,11 +6,8 @@
 #include "support/Fixtures.h"
 #include "ui/library/LibraryPresenter.h"
 #include "ui/mainwindow/MainWindowView.h"
-#include "ui/menus/AppCommands.h"
 
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
