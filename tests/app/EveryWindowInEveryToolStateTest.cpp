@@ -1,3 +1,5 @@
+#include "DrawnTexts.h"
+#include "MainWindowDriving.h"
 #include "ScriptedServices.h"
 #include "UiTesting.h"
 #include "app/QuorvelleApp.h"
@@ -201,11 +203,7 @@ protected:
     QDialog* shown(const char* name) const { return test::shownDialog(*window, QString::fromLatin1(name)); }
 
     // The keys in the main window, which has the keyboard again once the window before has gone.
-    void pressInMainWindow(QKeyCombination keys) {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
-    }
+    void pressInMainWindow(QKeyCombination keys) { test::pressInMainWindow(*window, keys); }
     // The keys in the window in front, to its focused control.
     static void pressIn(QWidget& front, QKeyCombination keys) {
         QWidget* target =
@@ -215,20 +213,7 @@ protected:
         QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
     }
     // Opens the menu from the menu bar and clicks its item.
-    void choose(const char* menuName, const char* item) {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        QMenu* menu = window->findChild<QMenu*>(QString::fromLatin1(menuName));
-        ASSERT_NE(menu, nullptr) << menuName;
-        QMenuBar* bar = window->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << menuName;
-        QAction* action = window->commands().action(QString::fromLatin1(item));
-        ASSERT_NE(action, nullptr) << item;
-        ASSERT_TRUE(action->isEnabled()) << item;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000)) << menuName;
-    }
+    void choose(const char* menuName, const char* item) { test::chooseFromMenu(*window, menuName, item); }
     static void click(QWidget* control) {
         ASSERT_NE(control, nullptr);
         ASSERT_TRUE(control->isVisible()) << control->objectName().toStdString();
@@ -280,18 +265,19 @@ void expectSensibleTexts(QWidget& shown) {
     } else if (!shown.window()->windowFlags().testFlag(Qt::Popup)) {
         EXPECT_FALSE(shown.window()->windowTitle().trimmed().isEmpty()) << "a window without a title";
     }
-    for (QLabel* label : shown.findChildren<QLabel*>()) {
-        if (!label->isVisible() || !label->pixmap().isNull() || label->movie() || !label->picture().isNull())
-            continue;
-        const QString text = label->text().trimmed();
-        SCOPED_TRACE(label->objectName().toStdString() + ": \"" + text.toStdString() + "\"");
-        // A wrapped label holds sentences; an unwrapped one may be a value's place, empty until it has one.
-        if (label->wordWrap()) {
-            EXPECT_FALSE(text.isEmpty()) << "a shown sentence with nothing in it";
-        }
+    for (const test::DrawnText& drawn : test::drawnTexts(shown)) {
+        SCOPED_TRACE(drawn.widget->objectName().toStdString() + " (" +
+                     drawn.widget->metaObject()->className() + "): \"" + drawn.text.toStdString() + "\"");
         static const QRegularExpression brokenOff(QStringLiteral("[:,]$|\\s[.,;](\\s|$)|\\(\\)"));
-        EXPECT_FALSE(brokenOff.match(text).hasMatch())
+        EXPECT_FALSE(brokenOff.match(drawn.text).hasMatch())
             << "a sentence broken off where a name or list belongs";
+    }
+    // A wrapped label holds sentences; an unwrapped one may be a value's place, empty until it has one.
+    for (QLabel* label : shown.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->wordWrap() && label->pixmap().isNull()) {
+            EXPECT_FALSE(label->text().trimmed().isEmpty())
+                << "a shown sentence with nothing in it: " << label->objectName().toStdString();
+        }
     }
     for (QAbstractButton* button : shown.findChildren<QAbstractButton*>()) {
         if (button->isVisible()) {
@@ -620,6 +606,38 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
         EXPECT_TRUE(window->isVisible());
         const QStringList logged = warnings.take();
         EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+    }
+
+    // The main window after the run, its results shown, with the Steps column on and off.
+    ASSERT_TRUE(waitFor([&] { return child<QWidget>(*window, "runResultsRow")->isVisible(); }));
+    const auto readFrom = [this] {
+        QStringList names;
+        for (const test::DrawnText& drawn : test::drawnTexts(*window))
+            names << drawn.widget->objectName();
+        return names;
+    };
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        choose("menu.view", "showStepsColumn");
+        SCOPED_TRACE(state().settings().showsStepsColumn() ? "the Steps column on" : "the Steps column off");
+        QCoreApplication::processEvents();
+        expectSensibleTexts(*window);
+        EXPECT_TRUE(readFrom().contains(QStringLiteral("runResultsSummary"))) << "the results' text unread";
+    }
+    // The steps' commands shown and opened, their wrapped lines read too.
+    ConvertParameters toJPEG;
+    toJPEG.format = OutputImageFormat::jpeg;
+    state().pipelineState().setPipeline(
+        {{stepOf(StripMetadataStep::id), stepOf(ConvertImageStep::id, toJPEG.encodedData())}});
+    ASSERT_TRUE(test::waitForSettledPreview(state()));
+    choose("menu.view", "showCommands");
+    for (QAbstractButton* disclosure :
+         window->findChildren<QAbstractButton*>(QStringLiteral("commandDisclosureToggle")))
+        if (disclosure->isVisible() && !disclosure->isChecked())
+            click(disclosure);
+    QCoreApplication::processEvents();
+    expectSensibleTexts(*window);
+    if (GetParam().runQuestion) {
+        EXPECT_TRUE(readFrom().contains(QStringLiteral("commandLine"))) << "the command lines unread";
     }
 }
 

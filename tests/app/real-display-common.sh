@@ -71,3 +71,38 @@ first_window() { window=$(main_windows | head -n 1); [ -n "$window" ]; }
 welcome_sheet() { sheet=$(xdotool search --onlyvisible --name '^Welcome to Quorvelle$' 2>/dev/null | head -n 1); [ -n "$sheet" ]; }
 no_welcome_sheet() { ! welcome_sheet; }
 log_says() { grep -qF "$1" "$scratch/program.log"; }
+
+# How many working steps the program has stored (it writes the settings file on every change).
+stored_step_count() {
+    python3 - "$XDG_CONFIG_HOME/Quorvelle/defaults.json" <<'EOF'
+import json, sys
+try:
+    stored = json.load(open(sys.argv[1])).get("com.harvik.quorvelle.currentPipeline.v1")
+except (OSError, ValueError):
+    stored = None
+print(len(json.loads(stored)["actions"]) if stored else 0)
+EOF
+}
+# Every step kind from the Library's search into the main window `$window`: Add Step (Ctrl+Shift+A),
+# the kind's name, Down and Return.
+add_every_step_kind() {
+    library_popup() { program_windows | sort | comm -13 "$scratch/windows-before" - | head -n 1; }
+    library_open() { [ -n "$(library_popup)" ]; }
+    library_closed() { ! library_open; }
+    local kind
+    count=0
+    for kind in "Resize Image" "Convert Image" "Optimize Image" "Strip Metadata" "Rename" "Rotate Pages" \
+                "Compress PDF" "PDF to Text" "Convert Video" "Convert Audio"; do
+        timeout 10 xdotool windowfocus --sync "$window" || fail "the main window did not take the keyboard"
+        program_windows | sort >"$scratch/windows-before"
+        xdotool key --clearmodifiers ctrl+shift+a
+        wait_for 10 library_open || fail "Ctrl+Shift+A did not open the Library"
+        sleep 0.3 # the search field takes the keys once the popup is up
+        xdotool type --delay 30 "$kind"
+        xdotool key --delay 150 Down Return
+        wait_for 10 library_closed || fail "Return in the Library's search did not add $kind and close it"
+        count=$((count + 1))
+        counted() { [ "$(stored_step_count)" = "$count" ]; }
+        wait_for 5 counted || fail "after \"$kind\" the program stores $(stored_step_count) steps, not $count"
+    done
+}

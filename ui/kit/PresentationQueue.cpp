@@ -1,6 +1,9 @@
 #include "ui/kit/PresentationQueue.h"
 
+#include "ui/kit/WindowFitting.h"
+
 #include <QDialog>
+#include <QMessageBox>
 #include <QWidget>
 #include <algorithm>
 
@@ -75,6 +78,9 @@ void PresentationQueue::show(std::size_t index) {
         dialog->setObjectName(presentation.name);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowModality(Qt::WindowModal);
+    // Centred on the window, whole on its screen; an alert sizes itself as it shows, and Qt centres it.
+    if (!qobject_cast<QMessageBox*>(dialog))
+        fitWindowIntoScreen(*dialog, &m_window);
     m_current = index;
     m_dialog = dialog;
     m_currentIdentity = presentation.identity ? presentation.identity() : QVariant();

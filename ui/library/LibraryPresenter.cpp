@@ -3,6 +3,7 @@
 #include "core/services/UserDefaults.h"
 #include "state/AppState.h"
 #include "state/settings/AppSettings.h"
+#include "ui/kit/WindowFitting.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/kit/WindowRaising.h"
 #include "ui/library/LibraryPopover.h"
@@ -173,9 +174,12 @@ QWidget* LibraryPresenter::libraryWindow() {
     layout->addWidget(m_windowView);
     m_window->setMinimumSize(560, 420);
     m_window->resize(680, 560);
-    // A size and place kept from an earlier run replace the default.
-    if (const auto saved = m_appState->defaults().stringValue(windowGeometryKey))
-        m_window->restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
+    // A size and place kept from an earlier run replace the default, inside the screen it opens on now.
+    const auto saved = m_appState->defaults().stringValue(windowGeometryKey);
+    if (saved && m_window->restoreGeometry(QByteArray::fromBase64(saved->toLatin1())))
+        bringWindowInsideScreen(*m_window);
+    else
+        fitWindowIntoScreen(*m_window, QApplication::activeWindow());
     m_window->installEventFilter(this);
     closeWithKeys(*m_window, WindowKind::window);
     return m_window;

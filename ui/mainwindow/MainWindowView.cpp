@@ -10,6 +10,7 @@
 #include "state/update/UpdaterService.h"
 #include "ui/kit/Alerts.h"
 #include "ui/kit/PresentationQueue.h"
+#include "ui/kit/WindowFitting.h"
 #include "ui/mainwindow/ConfirmationDialogs.h"
 #include "ui/mainwindow/MainWindowAlerts.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
@@ -77,6 +78,16 @@ MainWindowView::MainWindowView(AppState& appState, UiServices services, WindowRe
 }
 
 MainWindowView::~MainWindowView() = default;
+
+void MainWindowView::setVisible(bool visible) {
+    // Placed before it maps, so the window system keeps the place and the sheets centred on the window
+    // from its first showing find it there.
+    if (visible && !m_placed) {
+        m_placed = true;
+        fitWindowIntoScreen(*this, nullptr);
+    }
+    QMainWindow::setVisible(visible);
+}
 
 void MainWindowView::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

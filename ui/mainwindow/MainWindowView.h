@@ -38,6 +38,9 @@ public:
     QUndoStack& undoStack() { return m_undoStack; }
     AppCommands& commands() const { return *m_commands; }
 
+    // The first showing fits the window into its screen and centres it there.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     // Closing the last main window quits the program, whatever other windows are open, so during a run
@@ -57,6 +60,7 @@ private:
     PresentationQueue* m_presentations;
     UpdateTitlebarButton* m_updateButton;
     AppCommands* m_commands;
+    bool m_placed = false;
 };
 
 } // namespace quorvelle::ui

@@ -1,8 +1,10 @@
 #include "ui/mainwindow/WindowRegistry.h"
 
+#include "ui/kit/WindowFitting.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/kit/WindowRaising.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -49,6 +51,8 @@ QWidget* WindowRegistry::openWindow(const QString& id) {
         }
         // Sized to its content, it is a dialog: Escape closes it as well.
         closeWithKeys(*window, entry.declared.defaultSize ? WindowKind::window : WindowKind::dialog);
+        // Over the window it was opened from, whole on that window's screen.
+        fitWindowIntoScreen(*window, QApplication::activeWindow());
         entry.window = window;
     }
     QWidget* window = entry.window;

@@ -147,6 +147,21 @@ int FileListDelegate::stepMarksWidth(int count, int gap) {
     return count <= 0 ? 2 * padding : 2 * padding + count * StepNumberBadge::side + (count - 1) * gap;
 }
 
+int FileListDelegate::fileNameWidth(const FileNameCell& cell) {
+    int names = QFontMetrics(textFont(TextStyle::body)).horizontalAdvance(cell.inputName);
+    if (cell.outputName)
+        names += arrowSide + 2 * nameSpacing +
+                 QFontMetrics(textFont(TextStyle::body, QFont::Medium)).horizontalAdvance(*cell.outputName);
+    return 2 * padding + thumbnailSide + nameSpacing + names + 1;
+}
+
+int FileListDelegate::detailsWidth(const DetailsCell& cell) {
+    int widest = 0;
+    for (const StyledText& variant : cell.variants)
+        widest = std::max(widest, styledTextWidth(variant));
+    return 2 * padding + widest;
+}
+
 QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight};
 }

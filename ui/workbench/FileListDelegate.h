@@ -2,6 +2,8 @@
 
 #include "core/plan/StepMark.h"
 #include "ui/steps/StepNumberBadge.h"
+#include "ui/workbench/DetailsCell.h"
+#include "ui/workbench/FileNameCell.h"
 
 #include <QStyledItemDelegate>
 
@@ -29,6 +31,10 @@ public:
 
     // The Steps cell's width for that many step marks the gap apart, its padding included.
     static int stepMarksWidth(int count, int gap = markGap);
+    // The width a File cell needs for its thumbnail and names whole, and a Details cell for its widest
+    // wording, their padding included.
+    static int fileNameWidth(const FileNameCell& cell);
+    static int detailsWidth(const DetailsCell& cell);
 
     FileListDelegate(FileListTable& table, FileThumbnails& thumbnails);
 

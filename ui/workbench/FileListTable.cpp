@@ -101,6 +101,10 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
                        FileListModel::savingsColumn})
         header->setSectionResizeMode(column, QHeaderView::Interactive);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // A column being hidden goes to no width before it counts as hidden: kept at its least, it would
+        // leave a blank band in the row.
+        if (width == 0)
+            return;
         const int bounded = boundedWidth(column, width);
         if (bounded != width && !isColumnHidden(column))
             horizontalHeader()->resizeSection(column, bounded);
@@ -109,10 +113,32 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
             fitFileColumn();
     });
     connect(header, &QWidget::customContextMenuRequested, this, &FileListTable::showHeaderMenu);
+    measureRows(0, m_model->rowCount() - 1);
     applySettingsColumns();
     connect(&m_sources.settings, &AppSettings::showsStepsColumnChanged, this,
             &FileListTable::applySettingsColumns);
     connect(&m_sources.model.pipeline, &PipelineState::pipelineChanged, this, &FileListTable::fitColumns);
+    // Other rows, names or wordings to make room for: only the changed rows are measured again, and
+    // the columns fitted again once per turn of the event loop when the widest of them has changed, so a
+    // width the user dragged stays while the run's progress changes the texts.
+    m_refitTimer.setSingleShot(true);
+    m_refitTimer.setInterval(0);
+    connect(&m_refitTimer, &QTimer::timeout, this, [this] {
+        if (widestNeeds() != m_fittedNeeds)
+            fitColumns();
+    });
+    connect(m_model, &FileListModel::rowsRefreshed, this, [this] {
+        measureRows(0, m_model->rowCount() - 1);
+        m_refitTimer.start();
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (topLeft.column() > FileListModel::detailsColumn ||
+                    bottomRight.column() < FileListModel::fileColumn)
+                    return;
+                measureRows(topLeft.row(), bottomRight.row());
+                m_refitTimer.start();
+            });
 
     // The selection is the queue's, by file id, whatever the rows do.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListTable::selectionToQueue);
@@ -196,16 +222,35 @@ void FileListTable::fitColumns() {
     const bool showsSteps = !isColumnHidden(FileListModel::stepsColumn);
     if (showsSteps)
         header.resizeSection(FileListModel::stepsColumn, stepsColumnWidth());
-    // File and Details share what the others leave, neither below its least.
+    // What the others leave goes to File first, up to what its names need whole, then to Details up to
+    // what its widest wording needs, neither below its least; File takes what is left over.
     int spare = viewport()->width();
     for (int column : {FileListModel::statusColumn, FileListModel::sizeColumn, FileListModel::savingsColumn})
         spare -= header.sectionSize(column);
     if (showsSteps)
         spare -= header.sectionSize(FileListModel::stepsColumn);
-    const int details = std::min(spare / 2, spare - widthBounds(FileListModel::fileColumn).minimum);
+    const int fileLeast = widthBounds(FileListModel::fileColumn).minimum;
+    const int detailsLeast = widthBounds(FileListModel::detailsColumn).minimum;
+    m_fittedNeeds = widestNeeds();
+    const int file = std::clamp(spare - detailsLeast, fileLeast, std::max(fileLeast, m_fittedNeeds.file));
+    const int details = std::min(spare - file, m_fittedNeeds.details);
     header.resizeSection(FileListModel::detailsColumn, boundedWidth(FileListModel::detailsColumn, details));
     fitFileColumn();
     m_fittingColumns = false;
+}
+
+void FileListTable::measureRows(int first, int last) {
+    m_rowNeeds.resize(static_cast<std::size_t>(m_model->rowCount()));
+    for (int row = std::max(first, 0); row <= last && row < m_model->rowCount(); ++row)
+        m_rowNeeds[static_cast<std::size_t>(row)] = {FileListDelegate::fileNameWidth(m_model->fileName(row)),
+                                                     FileListDelegate::detailsWidth(m_model->details(row))};
+}
+
+FileListTable::CellNeeds FileListTable::widestNeeds() const {
+    CellNeeds widest;
+    for (const CellNeeds& row : m_rowNeeds)
+        widest = {std::max(widest.file, row.file), std::max(widest.details, row.details)};
+    return widest;
 }
 
 void FileListTable::fitFileColumn() {

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QMimeData;
@@ -39,8 +40,9 @@ struct ColumnWidth {
 // id, the Steps column shown by the setting, the context menu, the comparison window on a double-click
 // or Space, Delete to remove, hovering a row focusing its file, and finished results dragged out.
 // The Steps column is as wide as the marks of every step (their gaps narrowing where the window leaves
-// less room); File and Details share what the other columns leave, so a sentence in Details shows
-// whole where the window is wide enough.
+// less room); what the other columns leave goes to File up to its names' width, then to Details up to
+// its widest wording's, so a name and then a sentence in Details show whole where the window is wide
+// enough, and the columns always end at the table's right edge.
 class FileListTable final : public QTableView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FileListTable)
@@ -51,7 +53,7 @@ public:
         {18, 18, 18},     // status
         {180, 200, none}, // file
         {44, 84, none},   // steps: fitted to the step marks (see stepsColumnWidth)
-        {100, 120, none}, // details: half the room the others leave (see fitColumns)
+        {100, 120, none}, // details: up to its widest wording (see fitColumns)
         {60, 64, 72},     // size
         {56, 60, 64},     // savings
     }};
@@ -111,6 +113,14 @@ private:
     // to none where the table's width leaves less room.
     int stepsColumnWidth() const;
     void fitColumns();
+    // The widths a row's File and Details cells take whole.
+    struct CellNeeds {
+        int file = 0;
+        int details = 0;
+        friend bool operator==(const CellNeeds&, const CellNeeds&) = default;
+    };
+    void measureRows(int first, int last);
+    CellNeeds widestNeeds() const;
     // File takes the room the other columns leave, never less than its least.
     void fitFileColumn();
     void showHeaderMenu(const QPoint& position);
@@ -141,6 +151,9 @@ private:
     QHash<QUuid, Fade> m_fades;
     QTimer m_fadeTimer;
     QTimer m_spinTimer;
+    QTimer m_refitTimer;
+    std::vector<CellNeeds> m_rowNeeds; // by row
+    CellNeeds m_fittedNeeds;           // the widest when the columns were last fitted
     QElapsedTimer m_clock;
     mutable bool m_spinnerDrawn = false;
     QPersistentModelIndex m_pressed;

@@ -64,7 +64,8 @@ protected:
         steps.setPipeline(pipeline);
         ASSERT_EQ(steps.pipeline().actions.size(), static_cast<std::size_t>(count));
         ASSERT_TRUE(test::waitForSettledPreview(*state));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return table().model()->rowCount() == 3; }));
+        const int fileCount = static_cast<int>(state->fileQueue().files().size());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table().model()->rowCount() == fileCount; }));
         const auto& files = state->fileQueue().files();
         const auto broken = std::find_if(files.begin(), files.end(), [](const InputFile& file) {
             return file.displayName == "c-broken.png";
@@ -157,6 +158,59 @@ TEST_F(FileListColumnsTest, EveryStepMarkAndTheDetailsShowWholeAtEveryWidth) {
         }
     }
     table().grab().save(QStringLiteral("file-list-ten-steps.png")); // beside the tests, for review
+}
+
+// With the Steps column off, as it is at first: no band where it would be, every column whole and the
+// last one ending at the table's right edge, with no scrolling to the side from the window's least
+// width up. File takes the room first, up to its longest name, and only then Details up to its widest
+// wording.
+TEST_F(FileListColumnsTest, WithoutTheStepsColumnEveryColumnShowsWholeAndNamesComeFirst) {
+    const QString longName = QStringLiteral("holiday snapshots from the long summer by the sea 2.jpg");
+    state->addFiles(
+        {test::toQString(test::makeImage(test::makeTempFolder() / longName.toStdString(), 32, 24))});
+    state->settings().setShowsStepsColumn(false);
+    for (const int width : {900, 1120, 1366, 1600}) {
+        window->resize(width, 900);
+        for (const int steps : {0, 1, 5, 10}) {
+            SCOPED_TRACE(QString("%1 px, %2 steps").arg(width).arg(steps).toStdString());
+            useSteps(steps);
+            QCoreApplication::processEvents();
+            ui::FileListTable& list = table();
+            ASSERT_TRUE(list.isColumnHidden(FileListModel::stepsColumn));
+            EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0) << "nothing out of sight to the side";
+            const QHeaderView& header = *list.horizontalHeader();
+            EXPECT_EQ(header.sectionSize(FileListModel::stepsColumn), 0) << "a band where Steps would be";
+            EXPECT_EQ(list.columnViewportPosition(FileListModel::detailsColumn),
+                      list.columnViewportPosition(FileListModel::fileColumn) +
+                          list.columnWidth(FileListModel::fileColumn));
+            const int last = FileListModel::savingsColumn;
+            EXPECT_EQ(list.columnViewportPosition(last) + list.columnWidth(last), list.viewport()->width())
+                << "the last column ends at the table's edge";
+            for (const int column : {FileListModel::fileColumn, FileListModel::detailsColumn,
+                                     FileListModel::sizeColumn, FileListModel::savingsColumn})
+                EXPECT_GE(list.columnWidth(column), list.widthBounds(column).minimum) << column;
+            // The widest Savings and Size texts show whole.
+            EXPECT_GE(list.columnWidth(FileListModel::savingsColumn),
+                      list.widthBounds(FileListModel::savingsColumn).ideal);
+            const int named = rowNamed(longName);
+            const int nameNeeds = ui::FileListDelegate::fileNameWidth(list.fileListModel().fileName(named));
+            int detailsNeeds = 0;
+            for (int row = 0; row < list.model()->rowCount(); ++row)
+                detailsNeeds = std::max(
+                    detailsNeeds, ui::FileListDelegate::detailsWidth(list.fileListModel().details(row)));
+            const int details = list.columnWidth(FileListModel::detailsColumn);
+            if (list.columnWidth(FileListModel::fileColumn) < nameNeeds) {
+                EXPECT_EQ(details, list.widthBounds(FileListModel::detailsColumn).minimum)
+                    << "Details wider than its least while a name is cut";
+            }
+            EXPECT_LE(details, std::max(detailsNeeds, list.widthBounds(FileListModel::detailsColumn).minimum))
+                << "Details wider than its widest wording";
+            // Until a Rename step gives it a second long name, the long name shows whole in a wide window.
+            if (width >= 1366 && steps < 5) {
+                EXPECT_GE(list.columnWidth(FileListModel::fileColumn), nameNeeds) << "the long name cut";
+            }
+        }
+    }
 }
 
 } // namespace

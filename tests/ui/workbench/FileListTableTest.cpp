@@ -161,15 +161,14 @@ TEST_F(FileListTableTest, TheStepsColumnFollowsTheSettingAndWidthsKeepTheirBound
                 width += header.sectionSize(column);
         return width;
     };
-    // File and Details share the room the others leave.
-    const auto shareTheRoom = [&] {
+    // With no rows Details needs no more than its least, and File takes the room the others leave.
+    const auto fillTheRoom = [&] {
         QCoreApplication::processEvents();
-        EXPECT_LE(std::abs(header.sectionSize(FileListModel::fileColumn) -
-                           header.sectionSize(FileListModel::detailsColumn)),
-                  1);
+        EXPECT_EQ(header.sectionSize(FileListModel::detailsColumn),
+                  table->widthBounds(FileListModel::detailsColumn).minimum);
         EXPECT_EQ(rowWidth(), table->viewport()->width());
     };
-    shareTheRoom();
+    fillTheRoom();
     EXPECT_FALSE(header.sectionsMovable());
     // The widest size and saving show whole in the table's font, which is wider than the one the
     // ideal widths were chosen for.
@@ -193,13 +192,13 @@ TEST_F(FileListTableTest, TheStepsColumnFollowsTheSettingAndWidthsKeepTheirBound
     header.resizeSection(FileListModel::sizeColumn, 400);
     EXPECT_EQ(header.sectionSize(FileListModel::sizeColumn),
               table->widthBounds(FileListModel::sizeColumn).maximum);
-    // A narrow table keeps File and Details at their least; a wide one shares its room again.
+    // A narrow table keeps File and Details at their least; a wide one gives File the room again.
     table->resize(300, 400);
     QCoreApplication::processEvents();
     EXPECT_GE(header.sectionSize(FileListModel::fileColumn), 180);
     EXPECT_GE(header.sectionSize(FileListModel::detailsColumn), 100);
     table->resize(1200, 400);
-    shareTheRoom();
+    fillTheRoom();
 
     // The header's menu shows the Steps column, persists it, and the widths go back to their ideals.
     Q_EMIT header.customContextMenuRequested(QPoint(5, 5));
