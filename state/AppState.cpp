@@ -109,6 +109,12 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     connect(m_installFlow.get(), &ToolInstallFlow::phaseChanged, m_pipelineState.get(),
             &PipelineState::updateUndoAvailability);
     connect(m_runState.get(), &RunState::phaseChanged, this, &AppState::quitOnceWorkHasEnded);
+    // A finished run's outputs now exist: the next Run, or a retry, is planned against the disk as it
+    // is now, so its outputs are numbered instead of failing on the names this run took.
+    connect(m_runState.get(), &RunState::phaseChanged, this, [this] {
+        if (m_runState->phase().is(RunState::Phase::Kind::finished))
+            refreshPreview();
+    });
     connect(m_installFlow.get(), &ToolInstallFlow::phaseChanged, this, &AppState::quitOnceWorkHasEnded);
 
     applyEnergySettings();
@@ -131,6 +137,7 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
 
     // The store moved an unreadable file aside before anything wrote; the user hears of it once.
     m_settingsResetNotice = defaults->damagedFileKeptAt();
+    m_settingsUnsavedNotice = defaults->unsaved();
     refreshPreview();
     checkInterruptedRun();
     startLaunchJobs(temporary);
@@ -322,6 +329,10 @@ void AppState::setShowInterruptedRunNotice(bool show) {
 
 void AppState::setSettingsResetNotice(std::optional<QString> keptAt) {
     assign(m_settingsResetNotice, std::move(keptAt), &AppState::settingsResetNoticeChanged);
+}
+
+void AppState::setSettingsUnsavedNotice(std::optional<UserDefaults::Unsaved> unsaved) {
+    assign(m_settingsUnsavedNotice, std::move(unsaved), &AppState::settingsUnsavedNoticeChanged);
 }
 
 void AppState::setPendingSwitchDestination(std::optional<RecipeSwitchDestination> destination) {

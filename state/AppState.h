@@ -2,6 +2,7 @@
 
 #include "core/plan/Pipeline.h"
 #include "core/plan/PlannedFile.h"
+#include "core/services/UserDefaults.h"
 #include "execution/engine/ExecutionEngine.h"
 #include "homebrew/SystemToolSearch.h"
 #include "state/LibraryTab.h"
@@ -132,6 +133,9 @@ public:
     // install was stopped, failed or something else blocks it by then. Taken by value: the request is
     // usually the install flow's own, which this clears.
     void installMissingToolsAndRun(ToolInstallRequest request);
+    // "Try Failed Again": the failed files run again, planned as the preview made since the run has
+    // them when it is current.
+    void retryFailedFiles();
     ToolExecutables toolExecutables(const std::set<ToolID>& tools) const;
     std::vector<ToolID> missingTools(const std::set<ToolID>& tools) const;
     QStringList stepNamesNeedingTools(const std::vector<ToolID>& tools) const;
@@ -227,6 +231,11 @@ public:
     // told that the settings were reset.
     const std::optional<QString>& settingsResetNotice() const { return m_settingsResetNotice; }
     void setSettingsResetNotice(std::optional<QString> keptAt);
+    // Settings that won't be saved this session, and why; told once, at launch.
+    const std::optional<UserDefaults::Unsaved>& settingsUnsavedNotice() const {
+        return m_settingsUnsavedNotice;
+    }
+    void setSettingsUnsavedNotice(std::optional<UserDefaults::Unsaved> unsaved);
     bool isQuitConfirmationPresented() const { return m_isQuitConfirmationPresented; }
     void setQuitConfirmationPresented(bool presented);
     const std::optional<RecipeSwitchDestination>& pendingSwitchDestination() const {
@@ -253,6 +262,7 @@ Q_SIGNALS:
     void isLibraryWindowOpenChanged();
     void showInterruptedRunNoticeChanged();
     void settingsResetNoticeChanged();
+    void settingsUnsavedNoticeChanged();
     void isQuitConfirmationPresentedChanged();
     // The work a confirmed quit waited for has ended: the program quits now.
     void readyToQuit();
@@ -300,6 +310,7 @@ private:
     bool m_isLibraryWindowOpen = false;
     bool m_showInterruptedRunNotice = false;
     std::optional<QString> m_settingsResetNotice;
+    std::optional<UserDefaults::Unsaved> m_settingsUnsavedNotice;
     bool m_isQuitConfirmationPresented = false;
     bool m_isQuitPending = false; // confirmed, waiting for the work to end
     std::optional<RecipeSwitchDestination> m_pendingSwitchDestination;

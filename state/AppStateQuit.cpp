@@ -24,7 +24,15 @@ void AppState::stopWorkAndQuit() {
 }
 
 void AppState::quitOnceWorkHasEnded() {
-    if (!m_isQuitPending || isRunOrInstallUnderWay())
+    if (isRunOrInstallUnderWay())
+        return;
+    // The question asked still stands when the work ends on its own: there is nothing left to stop,
+    // so the quit it was asked for goes ahead.
+    if (m_isQuitConfirmationPresented) {
+        setQuitConfirmationPresented(false);
+        m_isQuitPending = true;
+    }
+    if (!m_isQuitPending)
         return;
     // After the turn that ended the work, so the run's finish and the install flow's end are complete.
     later([this] {

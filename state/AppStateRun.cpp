@@ -54,6 +54,11 @@ void AppState::startRun() {
                       std::nullopt, !m_toolState->installsThroughSystem());
 }
 
+void AppState::retryFailedFiles() {
+    const bool current = !m_previewState->isStale(m_pipelineState->pipeline(), m_fileQueue->files());
+    m_runState->retryFailed(current ? m_previewState->plan() : ExecutionPlan{});
+}
+
 void AppState::installMissingToolsAndRun(ToolInstallRequest request) {
     m_installFlow->setRequest(std::nullopt); // closes the sheet
     if (isWorkUnderWay())
@@ -62,6 +67,9 @@ void AppState::installMissingToolsAndRun(ToolInstallRequest request) {
     m_installFlow->installTools(std::move(request.tools), *m_toolState, [self](std::optional<bool> stopped) {
         // Only a flow that installed every tool and was not stopped goes on to the run.
         if (!self || !stopped || *stopped)
+            return;
+        // A quit asked for while it installed goes ahead instead.
+        if (self->m_isQuitPending || self->m_isQuitConfirmationPresented)
             return;
         if (!self->runBlocker())
             self->startRun();

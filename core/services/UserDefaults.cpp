@@ -9,21 +9,51 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace quorvelle {
 
 UserDefaults::UserDefaults(QString filePath) : m_filePath(std::move(filePath)) {
     QFile file(m_filePath);
-    if (!file.exists())
+    if (!file.exists()) {
+        checkFolderWritable();
         return;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        if (document.isObject()) {
-            m_values = document.object();
-            return;
-        }
     }
-    keepDamagedFile();
+    // A file that can't be opened (another user's, say) may hold good settings: it is not damaged, so
+    // it is neither moved nor written over.
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_unsaved = Unsaved{Unsaved::Kind::fileUnreadable, m_filePath, file.errorString()};
+        qCWarning(AppLog::app()).noquote()
+            << "Settings file can't be opened, running on the defaults:" << m_filePath << file.errorString();
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject()) {
+        keepDamagedFile();
+        return;
+    }
+    m_values = document.object();
+    checkFolderWritable();
+}
+
+// Every change replaces the file through a new one beside it, so the folder (or the nearest one that
+// exists, where the rest would be made) must take new files.
+void UserDefaults::checkFolderWritable() {
+    QString folder = QFileInfo(m_filePath).absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return;
+        folder = parent;
+    }
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0)
+        return;
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    m_unsaved = Unsaved{Unsaved::Kind::folderUnwritable, folder, reason};
+    qCWarning(AppLog::app()).noquote()
+        << "Settings folder can't be written, settings won't be saved:" << folder << reason;
 }
 
 // Moved, not copied: the kept file has the original bytes whatever made them unreadable, and the next
@@ -102,7 +132,7 @@ bool UserDefaults::writeUnwritten() {
 }
 
 bool UserDefaults::saveLocked() {
-    if (m_damagedFileKeptAt == m_filePath)
+    if (m_damagedFileKeptAt == m_filePath || (m_unsaved && m_unsaved->kind == Unsaved::Kind::fileUnreadable))
         return false;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);

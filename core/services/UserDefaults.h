@@ -13,7 +13,8 @@ namespace quorvelle {
 class UserDefaults {
 public:
     // A store backed by the given file; a missing file starts empty. A file that is there but holds no
-    // readable settings is moved aside first (see damagedFileKeptAt), so no later write replaces it.
+    // readable settings is moved aside first (see damagedFileKeptAt), so no later write replaces it; one
+    // that can't be opened at all is left alone and the store runs on the defaults (see unsaved).
     explicit UserDefaults(QString filePath);
     // Writes what is still unwritten.
     ~UserDefaults();
@@ -43,12 +44,26 @@ public:
     // was readable or missing.
     const std::optional<QString>& damagedFileKeptAt() const { return m_damagedFileKeptAt; }
 
+    // Why changes stay in memory, found on opening: the file is there but can't be opened (it is left
+    // as it is and never written over), or the folder it goes in can't be written. `reason` is the
+    // system's own words ("Permission denied").
+    struct Unsaved {
+        enum class Kind { fileUnreadable, folderUnwritable };
+        Kind kind = Kind::fileUnreadable;
+        QString path; // the file, or the folder that can't be written
+        QString reason;
+        friend bool operator==(const Unsaved&, const Unsaved&) = default;
+    };
+    const std::optional<Unsaved>& unsaved() const { return m_unsaved; }
+
 private:
     bool saveLocked();
     void keepDamagedFile();
+    void checkFolderWritable();
 
     QString m_filePath;
     std::optional<QString> m_damagedFileKeptAt;
+    std::optional<Unsaved> m_unsaved;
     mutable std::mutex m_mutex;
     QJsonObject m_values;
     bool m_unwritten = false;

@@ -76,7 +76,7 @@ void RunState::cancel() {
     m_run.requestStop();
 }
 
-void RunState::retryFailed() {
+void RunState::retryFailed(const ExecutionPlan& replanned) {
     if (!m_frozenPlan || !m_phase.is(Phase::Kind::finished))
         return;
     std::set<QUuid> failed;
@@ -91,8 +91,16 @@ void RunState::retryFailed() {
         Q_EMIT fileStatesChanged();
         Q_EMIT fileRunStateChanged(id);
     }
+    ExecutionPlan plan = *m_frozenPlan;
+    for (PlannedFile& file : plan.files) {
+        if (!failed.contains(file.id()))
+            continue;
+        const auto fresh = std::ranges::find(replanned.files, file.id(), &PlannedFile::id);
+        if (fresh != replanned.files.end())
+            file = *fresh;
+    }
     m_retryBase = m_phase.summary;
-    start(*m_frozenPlan, m_lastToolExecutables, m_lastToolVersions, m_lastConcurrency, std::move(failed),
+    start(std::move(plan), m_lastToolExecutables, m_lastToolVersions, m_lastConcurrency, std::move(failed),
           m_lastToolsFromHomebrew);
 }
 

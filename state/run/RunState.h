@@ -76,7 +76,9 @@ public:
     // Stop: running tools are ended, files not started end cancelled, and the run finishes as usual.
     void cancel();
     // "Try Failed Again": runs the failed files of the finished run again, keeping the other results.
-    void retryFailed();
+    // A failed file that `replanned` holds is run as planned there: the preview made since the run,
+    // against the disk as it is now, so a destination taken in the meantime is numbered afresh.
+    void retryFailed(const ExecutionPlan& replanned = {});
     // Forgets the per-file results; a finished run becomes idle.
     void reset();
     // Leaves the results of a finished run.

@@ -307,6 +307,9 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
         std::function<void(QWidget&)> use;
         // Closes it as a person would; true once it has gone.
         std::function<bool(QWidget&)> close;
+        // For a question about work that may end while it is open, and then goes by itself: true once
+        // what its going means holds. None: it never goes by itself.
+        std::function<bool()> wentByItself = {};
     };
     const auto closesWithButton = [](const char* name) {
         return [name](QWidget& shownWindow) {
@@ -319,6 +322,7 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
         shownWindow.window()->close();
         return !shownWindow.isVisible();
     };
+    int quitsAsked = 0;
     const std::vector<Window> windows = {
         {"the welcome sheet at the first launch",
          [&]() -> QWidget* {
@@ -585,24 +589,36 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
                         [&, gone = QPointer<QWidget>(&question)] { return (!gone || !gone->isVisible()); }) &&
                     waitFor([&] { return state().runState().phase().is(RunState::Phase::Kind::finished); }) &&
                     window->isVisible();
+         },
+         // The run ended while it was up: nothing is left to stop, so the quit goes ahead.
+         [&] {
+             return state().runState().phase().is(RunState::Phase::Kind::finished) &&
+                    !state().isQuitConfirmationPresented() && quitsAsked > 0;
          }},
     };
+    QObject::connect(&state(), &AppState::readyToQuit, [&] { ++quitsAsked; });
 
     for (const Window& entry : windows) {
         SCOPED_TRACE(entry.what);
-        QWidget* opened = entry.open();
+        const QPointer<QWidget> opened = entry.open();
         ASSERT_NE(opened, nullptr) << "it did not show";
         expectSensibleTexts(*opened);
         if (entry.use)
             entry.use(*opened);
+        const auto gone = [&] { return !opened || !opened->isVisible(); };
         // A tool change while it is open, either way; the main window behind it (the steps' settings with
         // their missing-tool lines, the bottom bar) follows too.
-        for (int change = 0; change < 2; ++change) {
+        for (int change = 0; change < 2 && !gone(); ++change) {
             toggleExifTool();
+            if (gone())
+                break;
             expectSensibleTexts(*opened);
             expectSensibleTexts(*window);
         }
-        EXPECT_TRUE(entry.close(*opened)) << "it did not close";
+        if (gone())
+            EXPECT_TRUE(entry.wentByItself && waitFor(entry.wentByItself)) << "it went by itself";
+        else
+            EXPECT_TRUE(entry.close(*opened)) << "it did not close";
         EXPECT_TRUE(window->isVisible());
         const QStringList logged = warnings.take();
         EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();

@@ -47,6 +47,20 @@ QMessageBox* makeSettingsResetNotice(const QString& keptAt, QWidget* parent) {
                       QMessageBox::Warning, parent);
 }
 
+QMessageBox* makeSettingsUnsavedNotice(const UserDefaults::Unsaved& unsaved, QWidget* parent) {
+    const QString message =
+        unsaved.kind == UserDefaults::Unsaved::Kind::fileUnreadable
+            ? QCoreApplication::translate("MainWindowAlerts",
+                                          "Quorvelle can't read its settings file “%1” (%2). "
+                                          "Settings won't be saved until it can.")
+            : QCoreApplication::translate("MainWindowAlerts",
+                                          "Quorvelle can't write its settings in “%1” (%2). "
+                                          "Settings won't be saved until it can.");
+    return makeNotice(QStringLiteral("settingsUnsavedNotice"),
+                      QCoreApplication::translate("MainWindowAlerts", "Settings won't be saved"),
+                      message.arg(unsaved.path, unsaved.reason), QMessageBox::Warning, parent);
+}
+
 QMessageBox* makeRecipeErrorAlert(const QString& message, QWidget* parent) {
     return makeNotice(QStringLiteral("recipeErrorAlert"),
                       QCoreApplication::translate("MainWindowAlerts", "The Recipe operation didn't finish"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/UserDefaults.h"
 #include "state/recipes/RecipeImport.h"
 
 #include <QString>
@@ -16,6 +17,10 @@ QMessageBox* makeInterruptedRunNotice(QWidget* parent);
 // Shown on the launch that found the settings file unreadable and started over; names where the old
 // file is now.
 QMessageBox* makeSettingsResetNotice(const QString& keptAt, QWidget* parent);
+
+// Shown on the launch that found the settings file unopenable or its folder unwritable: the program
+// runs on what it has and says why nothing will be kept.
+QMessageBox* makeSettingsUnsavedNotice(const UserDefaults::Unsaved& unsaved, QWidget* parent);
 
 // A Recipe operation that failed anywhere in the program; the message is shown as it is.
 QMessageBox* makeRecipeErrorAlert(const QString& message, QWidget* parent);

@@ -201,6 +201,16 @@ void MainWindowView::addPresentations() {
                {}});
     watch(&state, &AppState::settingsResetNoticeChanged);
 
+    queue.add({QStringLiteral("settingsUnsavedNotice"),
+               [&state] { return state.settingsUnsavedNotice().has_value(); },
+               [&state](QWidget* parent) {
+                   return makeSettingsUnsavedNotice(
+                       state.settingsUnsavedNotice().value_or(UserDefaults::Unsaved{}), parent);
+               },
+               [&state] { state.setSettingsUnsavedNotice(std::nullopt); },
+               {}});
+    watch(&state, &AppState::settingsUnsavedNoticeChanged);
+
     OnboardingState& onboarding = state.onboarding();
     queue.add({QStringLiteral("onboarding"),
                [&onboarding] { return onboarding.isPresented(); },

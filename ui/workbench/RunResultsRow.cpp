@@ -45,7 +45,7 @@ RunResultsRow::RunResultsRow(AppState& appState, UiServices services, QWidget* p
     layout->addSpacing(spacerWidth - spacing);
     m_retry = new QPushButton(QStringLiteral("Try Failed Again"), this);
     m_retry->setObjectName(QStringLiteral("tryFailedAgain"));
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_appState.runState().retryFailed(); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_appState.retryFailedFiles(); });
     m_reveal = new QPushButton(QStringLiteral("Show in File Manager"), this);
     m_reveal->setObjectName(QStringLiteral("showResults"));
     connect(m_reveal, &QPushButton::clicked, this, &RunResultsRow::revealResults);

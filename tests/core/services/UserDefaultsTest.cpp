@@ -7,10 +7,15 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace quorvelle {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(UserDefaults, KeepsTypesAcrossReopening) {
     const QString path = QString::fromStdString((test::makeTempFolder() / "sub" / "defaults.json").string());
@@ -77,6 +82,102 @@ TEST(UserDefaults, AnUnreadableFileIsKeptBesideItBeforeAnythingWrites) {
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), damagedFiles[index]);
     }
+}
+
+// What a store opened on each of the two files under `root` makes of it, a line each.
+QString describeStoresUnder(const QString& root) {
+    QString lines;
+    for (const char* name : {"theirs/defaults.json", "locked/Quorvelle/defaults.json"}) {
+        UserDefaults defaults(root + u'/' + QLatin1String(name));
+        const auto& unsaved = defaults.unsaved();
+        const QString kind = !unsaved ? "none"
+                             : unsaved->kind == UserDefaults::Unsaved::Kind::fileUnreadable
+                                 ? "fileUnreadable"
+                                 : "folderUnwritable";
+        const QString read = defaults.stringValue("key").value_or("none");
+        const bool wrote = defaults.setValue("key", "mine");
+        lines += QString("%1: %2 %3 (%4) kept=%5 read=%6 wrote=%7\n")
+                     .arg(QLatin1String(name), kind, unsaved ? unsaved->path : QString(),
+                          unsaved ? unsaved->reason : QString(),
+                          defaults.damagedFileKeptAt().value_or("none"), read, wrote ? "yes" : "no");
+    }
+    return lines;
+}
+
+TEST(UserDefaultsHelper, DISABLED_OpenAsAnotherUser) {
+    std::printf("%s", qPrintable(describeStoresUnder(qEnvironmentVariable("QUORVELLE_DEFAULTS_ROOT"))));
+}
+
+// A settings file another user wrote, which this one may not open, is not damaged: it stays where it
+// is with its bytes, nothing writes over it, and the store runs on the defaults saying why. A folder
+// that takes no new file is told the same way.
+TEST(UserDefaults, AFileThatCantBeOpenedOrAFolderThatCantBeWrittenIsLeftAloneAndSaysWhy) {
+    // Somewhere "nobody" can reach, whoever runs the tests.
+    std::string pattern = "/tmp/quorvelle-defaults-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const fs::path root(pattern);
+    const struct Cleanup {
+        fs::path root;
+        ~Cleanup() {
+            std::error_code ignored;
+            fs::permissions(root / "theirs" / "defaults.json", fs::perms::owner_all, ignored);
+            fs::permissions(root / "locked", fs::perms::owner_all, ignored);
+            fs::remove_all(root, ignored);
+        }
+    } cleanup{root};
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+    fs::create_directories(root / "theirs");
+    fs::create_directories(root / "locked");
+    const QByteArray theirs = R"({"key":"theirs"})";
+    {
+        QFile file(QString::fromStdString((root / "theirs" / "defaults.json").string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(theirs);
+    }
+    fs::permissions(root, open);
+    fs::permissions(root / "theirs", open);
+    const QString rootText = QString::fromStdString(root.string());
+
+    QString output;
+    if (geteuid() != 0) {
+        fs::permissions(root / "theirs" / "defaults.json", fs::perms::none);
+        fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        output = describeStoresUnder(rootText);
+    } else {
+        // Root opens every file: the stores are opened by "nobody", from a copy of this program it can
+        // reach.
+        fs::permissions(root / "theirs" / "defaults.json", fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(root / "locked", open & ~fs::perms::owner_write);
+        ASSERT_TRUE(fs::copy_file("/proc/self/exe", root / "defaults-helper"));
+        fs::permissions(root / "defaults-helper", open);
+        QProcess helper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUORVELLE_DEFAULTS_ROOT", rootText);
+        environment.insert("TMPDIR", "/tmp");
+        helper.setProcessEnvironment(environment);
+        helper.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                          rootText + "/defaults-helper", "--gtest_also_run_disabled_tests",
+                                          "--gtest_filter=UserDefaultsHelper.DISABLED_OpenAsAnotherUser"});
+        ASSERT_TRUE(helper.waitForFinished(60000));
+        output = QString::fromUtf8(helper.readAllStandardOutput());
+        ASSERT_EQ(helper.exitCode(), 0)
+            << output.toStdString() << helper.readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(output.contains("theirs/defaults.json: fileUnreadable " + rootText +
+                                "/theirs/defaults.json (Permission denied) kept=none read=none wrote=no\n"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("locked/Quorvelle/defaults.json: folderUnwritable " + rootText +
+                                "/locked (Permission denied) kept=none read=none wrote=no\n"))
+        << output.toStdString();
+
+    // Their file is as it was, with nothing beside it; nothing was made in the locked folder.
+    fs::permissions(root / "theirs" / "defaults.json", fs::perms::owner_read | fs::perms::owner_write);
+    QFile file(QString::fromStdString((root / "theirs" / "defaults.json").string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), theirs);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "theirs"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_empty(root / "locked"));
 }
 
 } // namespace

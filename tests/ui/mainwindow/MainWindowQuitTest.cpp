@@ -192,5 +192,48 @@ TEST_F(MainWindowQuitTest, QuittingDuringAnInstallLetsItFinishAndStartsNoRun) {
     EXPECT_TRUE(window->close());
 }
 
+// Left open, the question outlives nothing: when the run ends on its own there is nothing left to stop,
+// so the question goes and the program quits, as the close asked.
+TEST_F(MainWindowQuitTest, AQuitQuestionLeftOpenIsWithdrawnAndTheProgramQuitsWhenTheRunEnds) {
+    QUORVELLE_REQUIRE_TOOL("ffmpeg");
+    launch({"ffmpeg"});
+    queueClips({test::makeLongClip(folder / "clip.mkv", 8)});
+    state->requestRun();
+    ASSERT_TRUE(running());
+    EXPECT_FALSE(window->close());
+    ASSERT_SOON(question() != nullptr);
+    ASSERT_TRUE(running()) << "the clip must still be converting while the question is up";
+    EXPECT_EQ(quits, 0);
+
+    ASSERT_SOON(quits == 1);
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_FALSE(state->isQuitConfirmationPresented());
+    const RunSummary& summary = state->runState().phase().summary;
+    EXPECT_EQ(summary.completed, 1);
+    EXPECT_FALSE(summary.wasCancelled);
+}
+
+// The same for an install that ends while its question is up: the program quits and the run it was to
+// start does not.
+TEST_F(MainWindowQuitTest, AQuitQuestionLeftOpenDuringAnInstallIsWithdrawnAndNoRunStarts) {
+    QUORVELLE_REQUIRE_TOOL("ffmpeg");
+    launch({});
+    sandbox->setControl({{"hold", QJsonArray{"install"}}});
+    queueClips({test::makeClip(folder / "clip.mkv", 0.5, true, false)});
+    state->requestRun();
+    ASSERT_TRUE(state->installFlow().request().has_value());
+    state->installMissingToolsAndRun(*state->installFlow().request());
+    ASSERT_SOON(state->toolState().isOperationActive());
+    pressQuit();
+    ASSERT_SOON(question() != nullptr);
+
+    sandbox->releaseHeld();
+    ASSERT_SOON(quits == 1);
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_TRUE(state->toolState().isInstalled(ToolID::ffmpeg));
+    QTest::qWait(50);
+    EXPECT_TRUE(state->runState().phase().is(RunState::Phase::Kind::idle));
+}
+
 } // namespace
 } // namespace quorvelle

@@ -3,6 +3,7 @@
 #include "ScriptedServices.h"
 #include "UiTesting.h"
 #include "state/run/RunState.h"
+#include "state/settings/AppSettings.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "ui/kit/PresentationQueue.h"
@@ -100,6 +101,14 @@ TEST_F(MainWindowViewTest, EveryPresentationFollowsItsFieldBothWays) {
                                          : std::nullopt);
          },
          [](AppState& s) { return s.settingsResetNotice().has_value(); }},
+        {"settingsUnsavedNotice",
+         [](AppState& s, bool on) {
+             s.setSettingsUnsavedNotice(
+                 on ? std::optional(UserDefaults::Unsaved{UserDefaults::Unsaved::Kind::folderUnwritable,
+                                                          "/locked/Quorvelle", "Permission denied"})
+                    : std::nullopt);
+         },
+         [](AppState& s) { return s.settingsUnsavedNotice().has_value(); }},
         {"runConfirmation", [](AppState& s, bool on) { s.setRunConfirmationPresented(on); },
          [](AppState& s) { return s.isRunConfirmationPresented(); }},
     };
@@ -214,6 +223,41 @@ TEST_F(MainWindowViewTest, ADamagedSettingsFileIsReportedOnceWithWhereTheOldFile
     QTest::qWait(0);
     EXPECT_EQ(test::shownDialog(*nextWindow, QStringLiteral("settingsResetNotice")), nullptr);
     EXPECT_FALSE(nextWindow->presentations().waitingNames().contains(QStringLiteral("settingsResetNotice")));
+}
+
+// A settings file that is there but can't be opened (here a folder in its place, which root can't open
+// either) is not taken for a damaged one: it stays where it is, the launch says once why nothing will
+// be saved, and no change is written over it.
+TEST_F(MainWindowViewTest, ASettingsFileThatCantBeOpenedIsLeftAloneAndTheLaunchSaysSettingsWontBeSaved) {
+    const std::filesystem::path folder = test::makeTempFolder();
+    std::filesystem::create_directory(folder / "defaults.json");
+    const QString path = test::toQString(folder / "defaults.json");
+    auto defaults = std::make_shared<UserDefaults>(path);
+    EXPECT_FALSE(defaults->damagedFileKeptAt().has_value());
+    auto state = test::makeAppState(defaults);
+    state->onboarding().setPresented(false);
+    auto window = makeWindow(*state);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::shownDialog(*window, QStringLiteral("settingsUnsavedNotice")) != nullptr; }));
+    auto* notice =
+        qobject_cast<QMessageBox*>(test::shownDialog(*window, QStringLiteral("settingsUnsavedNotice")));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Settings won't be saved"));
+    EXPECT_EQ(
+        notice->informativeText(),
+        QStringLiteral("Quorvelle can't read its settings file “%1” (%2). Settings won't be saved until it "
+                       "can.")
+            .arg(path, defaults->unsaved().value_or(UserDefaults::Unsaved{}).reason));
+    EXPECT_FALSE(defaults->unsaved().value_or(UserDefaults::Unsaved{}).reason.isEmpty());
+    QTest::mouseClick(notice->buttons().value(0), Qt::LeftButton);
+    EXPECT_FALSE(state->settingsUnsavedNotice().has_value());
+
+    state->settings().setConfirmRunsWithWarnings(false);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "defaults.json"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "defaults.json"));
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(MainWindowViewTest, ClosingTheSaveSheetWithoutSavingDropsTheWaitingSwitch) {
