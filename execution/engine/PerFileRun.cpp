@@ -1,6 +1,7 @@
 #include "execution/engine/PerFileRun.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
 #include "execution/adapters/ErrorPhrases.h"
 #include "execution/operations/ExifToolOperation.h"
@@ -318,6 +319,10 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
     if (handler)
         handler(ExecutionEvent::fileStateChanged(file.input.id, RunFileState::preparing()));
 
+    if (!givenWorkFolder)
+        if (const TemporaryFolder temporary = TemporaryFolder::current(); !temporary.usable)
+            return {RunFileState::failed(temporary.unusableSentence(), temporary.problem.value_or(QString())),
+                    std::nullopt};
     const auto workFolder = givenWorkFolder ? std::expected<fs::path, FileOperationError>(*givenWorkFolder)
                                             : createWorkFolder(temporaryFolder());
     if (!workFolder)

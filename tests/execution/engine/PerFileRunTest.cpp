@@ -1,7 +1,9 @@
 #include "execution/engine/PerFileRun.h"
 
+#include "core/plan/ExecutionPlan.h"
 #include "core/plan/PlannedFile.h"
 #include "core/probes/ImageProbe.h"
+#include "core/text/PathNames.h"
 #include "execution/operations/FileOperations.h"
 #include "execution/operations/ImageMagickOperation.h"
 #include "execution/operations/JPEGXLOperation.h"
@@ -18,10 +20,14 @@
 #include <QScopeGuard>
 #include <QTimeZone>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -701,6 +707,110 @@ TEST_F(PerFileRunTest, StoppingDuringAToolRunCancelsTheFile) {
     EXPECT_FALSE(itemExists(output / "out.jpg"));
 }
 
+QString firstLine(const fs::path& path) {
+    QFile file(toQString(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed() : QString();
+}
+
+// A TMPDIR that does not exist left QDir::tempPath() empty: work folders were made in the current
+// folder (the user's source folder, when the program was started there) and tools got TMPDIR=/.
+TEST_F(PerFileRunTest, AMissingTMPDIRPutsNothingInTheCurrentFolder) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const fs::path png = test::makeImage(sources / "photo.png", 64, 48);
+    const fs::path tools = root / "tools";
+    const fs::path seen = root / "seen.txt";
+    const fs::path current = root / "current";
+    fs::create_directories(tools);
+    fs::create_directories(current);
+    engine.toolExecutables[ToolID::imageMagick] =
+        scriptTool(tools, "magick",
+                   "[ -d \"$TMPDIR\" ] || exit 9\n"
+                   "echo \"$TMPDIR\" > '" +
+                       QFile::encodeName(toQString(seen)) + "'\nexec '" +
+                       QFile::encodeName(test::toolPath("magick")) + "' \"$@\"");
+
+    const fs::path previousFolder = fs::current_path();
+    const QByteArray previous = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", previous);
+        fs::current_path(previousFolder);
+    });
+    fs::current_path(current);
+    qputenv("TMPDIR", QFile::encodeName(toQString(root / "missing")));
+
+    EXPECT_EQ(ToolInvocation::defaultEnvironment().at("TMPDIR"), "/tmp/");
+    const Outcome converted = run(plan(png, "half.png", {resizeByPercent(50)}, ImageFormat::png));
+    EXPECT_EQ(converted.state.kind, Kind::completed) << test::describe(converted.state);
+    EXPECT_EQ(firstLine(seen), "/tmp/");
+    writeFile(sources / "notes.txt", "notes");
+    EXPECT_EQ(run(plan(sources / "notes.txt", "copy.txt", {})).state.kind, Kind::completed);
+    EXPECT_TRUE(fs::is_empty(current));
+}
+
+// Neither TMPDIR nor /tmp usable: every file fails before any tool runs, with one sentence. /tmp is
+// made read-only in a mount namespace of a child process, which needs root (as in CI).
+TEST_F(PerFileRunTest, WithNoUsableTemporaryFolderEveryFileFailsBeforeItsTools) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making /tmp read-only for one process needs root";
+    const fs::path png = test::makeImage(sources / "photo.png", 64, 48);
+    const PlannedFile file = plan(png, "half.png", {resizeByPercent(50)}, ImageFormat::png);
+    const fs::path missing = root / "missing";
+
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const auto answer = [&](const QString& text) {
+            const QByteArray bytes = text.toUtf8();
+            [[maybe_unused]] const auto written =
+                ::write(channel[1], bytes.data(), static_cast<size_t>(bytes.size()));
+            ::_exit(0);
+        };
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("/tmp", "/tmp", nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            answer("mount refused: " + QString::fromLocal8Bit(std::strerror(errno)));
+        qputenv("TMPDIR", QFile::encodeName(toQString(missing)));
+        struct Counting final : ProcessRunning {
+            std::atomic<int> runs = 0;
+            std::expected<ProcessResult, ProcessRunnerError>
+            run(const ToolInvocation& invocation, std::stop_token token, OutputHandler handler) override {
+                ++runs;
+                return ProcessRunner().run(invocation, token, std::move(handler));
+            }
+        };
+        auto counting = std::make_shared<Counting>();
+        ExecutionEngine isolated = engine;
+        isolated.runner = counting;
+        std::optional<RunFileState> ended;
+        isolated.run(ExecutionPlan{{file}}, std::nullopt,
+                     [&](const ExecutionEvent& event) {
+                         if (event.kind == ExecutionEvent::Kind::fileState && event.state.isTerminal())
+                             ended = event.state;
+                     },
+                     {});
+        answer(ended
+                   ? ended->message + "\n" + ended->technicalDetails + "\n" + QString::number(counting->runs)
+                   : QString("no end"));
+    }
+    ::close(channel[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, count);
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    if (text.startsWith("mount refused"))
+        GTEST_SKIP() << text.toStdString();
+    EXPECT_EQ(QString::fromUtf8(text), "The temporary folder “/tmp” can't be used.\nTMPDIR “" +
+                                           toQString(missing) +
+                                           "” doesn't exist, and “/tmp” is not writable\n0");
+    EXPECT_FALSE(itemExists(output / "half.png"));
+}
+
 // The real runner, with a stop requested as soon as the first process has ended.
 class StopAfterFirstRun final : public ProcessRunning {
 public:
@@ -957,12 +1067,11 @@ TEST_F(PerFileRunTest, PermissionsAreHonouredForAnUnprivilegedUser) {
               QString::number(static_cast<int>(Kind::failed)) + "|The output folder is not writable.");
     EXPECT_FALSE(itemExists(shared / "locked" / "copy.png"));
 
-    // A temporary folder the user may not write: nothing to clean up, one sentence.
+    // A TMPDIR the user may not write is passed over for /tmp.
     copy.destinationFolder = shared / "out";
     EXPECT_EQ(runAsNobody(copy, engine, shared / "locked"),
-              QString::number(static_cast<int>(Kind::failed)) +
-                  "|A temporary work folder couldn't be created.");
-    EXPECT_FALSE(itemExists(shared / "out" / "copy.png"));
+              QString::number(static_cast<int>(Kind::completed)) + "|");
+    EXPECT_TRUE(itemExists(shared / "out" / "copy.png"));
 
     EXPECT_EQ(checksum(source), before);
     EXPECT_TRUE(QDir(toQString(shared / "tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
