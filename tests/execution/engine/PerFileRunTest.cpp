@@ -707,9 +707,57 @@ TEST_F(PerFileRunTest, StoppingDuringAToolRunCancelsTheFile) {
     EXPECT_FALSE(itemExists(output / "out.jpg"));
 }
 
+// Waits (at most ten seconds) for a file a tool writes.
+bool appears(const fs::path& path) {
+    for (int i = 0; i < 1000 && !itemExists(path); ++i)
+        std::this_thread::sleep_for(10ms);
+    return itemExists(path);
+}
+
 QString firstLine(const fs::path& path) {
     QFile file(toQString(path));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed() : QString();
+}
+
+// ImageMagick keeps the pixel cache of a large image in its temporary folder, and a tool that is
+// killed leaves its temporary files behind: a file's tools keep them inside its work folder, which
+// goes when the file ends and is swept at the next start when the program itself was killed.
+TEST_F(PerFileRunTest, WhatAKilledToolLeftInItsTemporaryFolderGoesWithTheWorkFolder) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const fs::path png = test::makeImage(sources / "photo.png");
+    const fs::path tools = root / "tools";
+    const fs::path seen = root / "seen.txt";
+    fs::create_directories(tools);
+    // Deaf to SIGTERM, so Stop has to kill it, as it had to kill a hung convert.
+    engine.toolExecutables[ToolID::imageMagick] = scriptTool(
+        tools, "magick",
+        "trap '' TERM\n"
+        "cache=\"${MAGICK_TEMPORARY_PATH:-$TMPDIR}\"\n"
+        "echo pixels > \"${cache%/}/magick-pixel-cache\" && echo notes > \"${TMPDIR%/}/tool-notes\" &&\n"
+        "  echo \"$cache\" > '" +
+            QFile::encodeName(toQString(seen)) + "'\n" + "exec sleep 30");
+    std::stop_source stop;
+    std::thread stopper;
+    const Outcome outcome = run(plan(png, "out.webp", convertSteps(OutputImageFormat::webp)),
+                                stop.get_token(), [&](const ExecutionEvent& event) {
+                                    if (event.state.kind == Kind::running)
+                                        stopper = std::thread([&] {
+                                            EXPECT_TRUE(appears(seen));
+                                            stop.request_stop();
+                                        });
+                                });
+    stopper.join();
+    EXPECT_EQ(outcome.state, RunFileState::cancelled());
+
+    // It wrote into a work folder directly in the temporary folder, which the start-up sweep takes.
+    const fs::path cache = pathFromKeyText(firstLine(seen));
+    const fs::path inTemporary = cache.lexically_relative(fs::canonical(QDir::tempPath().toStdString()));
+    ASSERT_FALSE(inTemporary.empty()) << cache;
+    EXPECT_TRUE(inTemporary.begin()->string().starts_with("Quorvelle-")) << cache;
+    EXPECT_EQ(inTemporary.begin()->string().size(), std::string("Quorvelle-").size() + 36) << cache;
+    EXPECT_FALSE(itemExists(cache));
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({"magick-*", "tool-notes"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
 }
 
 // A TMPDIR that does not exist left QDir::tempPath() empty: work folders were made in the current
@@ -724,7 +772,7 @@ TEST_F(PerFileRunTest, AMissingTMPDIRPutsNothingInTheCurrentFolder) {
     fs::create_directories(current);
     engine.toolExecutables[ToolID::imageMagick] =
         scriptTool(tools, "magick",
-                   "[ -d \"$TMPDIR\" ] || exit 9\n"
+                   "[ -d \"$TMPDIR\" ] && [ -d \"$MAGICK_TEMPORARY_PATH\" ] || exit 9\n"
                    "echo \"$TMPDIR\" > '" +
                        QFile::encodeName(toQString(seen)) + "'\nexec '" +
                        QFile::encodeName(test::toolPath("magick")) + "' \"$@\"");
@@ -741,7 +789,7 @@ TEST_F(PerFileRunTest, AMissingTMPDIRPutsNothingInTheCurrentFolder) {
     EXPECT_EQ(ToolInvocation::defaultEnvironment().at("TMPDIR"), "/tmp/");
     const Outcome converted = run(plan(png, "half.png", {resizeByPercent(50)}, ImageFormat::png));
     EXPECT_EQ(converted.state.kind, Kind::completed) << test::describe(converted.state);
-    EXPECT_EQ(firstLine(seen), "/tmp/");
+    EXPECT_TRUE(firstLine(seen).startsWith("/tmp/Quorvelle-")) << firstLine(seen).toStdString();
     writeFile(sources / "notes.txt", "notes");
     EXPECT_EQ(run(plan(sources / "notes.txt", "copy.txt", {})).state.kind, Kind::completed);
     EXPECT_TRUE(fs::is_empty(current));
