@@ -23,6 +23,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -707,6 +708,30 @@ TEST_F(PerFileRunTest, StoppingDuringAToolRunCancelsTheFile) {
     EXPECT_FALSE(itemExists(output / "out.jpg"));
 }
 
+// Runs `body` in a child process, for what this one must not be changed by (another user, a mount
+// namespace of its own), and returns the text it gave.
+QString inChildProcess(const std::function<QString()>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const QByteArray text = body().toUtf8();
+        [[maybe_unused]] const auto written =
+            ::write(channel[1], text.data(), static_cast<size_t>(text.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, count);
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return QString::fromUtf8(text);
+}
+
 // Waits (at most ten seconds) for a file a tool writes.
 bool appears(const fs::path& path) {
     for (int i = 0; i < 1000 && !itemExists(path); ++i)
@@ -805,22 +830,12 @@ TEST_F(PerFileRunTest, WithNoUsableTemporaryFolderEveryFileFailsBeforeItsTools) 
     const PlannedFile file = plan(png, "half.png", {resizeByPercent(50)}, ImageFormat::png);
     const fs::path missing = root / "missing";
 
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const auto answer = [&](const QString& text) {
-            const QByteArray bytes = text.toUtf8();
-            [[maybe_unused]] const auto written =
-                ::write(channel[1], bytes.data(), static_cast<size_t>(bytes.size()));
-            ::_exit(0);
-        };
+    const QString text = inChildProcess([&]() -> QString {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("/tmp", "/tmp", nullptr, MS_BIND, nullptr) != 0 ||
             ::mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-            answer("mount refused: " + QString::fromLocal8Bit(std::strerror(errno)));
+            return "mount refused: " + QString::fromLocal8Bit(std::strerror(errno));
         qputenv("TMPDIR", QFile::encodeName(toQString(missing)));
         struct Counting final : ProcessRunning {
             std::atomic<int> runs = 0;
@@ -840,22 +855,14 @@ TEST_F(PerFileRunTest, WithNoUsableTemporaryFolderEveryFileFailsBeforeItsTools) 
                              ended = event.state;
                      },
                      {});
-        answer(ended
-                   ? ended->message + "\n" + ended->technicalDetails + "\n" + QString::number(counting->runs)
-                   : QString("no end"));
-    }
-    ::close(channel[1]);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, count);
-    ::close(channel[0]);
-    ::waitpid(child, nullptr, 0);
+        if (!ended)
+            return "no end";
+        return ended->message + "\n" + ended->technicalDetails + "\n" + QString::number(counting->runs);
+    });
     if (text.startsWith("mount refused"))
         GTEST_SKIP() << text.toStdString();
-    EXPECT_EQ(QString::fromUtf8(text), "The temporary folder “/tmp” can't be used.\nTMPDIR “" +
-                                           toQString(missing) +
-                                           "” doesn't exist, and “/tmp” is not writable\n0");
+    EXPECT_EQ(text, "The temporary folder “/tmp” can't be used.\nTMPDIR “" + toQString(missing) +
+                        "” doesn't exist, and “/tmp” is not writable\n0");
     EXPECT_FALSE(itemExists(output / "half.png"));
 }
 
@@ -1052,33 +1059,15 @@ TEST_F(PerFileRunTest, OnlyAStripStepWithTheDateFlagRestoresTheSourcesDate) {
 // Runs the file's run in a child process as the unprivileged user "nobody", so permission checks
 // hold even when the tests run as root. Returns the child's state as "kind|message".
 QString runAsNobody(const PlannedFile& file, const ExecutionEngine& engine, const fs::path& temporary) {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    return inChildProcess([&]() -> QString {
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
                                  ::setresuid(65534, 65534, 65534) != 0))
-            ::_exit(3);
+            return {};
         qputenv("TMPDIR", QFile::encodeName(toQString(temporary)));
         ExecutionEngine::FileStats stats;
         const RunFileState state = processFile(file, stats, {}, engine, {});
-        const QByteArray text =
-            (QString::number(static_cast<int>(state.kind)) + "|" + state.message).toUtf8();
-        [[maybe_unused]] const auto written =
-            ::write(channel[1], text.data(), static_cast<size_t>(text.size()));
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, count);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return QString::fromUtf8(text);
+        return QString::number(static_cast<int>(state.kind)) + "|" + state.message;
+    });
 }
 
 TEST_F(PerFileRunTest, PermissionsAreHonouredForAnUnprivilegedUser) {
