@@ -771,7 +771,8 @@ TEST_F(PerFileRunTest, WhatAKilledToolLeftInItsTemporaryFolderGoesWithTheWorkFol
                                             stop.request_stop();
                                         });
                                 });
-    stopper.join();
+    if (stopper.joinable())
+        stopper.join();
     EXPECT_EQ(outcome.state, RunFileState::cancelled());
 
     // It wrote into a work folder directly in the temporary folder, which the start-up sweep takes.
