@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
 
 #include <QDir>
@@ -52,7 +53,8 @@ QString SingleInstance::defaultSocketPath() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty())
         return runtime + QStringLiteral("/quorvelle.socket");
-    return QDir::tempPath() + QStringLiteral("/quorvelle-%1.socket").arg(getuid());
+    return QFile::decodeName(TemporaryFolder::current().path.c_str()) +
+           QStringLiteral("/quorvelle-%1.socket").arg(getuid());
 }
 
 QByteArray SingleInstance::encode(const LaunchRequest& request) {

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/QuorvelleApp.h"
 #include "app/SingleInstance.h"
+#include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
 
 #include <QApplication>
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Once, before anything makes a folder or starts a tool; a TMPDIR passed over is logged here and
+    // replaced, so that Qt's own temporary files (its runtime folder, when there is none) go there too.
+    if (const TemporaryFolder temporary = TemporaryFolder::current(); temporary.usable && temporary.problem)
+        qputenv("TMPDIR", QByteArray::fromStdString(temporary.path.native()));
     SingleInstance instance(SingleInstance::defaultSocketPath());
     switch (instance.start(*request)) {
     case SingleInstance::Outcome::forwarded:

@@ -1,6 +1,7 @@
 #include "state/AppState.h"
 
 #include "core/services/AppLog.h"
+#include "core/services/TemporaryFolder.h"
 #include "core/services/UserDefaults.h"
 #include "core/text/PathNames.h"
 #include "execution/engine/StagingJanitor.h"
@@ -25,7 +26,6 @@
 #include "state/update/UpdaterService.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
@@ -56,7 +56,7 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     if (!m_environment.processorCount)
         m_environment.processorCount = activeProcessorCount;
     const std::filesystem::path temporary =
-        m_environment.temporaryFolder.value_or(pathFromKeyText(QDir::tempPath()));
+        m_environment.temporaryFolder.value_or(TemporaryFolder::current().path);
     const std::shared_ptr<UserDefaults>& defaults = m_environment.defaults;
     const StateTimings& timings = m_environment.timings;
 

@@ -1,6 +1,7 @@
 #include "execution/engine/PerFileRun.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
 #include "execution/adapters/ErrorPhrases.h"
 #include "execution/operations/ExifToolOperation.h"
@@ -240,8 +241,23 @@ fs::path FileRun::nextArtifact(const QString& extension) {
     return nextArtifactURL(artifactCounter, currentExtension, workFolder);
 }
 
-ToolRunResult FileRun::runTool(const ToolRun& run) const {
+fs::path FileRun::toolTemporaryFolder() const {
+    return workFolder / "tmp";
+}
+
+ToolInvocation FileRun::withToolTemporaryFolder(ToolInvocation invocation, ToolID tool) const {
+    const QString folder = argument(toolTemporaryFolder()) + u'/';
+    invocation.environment.insert_or_assign(QStringLiteral("TMPDIR"), folder);
+    // ImageMagick's pixel cache of a large image can take gigabytes.
+    if (tool == ToolID::imageMagick)
+        invocation.environment.insert_or_assign(QStringLiteral("MAGICK_TEMPORARY_PATH"), folder);
+    return invocation;
+}
+
+ToolRunResult FileRun::runTool(const ToolRun& givenRun) const {
     send(RunFileState::running());
+    ToolRun run = givenRun;
+    run.invocation = withToolTemporaryFolder(std::move(run.invocation), run.tool);
     ToolRunResult result = quorvelle::runTool(run, engine, stopToken);
     // Whichever tool it was, a full disk is named as such; the details keep the tool's own words.
     if (result.state && result.state->kind == RunFileState::Kind::failed && result.process) {
@@ -318,15 +334,23 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
     if (handler)
         handler(ExecutionEvent::fileStateChanged(file.input.id, RunFileState::preparing()));
 
+    if (!givenWorkFolder)
+        if (const TemporaryFolder temporary = TemporaryFolder::current(); !temporary.usable)
+            return {RunFileState::failed(temporary.unusableSentence(), temporary.problem.value_or(QString())),
+                    std::nullopt};
     const auto workFolder = givenWorkFolder ? std::expected<fs::path, FileOperationError>(*givenWorkFolder)
                                             : createWorkFolder(temporaryFolder());
+    const auto workFolderFailed = [](const FileOperationError& error) {
+        return RunFileState::failed(error.isNoSpace()
+                                        ? diskFullSentence()
+                                        : QStringLiteral("A temporary work folder couldn't be created."),
+                                    error.description);
+    };
     if (!workFolder)
-        return {RunFileState::failed(workFolder.error().isNoSpace()
-                                         ? diskFullSentence()
-                                         : QStringLiteral("A temporary work folder couldn't be created."),
-                                     workFolder.error().description),
-                std::nullopt};
+        return {workFolderFailed(workFolder.error()), std::nullopt};
     FileRun run(file, stats, handler, engine, stopToken, *workFolder);
+    if (auto made = createFolderWithParents(run.toolTemporaryFolder()); !made)
+        return {workFolderFailed(made.error()), *workFolder};
     return {runInWorkFolder(run, destination), *workFolder};
 }
 

@@ -79,7 +79,14 @@ public:
     // Sets the current extension and names the next artifact in the work folder.
     std::filesystem::path nextArtifact(const QString& extension);
 
-    // Sends `running` and runs the tool; a present state in the result ends the file.
+    // Where the file's tools keep their own temporary files: inside the work folder, so whatever a
+    // killed tool leaves goes with it. Made with the work folder.
+    std::filesystem::path toolTemporaryFolder() const;
+    // The invocation with that folder as its TMPDIR (and ImageMagick's MAGICK_TEMPORARY_PATH).
+    ToolInvocation withToolTemporaryFolder(ToolInvocation invocation, ToolID tool) const;
+
+    // Sends `running` and runs the tool in the tools' temporary folder; a present state in the result
+    // ends the file.
     ToolRunResult runTool(const ToolRun& run) const;
 
     // The after-check every writing tool shares: the artifact exists, is not empty and, when asked,

@@ -1,5 +1,6 @@
 #include "execution/engine/RunWorkFolders.h"
 
+#include "core/services/TemporaryFolder.h"
 #include "execution/operations/FileOperations.h"
 
 #include <string>
@@ -28,6 +29,8 @@ bool emptyFolder(const fs::path& folder) {
 } // namespace
 
 RunWorkFolders::RunWorkFolders() {
+    if (!TemporaryFolder::current().usable)
+        return; // each file fails, saying so
     if (auto root = createWorkFolder(temporaryFolder())) {
         m_root = std::move(*root);
         m_runLock = WorkFolderLock::hold(*m_root);

@@ -17,6 +17,22 @@ namespace {
 
 const fs::path::string_type workFolderPrefix = "Quorvelle-";
 
+// "Quorvelle-" and a UUID in the upper-case 8-4-4-4-12 form the program writes. The temporary folder
+// may be the user's home or one of their own folders, where a "Quorvelle-Holiday" is theirs.
+bool isWorkFolderName(const fs::path::string_type& name) {
+    if (!name.starts_with(workFolderPrefix) || name.size() != workFolderPrefix.size() + 36)
+        return false;
+    for (std::size_t index = 0; index < 36; ++index) {
+        const char character = name[workFolderPrefix.size() + index];
+        const bool hyphen = index == 8 || index == 13 || index == 18 || index == 23;
+        const bool hexDigit =
+            (character >= '0' && character <= '9') || (character >= 'A' && character <= 'F');
+        if (hyphen ? character != '-' : !hexDigit)
+            return false;
+    }
+    return true;
+}
+
 // Links resolved and "." and ".." removed; empty when the path cannot be resolved.
 fs::path canonicalOrEmpty(const fs::path& path) {
     std::error_code error;
@@ -64,17 +80,18 @@ StagingJanitor::Result StagingJanitor::clean(const QDateTime& now) const {
     const uid_t user = ::geteuid();
     Result result;
     for (const fs::path& entry : entries) {
-        const fs::path::string_type name = entry.filename().native();
-        if (!name.starts_with(workFolderPrefix))
+        if (!isWorkFolderName(entry.filename().native()))
             continue;
         const std::optional<EntryFacts> facts = examine(entry);
-        if (!facts || facts->isSymbolicLink || !facts->isDirectory || facts->owner != user) {
+        if (!facts) {
             ++result.skipped;
             continue;
         }
+        // Only what a run of this user could have made is a candidate; the rest is not counted.
+        if (facts->isSymbolicLink || !facts->isDirectory || facts->owner != user)
+            continue;
         const fs::path parent = canonicalOrEmpty(entry.parent_path());
-        if (parent.empty() || parent != canonicalRoot || name.find('/') != fs::path::string_type::npos ||
-            name.find("..") != fs::path::string_type::npos) {
+        if (parent.empty() || parent != canonicalRoot) {
             ++result.skipped;
             continue;
         }

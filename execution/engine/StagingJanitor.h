@@ -13,12 +13,14 @@ namespace quorvelle {
 // Removes the work folders ("Quorvelle-" + a UUID) that crashed or interrupted runs left in the
 // temporary folder: at once when the run's lock inside is free, never while a live run holds it, and
 // once more than a day old when the folder has no lock. The temporary folder may be shared between
-// users, so only directories owned by the running user are touched, and links are never followed.
+// users or be a folder of the user's own, so only directories of the running user named exactly as
+// the program names them are candidates; nothing else is touched or counted, and links are never
+// followed.
 struct StagingJanitor {
     struct Result {
         std::int64_t removed = 0;
         std::int64_t kept = 0;
-        std::int64_t skipped = 0;
+        std::int64_t skipped = 0; // candidates that could not be examined, checked or removed
 
         friend bool operator==(const Result&, const Result&) = default;
     };

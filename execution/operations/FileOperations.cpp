@@ -1,5 +1,7 @@
 #include "execution/operations/FileOperations.h"
 
+#include "core/services/TemporaryFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -193,7 +195,7 @@ std::optional<ItemStatus> itemStatus(const fs::path& path) {
 }
 
 fs::path temporaryFolder() {
-    return fs::path(QDir::tempPath().toStdString());
+    return TemporaryFolder::current().path;
 }
 
 mode_t currentUmask() {

@@ -71,7 +71,7 @@ std::optional<std::int64_t> regularFileSize(const std::filesystem::path& path);
 
 bool setModificationDate(const std::filesystem::path& path, const QDateTime& date);
 
-// The platform's temporary folder.
+// The program's temporary folder (TemporaryFolder::current()); always absolute.
 std::filesystem::path temporaryFolder();
 
 // The process's file-creation mask; the most private one when it cannot be read.

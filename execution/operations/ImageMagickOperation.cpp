@@ -35,7 +35,9 @@ bool isPastImageMagickLimits(const FileRun& run, const QString& magick, const fs
     const auto probe = probeImage(input);
     if (!probe || !probe->pixelSize || !run.engine.runner)
         return false;
-    const auto listed = run.engine.runner->run(imageMagickResourceListInvocation(magick), run.stopToken, {});
+    const auto listed = run.engine.runner->run(
+        run.withToolTemporaryFolder(imageMagickResourceListInvocation(magick), ToolID::imageMagick),
+        run.stopToken, {});
     if (!listed || listed->terminationStatus != 0)
         return false;
     return !parseImageMagickPixelLimits(listed->stdoutText()).admit(*probe->pixelSize);

@@ -1,11 +1,14 @@
 #include "execution/process/ProcessRunning.h"
 
+#include "core/services/TemporaryFolder.h"
+
 #include <QDir>
+#include <QFile>
 
 namespace quorvelle {
 
 std::map<QString, QString> ToolInvocation::defaultEnvironment() {
-    QString temporary = QDir::tempPath();
+    QString temporary = QFile::decodeName(TemporaryFolder::current().path.c_str());
     if (!temporary.endsWith('/'))
         temporary += '/';
     return {

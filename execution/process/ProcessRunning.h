@@ -25,7 +25,8 @@ struct ToolInvocation {
 
     friend bool operator==(const ToolInvocation&, const ToolInvocation&) = default;
 
-    // PATH, HOME, TMPDIR (ending in "/") and LANG: the environment of every tool process.
+    // PATH, HOME, TMPDIR (the program's temporary folder, ending in "/") and LANG: the environment of
+    // every tool process. A file run's tools get a TMPDIR inside the file's work folder instead.
     static std::map<QString, QString> defaultEnvironment();
 };
 

@@ -1,6 +1,7 @@
 #include "state/compare/ComparePreview.h"
 
 #include "core/files/ImageFormat.h"
+#include "core/services/TemporaryFolder.h"
 #include "core/text/ByteCountText.h"
 #include "core/text/JsonValues.h"
 #include "core/text/PathNames.h"
@@ -8,7 +9,6 @@
 #include "execution/operations/FileOperations.h"
 #include "state/compare/ComparisonImage.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -75,9 +75,8 @@ std::optional<int> decodeCap(const PlannedFile& file) {
 ComparePreview::ComparePreview(StateTimings timings, std::filesystem::path temporaryFolder, QObject* parent)
     : QObject(parent)
     , m_timings(timings)
-    , m_temporaryFolder(temporaryFolder.empty()
-                            ? std::filesystem::path(QFile::encodeName(QDir::tempPath()).toStdString())
-                            : std::move(temporaryFolder)) {
+    , m_temporaryFolder(temporaryFolder.empty() ? TemporaryFolder::current().path
+                                                : std::move(temporaryFolder)) {
     m_pause.setSingleShot(true);
     connect(&m_pause, &QTimer::timeout, this, [this] {
         if (Trial* trial = liveTrial(m_task))

@@ -56,7 +56,7 @@ public:
 
     static inline const QString defaultTitle = QStringLiteral("Preview");
 
-    // Work roots are made in `temporaryFolder` (the system's when empty).
+    // Work roots are made in `temporaryFolder` (the program's, TemporaryFolder, when empty).
     explicit ComparePreview(StateTimings timings = {}, std::filesystem::path temporaryFolder = {},
                             QObject* parent = nullptr);
     ~ComparePreview() override;

@@ -1,7 +1,9 @@
 #include "execution/engine/PerFileRun.h"
 
+#include "core/plan/ExecutionPlan.h"
 #include "core/plan/PlannedFile.h"
 #include "core/probes/ImageProbe.h"
+#include "core/text/PathNames.h"
 #include "execution/operations/FileOperations.h"
 #include "execution/operations/ImageMagickOperation.h"
 #include "execution/operations/JPEGXLOperation.h"
@@ -18,10 +20,15 @@
 #include <QScopeGuard>
 #include <QTimeZone>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -701,6 +708,165 @@ TEST_F(PerFileRunTest, StoppingDuringAToolRunCancelsTheFile) {
     EXPECT_FALSE(itemExists(output / "out.jpg"));
 }
 
+// Runs `body` in a child process, for what this one must not be changed by (another user, a mount
+// namespace of its own), and returns the text it gave.
+QString inChildProcess(const std::function<QString()>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const QByteArray text = body().toUtf8();
+        [[maybe_unused]] const auto written =
+            ::write(channel[1], text.data(), static_cast<size_t>(text.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, count);
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return QString::fromUtf8(text);
+}
+
+// Waits (at most ten seconds) for a file a tool writes.
+bool appears(const fs::path& path) {
+    for (int i = 0; i < 1000 && !itemExists(path); ++i)
+        std::this_thread::sleep_for(10ms);
+    return itemExists(path);
+}
+
+QString firstLine(const fs::path& path) {
+    QFile file(toQString(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed() : QString();
+}
+
+// ImageMagick keeps the pixel cache of a large image in its temporary folder, and a tool that is
+// killed leaves its temporary files behind: a file's tools keep them inside its work folder, which
+// goes when the file ends and is swept at the next start when the program itself was killed.
+TEST_F(PerFileRunTest, WhatAKilledToolLeftInItsTemporaryFolderGoesWithTheWorkFolder) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const fs::path png = test::makeImage(sources / "photo.png");
+    const fs::path tools = root / "tools";
+    const fs::path seen = root / "seen.txt";
+    fs::create_directories(tools);
+    // Deaf to SIGTERM, so Stop has to kill it, as it had to kill a hung convert.
+    engine.toolExecutables[ToolID::imageMagick] = scriptTool(
+        tools, "magick",
+        "trap '' TERM\n"
+        "cache=\"${MAGICK_TEMPORARY_PATH:-$TMPDIR}\"\n"
+        "echo pixels > \"${cache%/}/magick-pixel-cache\" && echo notes > \"${TMPDIR%/}/tool-notes\" &&\n"
+        "  echo \"$cache\" > '" +
+            QFile::encodeName(toQString(seen)) + "'\n" + "exec sleep 30");
+    std::stop_source stop;
+    std::thread stopper;
+    const Outcome outcome = run(plan(png, "out.webp", convertSteps(OutputImageFormat::webp)),
+                                stop.get_token(), [&](const ExecutionEvent& event) {
+                                    if (event.state.kind == Kind::running)
+                                        stopper = std::thread([&] {
+                                            EXPECT_TRUE(appears(seen));
+                                            stop.request_stop();
+                                        });
+                                });
+    if (stopper.joinable())
+        stopper.join();
+    EXPECT_EQ(outcome.state, RunFileState::cancelled());
+
+    // It wrote into a work folder directly in the temporary folder, which the start-up sweep takes.
+    const fs::path cache = pathFromKeyText(firstLine(seen));
+    const fs::path inTemporary = cache.lexically_relative(fs::canonical(QDir::tempPath().toStdString()));
+    ASSERT_FALSE(inTemporary.empty()) << cache;
+    EXPECT_TRUE(inTemporary.begin()->string().starts_with("Quorvelle-")) << cache;
+    EXPECT_EQ(inTemporary.begin()->string().size(), std::string("Quorvelle-").size() + 36) << cache;
+    EXPECT_FALSE(itemExists(cache));
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({"magick-*", "tool-notes"}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
+}
+
+// A TMPDIR that does not exist left QDir::tempPath() empty: work folders were made in the current
+// folder (the user's source folder, when the program was started there) and tools got TMPDIR=/.
+TEST_F(PerFileRunTest, AMissingTMPDIRPutsNothingInTheCurrentFolder) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const fs::path png = test::makeImage(sources / "photo.png", 64, 48);
+    const fs::path tools = root / "tools";
+    const fs::path seen = root / "seen.txt";
+    const fs::path current = root / "current";
+    fs::create_directories(tools);
+    fs::create_directories(current);
+    engine.toolExecutables[ToolID::imageMagick] =
+        scriptTool(tools, "magick",
+                   "[ -d \"$TMPDIR\" ] && [ -d \"$MAGICK_TEMPORARY_PATH\" ] || exit 9\n"
+                   "echo \"$TMPDIR\" > '" +
+                       QFile::encodeName(toQString(seen)) + "'\nexec '" +
+                       QFile::encodeName(test::toolPath("magick")) + "' \"$@\"");
+
+    const fs::path previousFolder = fs::current_path();
+    const QByteArray previous = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", previous);
+        fs::current_path(previousFolder);
+    });
+    fs::current_path(current);
+    qputenv("TMPDIR", QFile::encodeName(toQString(root / "missing")));
+
+    EXPECT_EQ(ToolInvocation::defaultEnvironment().at("TMPDIR"), "/tmp/");
+    const Outcome converted = run(plan(png, "half.png", {resizeByPercent(50)}, ImageFormat::png));
+    EXPECT_EQ(converted.state.kind, Kind::completed) << test::describe(converted.state);
+    EXPECT_TRUE(firstLine(seen).startsWith("/tmp/Quorvelle-")) << firstLine(seen).toStdString();
+    writeFile(sources / "notes.txt", "notes");
+    EXPECT_EQ(run(plan(sources / "notes.txt", "copy.txt", {})).state.kind, Kind::completed);
+    EXPECT_TRUE(fs::is_empty(current));
+}
+
+// Neither TMPDIR nor /tmp usable: every file fails before any tool runs, with one sentence. /tmp is
+// made read-only in a mount namespace of a child process, which needs root (as in CI).
+TEST_F(PerFileRunTest, WithNoUsableTemporaryFolderEveryFileFailsBeforeItsTools) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making /tmp read-only for one process needs root";
+    const fs::path png = test::makeImage(sources / "photo.png", 64, 48);
+    const PlannedFile file = plan(png, "half.png", {resizeByPercent(50)}, ImageFormat::png);
+    const fs::path missing = root / "missing";
+
+    const QString text = inChildProcess([&]() -> QString {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("/tmp", "/tmp", nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            return "mount refused: " + QString::fromLocal8Bit(std::strerror(errno));
+        qputenv("TMPDIR", QFile::encodeName(toQString(missing)));
+        struct Counting final : ProcessRunning {
+            std::atomic<int> runs = 0;
+            std::expected<ProcessResult, ProcessRunnerError>
+            run(const ToolInvocation& invocation, std::stop_token token, OutputHandler handler) override {
+                ++runs;
+                return ProcessRunner().run(invocation, token, std::move(handler));
+            }
+        };
+        auto counting = std::make_shared<Counting>();
+        ExecutionEngine isolated = engine;
+        isolated.runner = counting;
+        std::optional<RunFileState> ended;
+        isolated.run(ExecutionPlan{{file}}, std::nullopt,
+                     [&](const ExecutionEvent& event) {
+                         if (event.kind == ExecutionEvent::Kind::fileState && event.state.isTerminal())
+                             ended = event.state;
+                     },
+                     {});
+        if (!ended)
+            return "no end";
+        return ended->message + "\n" + ended->technicalDetails + "\n" + QString::number(counting->runs);
+    });
+    if (text.startsWith("mount refused"))
+        GTEST_SKIP() << text.toStdString();
+    EXPECT_EQ(text, "The temporary folder “/tmp” can't be used.\nTMPDIR “" + toQString(missing) +
+                        "” doesn't exist, and “/tmp” is not writable\n0");
+    EXPECT_FALSE(itemExists(output / "half.png"));
+}
+
 // The real runner, with a stop requested as soon as the first process has ended.
 class StopAfterFirstRun final : public ProcessRunning {
 public:
@@ -894,33 +1060,15 @@ TEST_F(PerFileRunTest, OnlyAStripStepWithTheDateFlagRestoresTheSourcesDate) {
 // Runs the file's run in a child process as the unprivileged user "nobody", so permission checks
 // hold even when the tests run as root. Returns the child's state as "kind|message".
 QString runAsNobody(const PlannedFile& file, const ExecutionEngine& engine, const fs::path& temporary) {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
+    return inChildProcess([&]() -> QString {
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
                                  ::setresuid(65534, 65534, 65534) != 0))
-            ::_exit(3);
+            return {};
         qputenv("TMPDIR", QFile::encodeName(toQString(temporary)));
         ExecutionEngine::FileStats stats;
         const RunFileState state = processFile(file, stats, {}, engine, {});
-        const QByteArray text =
-            (QString::number(static_cast<int>(state.kind)) + "|" + state.message).toUtf8();
-        [[maybe_unused]] const auto written =
-            ::write(channel[1], text.data(), static_cast<size_t>(text.size()));
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray text;
-    char buffer[512];
-    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, count);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return QString::fromUtf8(text);
+        return QString::number(static_cast<int>(state.kind)) + "|" + state.message;
+    });
 }
 
 TEST_F(PerFileRunTest, PermissionsAreHonouredForAnUnprivilegedUser) {
@@ -957,12 +1105,11 @@ TEST_F(PerFileRunTest, PermissionsAreHonouredForAnUnprivilegedUser) {
               QString::number(static_cast<int>(Kind::failed)) + "|The output folder is not writable.");
     EXPECT_FALSE(itemExists(shared / "locked" / "copy.png"));
 
-    // A temporary folder the user may not write: nothing to clean up, one sentence.
+    // A TMPDIR the user may not write is passed over for /tmp.
     copy.destinationFolder = shared / "out";
     EXPECT_EQ(runAsNobody(copy, engine, shared / "locked"),
-              QString::number(static_cast<int>(Kind::failed)) +
-                  "|A temporary work folder couldn't be created.");
-    EXPECT_FALSE(itemExists(shared / "out" / "copy.png"));
+              QString::number(static_cast<int>(Kind::completed)) + "|");
+    EXPECT_TRUE(itemExists(shared / "out" / "copy.png"));
 
     EXPECT_EQ(checksum(source), before);
     EXPECT_TRUE(QDir(toQString(shared / "tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());

@@ -1,26 +1,39 @@
 #include "execution/engine/StagingJanitor.h"
 
 #include "execution/engine/WorkFolderLock.h"
+#include "execution/operations/FileOperations.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QUuid>
+#include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <ostream>
 #include <thread>
 #include <unistd.h>
 
 namespace quorvelle {
+
+void PrintTo(const StagingJanitor::Result& result, std::ostream* out) {
+    *out << "{removed " << result.removed << ", kept " << result.kept << ", skipped " << result.skipped
+         << "}";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
 using Result = StagingJanitor::Result;
 
+std::string workFolderName() {
+    return "Quorvelle-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+}
+
 fs::path makeWorkFolder(const fs::path& root) {
-    const fs::path folder =
-        root / ("Quorvelle-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+    const fs::path folder = root / workFolderName();
     fs::create_directory(folder);
     return folder;
 }
@@ -88,43 +101,92 @@ TEST(StagingJanitor, RemovesOnlyFoldersOlderThanOneDayByCreationDate) {
     }
 }
 
-TEST(StagingJanitor, LeavesEverythingButTheUsersOwnWorkFolders) {
+// Ages below are counted from the creation date the janitor reads, so they need a file system that
+// records one (tmpfs before Linux 5.19, for one, does not).
+bool recordsCreationDates(const fs::path& folder) {
+    const auto facts = StagingJanitor::examineEntry(folder);
+    return facts && facts->creationDate;
+}
+
+// Only a folder of the user's own named as the program names its work folders is a candidate: the
+// temporary folder may be the user's home, where "Quorvelle-Holiday" is theirs, and whatever else
+// is there is neither touched nor counted, however old.
+TEST(StagingJanitor, OnlyTheUsersFoldersNamedAsWorkFoldersAreCandidates) {
+    const fs::path probe = test::makeTempFolder();
+    if (!recordsCreationDates(probe))
+        GTEST_SKIP() << "the file system of " << probe << " records no creation dates";
+
+    const std::string uuid = workFolderName().substr(10);
+    std::string lowerCase = uuid;
+    std::ranges::transform(lowerCase, lowerCase.begin(), [](unsigned char c) { return std::tolower(c); });
+    enum class Make { folder, file, link, foreignFolder };
+    struct Case {
+        std::string name;
+        Make make;
+        std::int64_t ageHours;
+        Result expected;
+    };
+    const Case cases[] = {
+        {"Quorvelle-" + uuid, Make::folder, 48, {1, 0, 0}},
+        {"Quorvelle-" + uuid, Make::folder, 1, {0, 1, 0}},
+        {"Quorvelle-Holiday", Make::folder, 48, {0, 0, 0}},
+        {"Quorvelle-" + uuid + "-x", Make::folder, 48, {0, 0, 0}},
+        {"Quorvelle-" + uuid.substr(1), Make::folder, 48, {0, 0, 0}},
+        {"Quorvelle-" + lowerCase, Make::folder, 48, {0, 0, 0}},
+        {"Quorvelle-" + std::string(36, '-'), Make::folder, 48, {0, 0, 0}},
+        {"quorvelle-" + uuid, Make::folder, 48, {0, 0, 0}},
+        {"Quorvelle-" + uuid, Make::file, 48, {0, 0, 0}},
+        {"Quorvelle-" + uuid, Make::link, 48, {0, 0, 0}},
+        {"Quorvelle-" + uuid, Make::foreignFolder, 48, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " made as " + std::to_string(static_cast<int>(c.make)) + ", " +
+                     std::to_string(c.ageHours) + " hours old");
+        const fs::path root = test::makeTempFolder();
+        const fs::path entry = root / c.name;
+        const fs::path outside = test::makeTempFolder() / workFolderName();
+        switch (c.make) {
+        case Make::folder:
+            fs::create_directory(entry);
+            touch(entry / "photo.jpg");
+            break;
+        case Make::file:
+            touch(entry);
+            break;
+        case Make::link:
+            fs::create_directory(outside);
+            touch(outside / "photo.jpg");
+            fs::create_directory_symlink(outside, entry);
+            break;
+        case Make::foreignFolder:
+            fs::create_directory(entry);
+            if (::chown(entry.c_str(), 65534, 65534) != 0)
+                continue; // giving a folder away needs root
+            break;
+        }
+        const QDateTime now = createdAt(entry).addSecs(c.ageHours * 3600);
+        EXPECT_EQ(StagingJanitor{root}.clean(now), c.expected);
+        EXPECT_EQ(itemExists(entry), c.expected.removed == 0);
+        if (c.make == Make::folder && c.expected.removed == 0) {
+            EXPECT_TRUE(itemExists(entry / "photo.jpg"));
+        }
+        if (c.make == Make::link) {
+            EXPECT_TRUE(itemExists(outside / "photo.jpg"));
+        }
+    }
+}
+
+TEST(StagingJanitor, LinksInsideAWorkFolderAreRemovedNotFollowed) {
     const fs::path root = test::makeTempFolder();
     const fs::path outside = test::makeTempFolder();
     const fs::path old = makeWorkFolder(root);
-    // A link inside a work folder is removed with the folder; what it points to stays.
     touch(outside / "precious.txt");
     fs::create_symlink(outside / "precious.txt", old / "link-to-file");
     fs::create_directory_symlink(outside, old / "link-to-folder");
 
-    touch(root / "Quorvelle-file");
-    const fs::path linkedTarget = makeWorkFolder(outside);
-    fs::create_directory_symlink(linkedTarget, root / "Quorvelle-link");
-    fs::create_directory(root / "quorvelle-lowercase");
-    fs::create_directory(root / "Other-folder");
-    fs::create_directory(root / ".Quorvelle-hidden");
-
-    // Another user's folder in a shared temporary folder is never touched.
-    fs::path foreign = makeWorkFolder(root);
-    const bool haveForeign = ::chown(foreign.c_str(), 65534, 65534) == 0;
-    if (!haveForeign) {
-        fs::remove(foreign);
-        foreign.clear();
-    }
-
-    const QDateTime now = QDateTime::currentDateTimeUtc().addDays(2);
-    EXPECT_EQ(StagingJanitor{root}.clean(now), (Result{1, 0, haveForeign ? 3 : 2}));
-
-    EXPECT_FALSE(fs::exists(fs::symlink_status(old)));
+    EXPECT_EQ(StagingJanitor{root}.clean(QDateTime::currentDateTimeUtc().addDays(2)), (Result{1, 0, 0}));
+    EXPECT_FALSE(itemExists(old));
     EXPECT_TRUE(fs::exists(outside / "precious.txt"));
-    EXPECT_TRUE(fs::is_directory(linkedTarget));
-    EXPECT_TRUE(fs::is_symlink(root / "Quorvelle-link"));
-    EXPECT_TRUE(fs::is_regular_file(root / "Quorvelle-file"));
-    for (const char* name : {"quorvelle-lowercase", "Other-folder", ".Quorvelle-hidden"})
-        EXPECT_TRUE(fs::is_directory(root / name)) << name;
-    if (haveForeign) {
-        EXPECT_TRUE(fs::is_directory(foreign));
-    }
 }
 
 // Another process holding a folder's run lock, as a live run does, until it is killed.
@@ -168,21 +230,20 @@ TEST(StagingJanitor, TheRunsLockDecidesBeforeTheAge) {
     const bool haveForeign = ::chown(foreign.c_str(), 65534, 65534) == 0;
     if (!haveForeign)
         fs::remove_all(std::exchange(foreign, {}));
-    const std::int64_t foreignCount = haveForeign ? 1 : 0;
 
     LockHolder holder(live);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    EXPECT_EQ(StagingJanitor{root}.clean(now), (Result{1, 3, foreignCount}));
+    EXPECT_EQ(StagingJanitor{root}.clean(now), (Result{1, 3, 0}));
     EXPECT_FALSE(fs::exists(ended));
     for (const fs::path& kept : {live, unlocked, linkedLock, otherName})
         EXPECT_TRUE(fs::is_directory(kept)) << kept;
 
-    EXPECT_EQ(StagingJanitor{root}.clean(now.addDays(2)), (Result{2, 1, foreignCount}));
+    EXPECT_EQ(StagingJanitor{root}.clean(now.addDays(2)), (Result{2, 1, 0}));
     EXPECT_TRUE(fs::is_directory(live));
     EXPECT_TRUE(fs::exists(otherName / WorkFolderLock::fileName));
 
     holder.kill();
-    EXPECT_EQ(StagingJanitor{root}.clean(now), (Result{1, 0, foreignCount}));
+    EXPECT_EQ(StagingJanitor{root}.clean(now), (Result{1, 0, 0}));
     EXPECT_FALSE(fs::exists(live));
     EXPECT_TRUE(fs::is_directory(otherName));
     if (haveForeign) {
