@@ -383,12 +383,14 @@ TEST_F(PerFileRunTest, ChecksBeforeTheFirstToolEndTheFileWithOneSentence) {
     expectFailure(outcome, "The source file no longer exists.", "Missing: photo.jpg");
     EXPECT_FALSE(itemExists(output / "photo.jpg"));
 
-    // Without its output folder the move fails; nothing is created in its place.
+    // The run made its output folder before the file started: one missing now was removed, and is
+    // not made again.
     writeFile(source, "back again");
     PlannedFile nowhere = plan(source, "photo.jpg", {});
     nowhere.destinationFolder = root / "missing";
     outcome = run(nowhere);
-    EXPECT_EQ(outcome.state.message, "The output couldn't be moved into place.");
+    expectFailure(outcome, "The output folder was removed during the run.",
+                  "Output folder: " + toQString(root / "missing"));
     EXPECT_FALSE(itemExists(root / "missing"));
 }
 
