@@ -116,8 +116,8 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     // The files of a folder that could not be made for want of permission or space fail before their
     // tools run; another cause is left to the file's own run, which names it.
     std::map<std::filesystem::path, RunFileState> unusableFolders;
-    // Each folder as the run made or found it, held open: results go into it and nowhere else.
-    std::map<std::filesystem::path, OutputFolder> outputFolders;
+    // Each folder as the run made or found it: results go into that folder and no other put in its place.
+    std::map<std::filesystem::path, FileIdentity> outputFolders;
     for (const PlannedFile* file : runnable) {
         if (!file->destinationFolder)
             continue;
@@ -132,8 +132,8 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
             continue;
         }
         // One that cannot be opened is left to each file's run, which tries again and names why.
-        if (auto opened = OutputFolder::open(*file->destinationFolder))
-            outputFolders.emplace(folder, std::move(*opened));
+        if (const auto opened = OutputFolder::open(*file->destinationFolder))
+            outputFolders.emplace(folder, opened->identity());
     }
 
     report(ExecutionEvent::log(
@@ -169,11 +169,11 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
                 result.state = processFile(file, result.stats, handler, *this, stopToken);
                 return outcome;
             }
-            const OutputFolder* outputFolder = nullptr;
+            std::optional<FileIdentity> outputFolder;
             if (file.destinationFolder)
-                if (const auto held = outputFolders.find(file.destinationFolder->lexically_normal());
-                    held != outputFolders.end())
-                    outputFolder = &held->second;
+                if (const auto found = outputFolders.find(file.destinationFolder->lexically_normal());
+                    found != outputFolders.end())
+                    outputFolder = found->second;
             ProcessedFile processed = processFileKeepingWorkFolder(file, result.stats, handler, *this,
                                                                    stopToken, workFolder, outputFolder);
             result.state = std::move(processed.state);

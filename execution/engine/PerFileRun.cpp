@@ -368,7 +368,7 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
                                            const ExecutionEventHandler& handler,
                                            const ExecutionEngine& engine, std::stop_token stopToken,
                                            const std::optional<fs::path>& givenWorkFolder,
-                                           const OutputFolder* givenOutputFolder) {
+                                           const std::optional<FileIdentity>& outputFolderIdentity) {
     if (stopToken.stop_requested())
         return {RunFileState::cancelled(), std::nullopt};
     if (!file.resolvedFileName || !file.destinationFolder)
@@ -377,14 +377,12 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
     if (handler)
         handler(ExecutionEvent::fileStateChanged(file.input.id, RunFileState::preparing()));
 
-    std::optional<OutputFolder> ownOutputFolder;
-    if (!givenOutputFolder) {
-        auto opened = openOutputFolder(*file.destinationFolder);
-        if (!opened)
-            return {std::move(opened.error()), std::nullopt};
-        ownOutputFolder.emplace(std::move(*opened));
-    }
-    const OutputFolder& outputFolder = givenOutputFolder ? *givenOutputFolder : *ownOutputFolder;
+    // Held for this file alone: a run over many folders keeps no descriptor open for each of them.
+    auto outputFolder = openOutputFolder(*file.destinationFolder);
+    if (!outputFolder)
+        return {std::move(outputFolder.error()), std::nullopt};
+    if (outputFolderIdentity && outputFolder->identity() != *outputFolderIdentity)
+        return {outputFolderChanged(*file.destinationFolder), std::nullopt};
 
     const auto workFolder = givenWorkFolder ? std::expected<fs::path, FileOperationError>(*givenWorkFolder)
                                             : createWorkFolder(temporaryFolder());
@@ -395,7 +393,7 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
                                      workFolder.error().description),
                 std::nullopt};
     FileRun run(file, stats, handler, engine, stopToken, *workFolder);
-    return {runInWorkFolder(run, outputFolder, destination), *workFolder};
+    return {runInWorkFolder(run, *outputFolder, destination), *workFolder};
 }
 
 RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& stats,

@@ -126,8 +126,8 @@ std::expected<OutputFolder, RunFileState> openOutputFolder(const std::filesystem
 // processFile without its last step: the work folder, when one was made, is left for the caller to
 // remove with removeTree, so that an engine can hand the result on first. Given `workFolder` (an
 // empty folder of the caller's), the file works in it instead of making one in the temporary folder.
-// Given `outputFolder` (the file's destination folder as the run made or found it), the result is
-// placed in it; else the destination folder is opened when the file starts.
+// Given the identity of the destination folder as the run made or found it, a folder found at its
+// path when the file starts that is another one fails the file.
 struct ProcessedFile {
     RunFileState state;
     std::optional<std::filesystem::path> workFolder;
@@ -136,6 +136,6 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
                                            const ExecutionEventHandler& handler,
                                            const ExecutionEngine& engine, std::stop_token stopToken,
                                            const std::optional<std::filesystem::path>& workFolder = {},
-                                           const OutputFolder* outputFolder = nullptr);
+                                           const std::optional<FileIdentity>& outputFolderIdentity = {});
 
 } // namespace quorvelle

@@ -68,9 +68,9 @@ std::expected<void, FileOperationError> setPermissionsWithinUmask(const std::fil
 std::expected<void, FileOperationError> moveWithoutReplacing(const std::filesystem::path& from,
                                                              const std::filesystem::path& to);
 
-// An output folder held open from the moment the run made or found it. Results are placed relative to
+// An output folder held open while a file's result is made and placed. Results are placed relative to
 // it, so a link or another folder put at its path afterwards never receives them; before each placement
-// the path is asked whether it still names this folder. Safe to share between threads once opened.
+// the path is asked whether it still names this folder.
 class OutputFolder {
 public:
     // Opens the folder at the path without following a link there: a link, a file or nothing at the
@@ -91,6 +91,9 @@ public:
 
     const std::filesystem::path& path() const { return m_path; }
     int descriptor() const { return m_descriptor; }
+    FileIdentity identity() const {
+        return {static_cast<std::uint64_t>(m_device), static_cast<std::uint64_t>(m_inode)};
+    }
 
 private:
     OutputFolder(std::filesystem::path path, int descriptor, dev_t device, ino_t inode);

@@ -5,6 +5,7 @@
 #include "execution/engine/ExecutionEngine.h"
 #include "execution/process/ProcessRunner.h"
 #include "support/DeepFolder.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>

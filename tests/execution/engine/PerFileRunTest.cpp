@@ -886,9 +886,10 @@ TEST_F(PerFileRunTest, TheFinalCheckHoldsTheResultToThePreview) {
 TEST_F(PerFileRunTest, OnlyAStripStepWithTheDateFlagRestoresTheSourcesDate) {
     const fs::path source = sources / "old.txt";
     writeFile(source, "old");
-    PlannedFile file = plan(source, "old copy.txt", {});
     const QDateTime date = QDateTime::fromSecsSinceEpoch(1'000'000'000, QTimeZone::utc());
-    file.input.facts.modificationDate = date;
+    ASSERT_TRUE(setModificationDate(source, date));
+    const PlannedFile file = plan(source, "old copy.txt", {});
+    ASSERT_EQ(file.input.facts.modificationDate, date);
     ASSERT_EQ(run(file).state.kind, Kind::completed);
     EXPECT_NE(QFileInfo(toQString(output / "old copy.txt")).lastModified().toUTC(), date);
 }
