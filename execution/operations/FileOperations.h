@@ -73,8 +73,8 @@ std::expected<void, FileOperationError> moveWithoutReplacing(const std::filesyst
 // the path is asked whether it still names this folder.
 class OutputFolder {
 public:
-    // Opens the folder at the path without following a link there: a link, a file or nothing at the
-    // path fails with ELOOP, ENOTDIR or ENOENT.
+    // Opens the folder at the path without following a link there: a link or a file at the path fails
+    // with ENOTDIR (or ELOOP), nothing there with ENOENT.
     static std::expected<OutputFolder, FileOperationError> open(const std::filesystem::path& folder);
 
     OutputFolder(OutputFolder&& other) noexcept;
