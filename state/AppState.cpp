@@ -86,6 +86,7 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     m_runState->setDiagnostics(m_diagnostics.get());
     m_toolState->setDiagnostics(m_diagnostics.get());
     m_recipeState->setDiagnostics(m_diagnostics.get());
+    m_fileQueue->setDiagnostics(m_diagnostics.get());
     // An import that could not be committed as chosen comes back for another review.
     // Behind a review or an evaluation under way it waits, first in line, so it is neither dropped nor
     // replaced.

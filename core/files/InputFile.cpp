@@ -9,6 +9,7 @@
 
 #include <QMimeDatabase>
 #include <QStringList>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -19,9 +20,11 @@ namespace {
 struct ResourceValues {
     std::optional<QMimeType> contentType;
     std::optional<std::int64_t> fileSize;
+    std::optional<FileIdentity> identity;
     std::optional<QDateTime> creationDate;
     std::optional<QDateTime> modificationDate;
     bool isDirectory = false;
+    int failure = 0; // errno of the statx call, 0 when it worked
 };
 
 // Special files get the database's inode types, which conform to nothing a step handles: a FIFO named
@@ -44,8 +47,11 @@ QString inodeTypeName(mode_t mode) {
 ResourceValues readResourceValues(const std::filesystem::path& path, const QString& fileName) {
     ResourceValues values;
     struct statx info {};
-    if (statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &info) != 0)
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_BTIME,
+              &info) != 0) {
+        values.failure = errno;
         return values;
+    }
     if (info.stx_mask & STATX_TYPE) {
         const mode_t mode = info.stx_mode;
         values.isDirectory = S_ISDIR(mode);
@@ -53,6 +59,8 @@ ResourceValues readResourceValues(const std::filesystem::path& path, const QStri
             values.contentType = contentTypeForFileName(fileName);
             if (info.stx_mask & STATX_SIZE)
                 values.fileSize = static_cast<std::int64_t>(info.stx_size);
+            if (info.stx_mask & STATX_INO)
+                values.identity = fileIdentity(info);
         } else if (const QString name = inodeTypeName(mode); !name.isEmpty()) {
             values.contentType = QMimeDatabase().mimeTypeForName(name);
         }
@@ -73,9 +81,22 @@ std::filesystem::path withoutTrailingSeparators(std::filesystem::path path) {
     return text;
 }
 
-std::filesystem::path resolvedIfLink(const std::filesystem::path& path) {
+bool isLink(const std::filesystem::path& path) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Why the file cannot be read at all, when the cause is one a person can act on.
+std::optional<QString> unreadableReason(const std::filesystem::path& source, int failure) {
+    if (failure == ENAMETOOLONG)
+        return QStringLiteral("The file's path is too long for the system.");
+    if (failure == ENOENT && isLink(source))
+        return QStringLiteral("This link points to a file that doesn't exist.");
+    return std::nullopt;
+}
+
+std::filesystem::path resolvedIfLink(const std::filesystem::path& path) {
+    if (!isLink(path))
         return path;
     std::error_code error;
     const std::filesystem::path target = std::filesystem::canonical(path, error);
@@ -101,6 +122,8 @@ InputFile InputFile::initFromURL(const std::filesystem::path& url) {
     if (classification.kind.is<FileKind::Unsupported>())
         status = FileStatus::unsupported(
             classification.reason.value_or(QStringLiteral("This file type isn't supported.")));
+    else if (const auto reason = unreadableReason(source, values.failure))
+        status = FileStatus::failed(*reason);
     else if (classification.kind.is<FileKind::Other>())
         status = FileStatus::ready();
 
@@ -112,6 +135,7 @@ InputFile InputFile::initFromURL(const std::filesystem::path& url) {
     input.contentType = values.contentType;
     input.fileKind = classification.kind;
     input.byteCount = values.fileSize;
+    input.identity = values.identity;
     input.facts.creationDate = values.creationDate;
     input.facts.modificationDate = values.modificationDate;
     input.status = std::move(status);
@@ -167,6 +191,8 @@ std::size_t qHash(const InputFile& input, std::size_t seed) {
     seed = qHashOptional(input.contentType, seed);
     seed = qHash(input.fileKind, seed);
     seed = qHashOptional(input.byteCount, seed);
+    if (input.identity)
+        seed = qHashMulti(seed, input.identity->device, input.identity->inode);
     seed = qHash(input.facts, seed);
     return qHash(input.status, seed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/FileFacts.h"
+#include "core/files/FileIdentity.h"
 #include "core/files/FileKind.h"
 #include "core/files/FileStatus.h"
 
@@ -29,6 +30,8 @@ struct InputFile {
     std::optional<QMimeType> contentType;
     FileKind fileKind;
     std::optional<std::int64_t> byteCount; // size of a regular file; absent otherwise or when unread
+    // The regular file the source's path led to when the input was made; a run refuses another one.
+    std::optional<FileIdentity> identity;
     FileFacts facts;
     FileStatus status;
 

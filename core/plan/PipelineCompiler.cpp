@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -49,6 +50,11 @@ bool convertsAfterFirstOptimization(const std::vector<ExecutionStep>& steps) {
                        [](const ExecutionStep& step) { return step.is<ExecutionStep::Convert>(); });
 }
 
+// A path the system cannot open, however it is reached.
+bool isTooLongForThePlatform(const std::filesystem::path& path) {
+    return path.native().size() >= PATH_MAX;
+}
+
 PlannedFile notSimulated(const InputFile& input, PlannedRowStatus status) {
     PlannedFile file;
     file.input = input;
@@ -59,8 +65,9 @@ PlannedFile notSimulated(const InputFile& input, PlannedRowStatus status) {
 class Compilation {
 public:
     Compilation(const OutputPolicy& policy, const FileExistsCheck& fileExists, const FolderListing& listing,
-                const FolderResolution& resolution, const Pipeline& pipeline)
+                const FolderResolution& resolution, const FolderObstacle& obstacle, const Pipeline& pipeline)
         : m_outputFolderName(policy.outputFolderName.toStdString())
+        , m_folderObstacle(obstacle)
         , m_actions(compileActions(pipeline))
         , m_claims(fileExists, listing, resolution) {}
 
@@ -130,8 +137,15 @@ private:
         }
 
         const std::filesystem::path& folder = destinationFolder(input);
-        const std::optional<OutputName> name = m_claims.claim(folder, state.stem, state.fileExtension);
-        if (name) {
+        const std::optional<QString> obstacle = outputFolderObstacle(folder);
+        const std::optional<OutputName> name =
+            obstacle ? std::nullopt : m_claims.claim(folder, state.stem, state.fileExtension);
+        if (obstacle) {
+            // Nothing can be placed there: the file gets no output, so no tool runs for it.
+            file.warnings.push_back({*obstacle});
+        } else if (name && isTooLongForThePlatform(folder / pathFromKeyText(name->fileName))) {
+            file.warnings.push_back({QStringLiteral("The output's path is too long for the system.")});
+        } else if (name) {
             if (name->shortened)
                 file.warnings.push_back(
                     {QStringLiteral("“%1” is longer than a file name can be. It will be saved as “%2”.")
@@ -172,7 +186,17 @@ private:
         return file;
     }
 
+    // Why nothing can go into the output folder, asked once per folder; nothing when all is well.
+    const std::optional<QString>& outputFolderObstacle(const std::filesystem::path& folder) {
+        auto [entry, added] = m_obstacles.try_emplace(folder.native());
+        if (added && m_folderObstacle)
+            entry->second = m_folderObstacle(folder);
+        return entry->second;
+    }
+
     std::filesystem::path m_outputFolderName;
+    const FolderObstacle& m_folderObstacle;
+    std::unordered_map<std::string, std::optional<QString>> m_obstacles;
     bool m_hasLastFolder = false;
     std::string m_lastSourceParent;
     std::filesystem::path m_lastDestination;
@@ -187,7 +211,8 @@ PipelineCompiler::PipelineCompiler(OutputPolicy policy)
     : m_policy(std::move(policy))
     , m_fileExists(defaultFileExists)
     , m_folderListing(defaultFolderListing)
-    , m_folderResolution(defaultFolderResolution) {}
+    , m_folderResolution(defaultFolderResolution)
+    , m_folderObstacle(defaultOutputFolderObstacle) {}
 
 PipelineCompiler::PipelineCompiler(OutputPolicy policy, FileExistsCheck fileExists)
     : m_policy(std::move(policy)), m_fileExists(std::move(fileExists)) {}
@@ -196,6 +221,18 @@ bool PipelineCompiler::defaultFileExists(const std::filesystem::path& path) {
     // lstat, not stat: a link whose target is gone still occupies the name.
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::optional<QString> PipelineCompiler::defaultOutputFolderObstacle(const std::filesystem::path& folder) {
+    // Not followed: results go only into a real folder (the run refuses a link there too).
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) == 0)
+        return S_ISDIR(status.st_mode) ? std::nullopt
+                                       : std::optional(QStringLiteral("A file named “%1” is in the way.")
+                                                           .arg(displayText(folder.filename())));
+    if (errno == ENAMETOOLONG || isTooLongForThePlatform(folder))
+        return QStringLiteral("The output's path is too long for the system.");
+    return std::nullopt;
 }
 
 std::filesystem::path PipelineCompiler::defaultFolderResolution(const std::filesystem::path& folder) {
@@ -227,7 +264,8 @@ ExecutionPlan PipelineCompiler::compile(const std::vector<InputFile>& files, con
 
 std::optional<ExecutionPlan> PipelineCompiler::compile(const std::vector<InputFile>& files,
                                                        const Pipeline& pipeline, std::stop_token stop) const {
-    Compilation compilation(m_policy, m_fileExists, m_folderListing, m_folderResolution, pipeline);
+    Compilation compilation(m_policy, m_fileExists, m_folderListing, m_folderResolution, m_folderObstacle,
+                            pipeline);
     ExecutionPlan plan;
     plan.files.reserve(files.size());
     for (const InputFile& input : files) {

@@ -114,8 +114,10 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     std::vector<std::filesystem::path> createdFolders;
     std::set<std::filesystem::path> seenFolders;
     // The files of a folder that could not be made for want of permission or space fail before their
-    // tools run; another cause is left to the move into place, which names it.
+    // tools run; another cause is left to the file's own run, which names it.
     std::map<std::filesystem::path, RunFileState> unusableFolders;
+    // Each folder as the run made or found it: results go into that folder and no other put in its place.
+    std::map<std::filesystem::path, FileIdentity> outputFolders;
     for (const PlannedFile* file : runnable) {
         if (!file->destinationFolder)
             continue;
@@ -124,9 +126,14 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
             continue;
         CreatedFolder created = createFolder(*file->destinationFolder);
         std::ranges::move(created.missing, std::back_inserter(createdFolders));
-        if (created.error)
+        if (created.error) {
             if (const auto sentence = outputFolderFailureSentence(*created.error))
                 unusableFolders.emplace(folder, RunFileState::failed(*sentence, created.error->description));
+            continue;
+        }
+        // One that cannot be opened is left to each file's run, which tries again and names why.
+        if (const auto opened = OutputFolder::open(*file->destinationFolder))
+            outputFolders.emplace(folder, opened->identity());
     }
 
     report(ExecutionEvent::log(
@@ -162,8 +169,13 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
                 result.state = processFile(file, result.stats, handler, *this, stopToken);
                 return outcome;
             }
-            ProcessedFile processed =
-                processFileKeepingWorkFolder(file, result.stats, handler, *this, stopToken, workFolder);
+            std::optional<FileIdentity> outputFolder;
+            if (file.destinationFolder)
+                if (const auto found = outputFolders.find(file.destinationFolder->lexically_normal());
+                    found != outputFolders.end())
+                    outputFolder = found->second;
+            ProcessedFile processed = processFileKeepingWorkFolder(file, result.stats, handler, *this,
+                                                                   stopToken, workFolder, outputFolder);
             result.state = std::move(processed.state);
             if (workFolder)
                 outcome.afterwards = [&workFolders, folder = *workFolder] { workFolders.release(folder); };

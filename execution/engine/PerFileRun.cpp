@@ -72,8 +72,42 @@ bool keepsModificationDate(const PlannedFile& file) {
     return false;
 }
 
+RunFileState outputFolderChanged(const fs::path& folder) {
+    return RunFileState::failed("The output folder changed after preview.",
+                                "Output folder: " + QFile::decodeName(folder.c_str()));
+}
+
+RunFileState outputFolderRemoved(const fs::path& folder) {
+    return RunFileState::failed("The output folder was removed during the run.",
+                                "Output folder: " + QFile::decodeName(folder.c_str()));
+}
+
+// The failure when the output folder's path no longer names the folder the run holds; none while it does.
+std::optional<RunFileState> outputFolderMoved(const OutputFolder& folder) {
+    switch (folder.place()) {
+    case OutputFolder::Place::same:
+        return std::nullopt;
+    case OutputFolder::Place::removed:
+        return outputFolderRemoved(folder.path());
+    case OutputFolder::Place::replaced:
+        return outputFolderChanged(folder.path());
+    }
+    return std::nullopt;
+}
+
+// Whether what is at the source's path now is what the preview saw: the same file (device and inode),
+// with the size and modification time it had then. Facts the preview lacks are not compared.
+bool isSourceAsPreviewed(const InputFile& input, const ItemStatus& now) {
+    if (input.identity && *input.identity != now.identity)
+        return false;
+    if (input.byteCount && *input.byteCount != now.byteCount)
+        return false;
+    return !input.facts.modificationDate || !now.modificationDate ||
+           *input.facts.modificationDate == *now.modificationDate;
+}
+
 // Verifies the staged result against the preview and moves it into place.
-RunFileState finalStage(FileRun& run, const fs::path& destination) {
+RunFileState finalStage(FileRun& run, const OutputFolder& folder, const fs::path& destination) {
     if (run.stopToken.stop_requested())
         return RunFileState::cancelled();
     if (!run.currentOutput)
@@ -100,26 +134,31 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
 
     run.send(RunFileState::movingOutput());
     const QString notMoved = QStringLiteral("The output couldn't be moved into place.");
-    if (itemExists(destination))
+    if (auto moved = outputFolderMoved(folder))
+        return *moved;
+    const fs::path name = destination.filename();
+    if (itemExists(folder, name))
         return destinationTaken(file, destination);
     // As cp does: the result is never readable by more people than the source.
     if (auto narrowed = setPermissionsWithinUmask(staged, run.sourcePermissions); !narrowed)
         return RunFileState::failed(notMoved, narrowed.error().description);
-    if (auto moved = moveWithoutReplacing(staged, destination); !moved) {
+    if (auto moved = moveWithoutReplacing(staged, folder, name); !moved) {
         const FileOperationError& error = moved.error();
         if (error.code == EEXIST)
             return destinationTaken(file, destination);
+        if (error.code == ENOENT && folder.place() != OutputFolder::Place::same)
+            return outputFolderRemoved(folder.path()); // removed as the result was being placed
         return RunFileState::failed(outputFolderFailureSentence(error).value_or(notMoved), error.description);
     }
     if (keepsModificationDate(file) && file.input.facts.modificationDate)
-        setModificationDate(destination, *file.input.facts.modificationDate); // a failure keeps the file
+        setModificationDate(folder, name, *file.input.facts.modificationDate); // a failure keeps the file
     RunFileState completed = RunFileState::completed(*byteCount, keyText(destination), run.stats.note);
     completed.sourceByteCount = run.sourceByteCount;
     return completed;
 }
 
 // Everything after the work folder exists; the caller removes the folder whatever this returns.
-RunFileState runInWorkFolder(FileRun& run, const fs::path& destination) {
+RunFileState runInWorkFolder(FileRun& run, const OutputFolder& folder, const fs::path& destination) {
     const PlannedFile& file = run.file;
     // Looked at without following a link, right before anything reads the source: the preview saw a
     // regular file here (a link was resolved when the file was added), and a link, pipe or device in
@@ -131,10 +170,15 @@ RunFileState runInWorkFolder(FileRun& run, const fs::path& destination) {
     if (!S_ISREG(sourceStatus->mode))
         return RunFileState::failed("The file changed after preview.",
                                     "Not a regular file: " + fileNameOf(run.source()));
+    // Another file put in its place, or the file rewritten: the preview's facts are not this file's.
+    if (!isSourceAsPreviewed(file.input, *sourceStatus))
+        return RunFileState::failed("The file changed after preview.",
+                                    "Not the file previewed: " + fileNameOf(run.source()));
     run.sourcePermissions = sourceStatus->mode & 0777;
-    // The source may have been replaced or grown since the preview: savings count what is read now.
     run.sourceByteCount = sourceStatus->byteCount;
-    if (itemExists(destination))
+    if (auto moved = outputFolderMoved(folder))
+        return *moved;
+    if (itemExists(folder, destination.filename()))
         return destinationTaken(file, destination);
 
     const std::vector<PlannedOperation> operations = planOperations(file.steps);
@@ -147,7 +191,7 @@ RunFileState runInWorkFolder(FileRun& run, const fs::path& destination) {
                                             : QStringLiteral("The file couldn't be copied."),
                                         copied.error().description);
         run.currentOutput = copy;
-        return finalStage(run, destination);
+        return finalStage(run, folder, destination);
     }
     for (const PlannedOperation& operation : operations) {
         if (run.stopToken.stop_requested())
@@ -155,7 +199,7 @@ RunFileState runInWorkFolder(FileRun& run, const fs::path& destination) {
         if (OperationOutcome ended = runOperation(run, operation))
             return *ended;
     }
-    return finalStage(run, destination);
+    return finalStage(run, folder, destination);
 }
 
 } // namespace
@@ -322,10 +366,25 @@ bool isInsideWorkFolder(const fs::path& file, const fs::path& workFolder) {
     return path.size() > folder.size() && path.starts_with(folder);
 }
 
+std::expected<OutputFolder, RunFileState> openOutputFolder(const fs::path& folder) {
+    auto opened = OutputFolder::open(folder);
+    if (opened)
+        return std::move(*opened);
+    const FileOperationError& error = opened.error();
+    if (error.code == ENOENT)
+        return std::unexpected(outputFolderRemoved(folder));
+    if (error.code == ENOTDIR || error.code == ELOOP)
+        return std::unexpected(outputFolderChanged(folder));
+    return std::unexpected(RunFileState::failed(outputFolderFailureSentence(error).value_or(QStringLiteral(
+                                                    "The output couldn't be moved into place.")),
+                                                error.description));
+}
+
 ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEngine::FileStats& stats,
                                            const ExecutionEventHandler& handler,
                                            const ExecutionEngine& engine, std::stop_token stopToken,
-                                           const std::optional<fs::path>& givenWorkFolder) {
+                                           const std::optional<fs::path>& givenWorkFolder,
+                                           const std::optional<FileIdentity>& outputFolderIdentity) {
     if (stopToken.stop_requested())
         return {RunFileState::cancelled(), std::nullopt};
     if (!file.resolvedFileName || !file.destinationFolder)
@@ -338,6 +397,13 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
         if (const TemporaryFolder temporary = TemporaryFolder::current(); !temporary.usable)
             return {RunFileState::failed(temporary.unusableSentence(), temporary.problem.value_or(QString())),
                     std::nullopt};
+    // Held for this file alone: a run over many folders keeps no descriptor open for each of them.
+    auto outputFolder = openOutputFolder(*file.destinationFolder);
+    if (!outputFolder)
+        return {std::move(outputFolder.error()), std::nullopt};
+    if (outputFolderIdentity && outputFolder->identity() != *outputFolderIdentity)
+        return {outputFolderChanged(*file.destinationFolder), std::nullopt};
+
     const auto workFolder = givenWorkFolder ? std::expected<fs::path, FileOperationError>(*givenWorkFolder)
                                             : createWorkFolder(temporaryFolder());
     const auto workFolderFailed = [](const FileOperationError& error) {
@@ -351,7 +417,7 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
     FileRun run(file, stats, handler, engine, stopToken, *workFolder);
     if (auto made = createFolderWithParents(run.toolTemporaryFolder()); !made)
         return {workFolderFailed(made.error()), *workFolder};
-    return {runInWorkFolder(run, destination), *workFolder};
+    return {runInWorkFolder(run, *outputFolder, destination), *workFolder};
 }
 
 RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& stats,

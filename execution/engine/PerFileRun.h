@@ -126,9 +126,15 @@ RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& st
                          const ExecutionEventHandler& handler, const ExecutionEngine& engine,
                          std::stop_token stopToken);
 
+// The output folder at the path, held open without following a link there; else the file's failure:
+// the folder removed, something else in its place, or the folder not usable.
+std::expected<OutputFolder, RunFileState> openOutputFolder(const std::filesystem::path& folder);
+
 // processFile without its last step: the work folder, when one was made, is left for the caller to
 // remove with removeTree, so that an engine can hand the result on first. Given `workFolder` (an
 // empty folder of the caller's), the file works in it instead of making one in the temporary folder.
+// Given the identity of the destination folder as the run made or found it, a folder found at its
+// path when the file starts that is another one fails the file.
 struct ProcessedFile {
     RunFileState state;
     std::optional<std::filesystem::path> workFolder;
@@ -136,6 +142,7 @@ struct ProcessedFile {
 ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEngine::FileStats& stats,
                                            const ExecutionEventHandler& handler,
                                            const ExecutionEngine& engine, std::stop_token stopToken,
-                                           const std::optional<std::filesystem::path>& workFolder = {});
+                                           const std::optional<std::filesystem::path>& workFolder = {},
+                                           const std::optional<FileIdentity>& outputFolderIdentity = {});
 
 } // namespace quorvelle

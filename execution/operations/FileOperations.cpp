@@ -1,5 +1,6 @@
 #include "execution/operations/FileOperations.h"
 
+#include "core/files/FileTimes.h"
 #include "core/services/TemporaryFolder.h"
 
 #include <QDir>
@@ -44,9 +45,8 @@ private:
     int m_fd;
 };
 
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-    return static_cast<int>(
-        ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
+    return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, RENAME_NOREPLACE));
 }
 
 // Copies all bytes from one open file to another; returns 0 or an errno value.
@@ -74,10 +74,10 @@ int copyBytes(int in, int out) {
 }
 
 // Moves by linking: link(2) never replaces, and the original is removed only once the link exists.
-int linkThenUnlink(const fs::path& from, const fs::path& to) {
-    if (::link(from.c_str(), to.c_str()) != 0)
+int linkThenUnlink(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (::linkat(fromFolder, from, toFolder, to, 0) != 0)
         return errno;
-    ::unlink(from.c_str());
+    ::unlinkat(fromFolder, from, 0);
     return 0;
 }
 
@@ -105,13 +105,6 @@ fs::path folderOf(const fs::path& path) {
     return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
-// Makes the folder's entries durable, so a name given just before survives a power cut.
-void syncFolder(const fs::path& folder) {
-    FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (descriptor.get() >= 0)
-        ::fsync(descriptor.get());
-}
-
 // Copies the bytes, gives the copy the source's permission bits and flushes it to disk; 0 or errno.
 int fillAndSync(const OpenedFile& in, int out) {
     if (const int failure = copyBytes(in.file.get(), out); failure != 0)
@@ -123,45 +116,96 @@ int fillAndSync(const OpenedFile& in, int out) {
 
 constexpr int unnamedFilesRefused = -1;
 
-// Writes the copy into an unnamed file in the destination's folder and links it to its name only
-// once it is complete and on disk: until then nothing in the folder shows it, and a crash leaves
-// nothing behind. 0, errno, or unnamedFilesRefused when the file system has no unnamed files.
-int copyAsUnnamedFile(const OpenedFile& in, const fs::path& to) {
-    const fs::path folder = folderOf(to);
-    FileDescriptor out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+// Writes the copy into an unnamed file in the destination folder and links it to its name only once
+// it is complete and on disk: until then nothing in the folder shows it, and a crash leaves nothing
+// behind. 0, errno, or unnamedFilesRefused when the file system has no unnamed files.
+int copyAsUnnamedFile(const OpenedFile& in, int folder, const char* name) {
+    FileDescriptor out(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (out.get() < 0)
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? unnamedFilesRefused : errno;
     if (const int failure = fillAndSync(in, out.get()); failure != 0)
         return failure;
     // linkat with AT_EMPTY_PATH needs a capability; the descriptor's entry in /proc does not.
     const std::string self = "/proc/self/fd/" + std::to_string(out.get());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-        (errno != ENOENT || ::linkat(out.get(), "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) != 0))
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) != 0 &&
+        (errno != ENOENT || ::linkat(out.get(), "", folder, name, AT_EMPTY_PATH) != 0))
         return errno;
-    syncFolder(folder);
+    ::fsync(folder); // makes the new name durable; a folder opened only as a path cannot be flushed
     return 0;
 }
 
 // The fallback: a hidden temporary name beside the destination, renamed into place without replacing.
-int copyThroughHiddenName(const OpenedFile& in, const fs::path& to) {
-    const fs::path hidden =
-        folderOf(to) /
-        ("." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".quorvelle-partial");
-    FileDescriptor out(::open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+int copyThroughHiddenName(const OpenedFile& in, int folder, const char* name) {
+    const std::string hidden =
+        "." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".quorvelle-partial";
+    FileDescriptor out(
+        ::openat(folder, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0)
         return errno;
     int failure = fillAndSync(in, out.get());
-    if (failure == 0 && renameNoReplace(hidden, to) != 0) {
+    if (failure == 0 && renameNoReplace(folder, hidden.c_str(), folder, name) != 0) {
         failure = errno;
         if (failure == EINVAL || failure == ENOSYS)
-            failure = linkThenUnlink(hidden, to);
+            failure = linkThenUnlink(folder, hidden.c_str(), folder, name);
     }
     if (failure != 0) {
-        ::unlink(hidden.c_str());
+        ::unlinkat(folder, hidden.c_str(), 0);
         return failure;
     }
-    syncFolder(folderOf(to));
+    ::fsync(folder);
     return 0;
+}
+
+// The move into an open folder, the path `to` naming the destination in errors.
+std::expected<void, FileOperationError> moveInto(const fs::path& from, int folder, const char* name,
+                                                 const fs::path& to) {
+    if (renameNoReplace(AT_FDCWD, from.c_str(), folder, name) == 0)
+        return {};
+    int failure = errno;
+    if (failure == EINVAL || failure == ENOSYS) {
+        // A file system without no-replace renames: a hard link gives the same guarantee.
+        failure = linkThenUnlink(AT_FDCWD, from.c_str(), folder, name);
+        if (failure == 0)
+            return {};
+    }
+    if (failure != EXDEV)
+        return std::unexpected(errorFor(failure, to));
+
+    // Another file system: the copy is made beside the destination, so the last step is a
+    // same-folder link that either places the whole file or nothing.
+    const auto in = openRegularFile(from);
+    if (!in)
+        return std::unexpected(in.error());
+    failure = copyAsUnnamedFile(*in, folder, name);
+    if (failure == unnamedFilesRefused)
+        failure = copyThroughHiddenName(*in, folder, name);
+    if (failure != 0)
+        return std::unexpected(errorFor(failure, to));
+    ::unlink(from.c_str());
+    return {};
+}
+
+// A folder for placing into: readable, so its entries can be flushed, else only as a path (a folder
+// the user may write but not list).
+int openFolder(const fs::path& folder, int extraFlags) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags);
+    if (descriptor >= 0 || errno != EACCES)
+        return descriptor;
+    return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | extraFlags);
+}
+
+int setModificationDateAt(int folder, const char* name, const QDateTime& date) {
+    const qint64 milliseconds = date.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(milliseconds / 1000);
+    times[1].tv_nsec = static_cast<long>((milliseconds % 1000) * 1000000);
+    if (times[1].tv_nsec < 0) {
+        times[1].tv_sec -= 1;
+        times[1].tv_nsec += 1000000000;
+    }
+    return ::utimensat(folder, name, times, AT_SYMLINK_NOFOLLOW);
 }
 
 } // namespace
@@ -188,10 +232,12 @@ bool itemExists(const fs::path& path) {
 }
 
 std::optional<ItemStatus> itemStatus(const fs::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_INO | STATX_MTIME, &info) != 0)
         return std::nullopt;
-    return ItemStatus{info.st_mode, static_cast<std::int64_t>(info.st_size)};
+    return ItemStatus{info.stx_mode, static_cast<std::int64_t>(info.stx_size), fileIdentity(info),
+                      info.stx_mask & STATX_MTIME ? dateFromFileTime(info.stx_mtime) : std::nullopt};
 }
 
 fs::path temporaryFolder() {
@@ -266,30 +312,58 @@ std::expected<void, FileOperationError> setPermissionsWithinUmask(const fs::path
 }
 
 std::expected<void, FileOperationError> moveWithoutReplacing(const fs::path& from, const fs::path& to) {
-    if (renameNoReplace(from, to) == 0)
-        return {};
-    int failure = errno;
-    if (failure == EINVAL || failure == ENOSYS) {
-        // A file system without no-replace renames: a hard link gives the same guarantee.
-        failure = linkThenUnlink(from, to);
-        if (failure == 0)
-            return {};
-    }
-    if (failure != EXDEV)
-        return std::unexpected(errorFor(failure, to));
+    FileDescriptor folder(openFolder(folderOf(to), 0));
+    if (folder.get() < 0)
+        return std::unexpected(errorFor(errno, to));
+    return moveInto(from, folder.get(), to.filename().c_str(), to);
+}
 
-    // Another file system: the copy is made beside the destination, so the last step is a
-    // same-folder link that either places the whole file or nothing.
-    const auto in = openRegularFile(from);
-    if (!in)
-        return std::unexpected(in.error());
-    failure = copyAsUnnamedFile(*in, to);
-    if (failure == unnamedFilesRefused)
-        failure = copyThroughHiddenName(*in, to);
-    if (failure != 0)
-        return std::unexpected(errorFor(failure, to));
-    ::unlink(from.c_str());
-    return {};
+std::expected<OutputFolder, FileOperationError> OutputFolder::open(const fs::path& folder) {
+    FileDescriptor descriptor(openFolder(folder, O_NOFOLLOW));
+    if (descriptor.get() < 0)
+        return std::unexpected(errorFor(errno, folder));
+    // Opened only as a path, a link would be the link itself.
+    struct stat info {};
+    if (::fstat(descriptor.get(), &info) != 0)
+        return std::unexpected(errorFor(errno, folder));
+    if (!S_ISDIR(info.st_mode))
+        return std::unexpected(errorFor(ENOTDIR, folder));
+    return OutputFolder(folder, descriptor.release(), info.st_dev, info.st_ino);
+}
+
+OutputFolder::OutputFolder(fs::path path, int descriptor, dev_t device, ino_t inode)
+    : m_path(std::move(path)), m_descriptor(descriptor), m_device(device), m_inode(inode) {}
+
+OutputFolder::OutputFolder(OutputFolder&& other) noexcept
+    : m_path(std::move(other.m_path))
+    , m_descriptor(std::exchange(other.m_descriptor, -1))
+    , m_device(other.m_device)
+    , m_inode(other.m_inode) {}
+
+OutputFolder::~OutputFolder() {
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+OutputFolder::Place OutputFolder::place() const {
+    struct stat now {};
+    if (::lstat(m_path.c_str(), &now) != 0)
+        // A folder on the way that is gone or no folder any more takes this one with it; a path that
+        // cannot be asked about leaves the folder held, which is still the one the run had.
+        return errno == ENOENT || errno == ENOTDIR ? Place::removed : Place::same;
+    if (S_ISDIR(now.st_mode) && now.st_dev == m_device && now.st_ino == m_inode)
+        return Place::same;
+    return Place::replaced;
+}
+
+bool itemExists(const OutputFolder& folder, const fs::path& name) {
+    struct stat info {};
+    return ::fstatat(folder.descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::expected<void, FileOperationError> moveWithoutReplacing(const fs::path& from, const OutputFolder& folder,
+                                                             const fs::path& name) {
+    return moveInto(from, folder.descriptor(), name.c_str(), folder.path() / name);
 }
 
 void removeTree(const fs::path& path) noexcept {
@@ -306,17 +380,11 @@ std::optional<std::int64_t> regularFileSize(const fs::path& path) {
 }
 
 bool setModificationDate(const fs::path& path, const QDateTime& date) {
-    const qint64 milliseconds = date.toMSecsSinceEpoch();
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(milliseconds / 1000);
-    times[1].tv_nsec = static_cast<long>((milliseconds % 1000) * 1000000);
-    if (times[1].tv_nsec < 0) {
-        times[1].tv_sec -= 1;
-        times[1].tv_nsec += 1000000000;
-    }
-    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    return setModificationDateAt(AT_FDCWD, path.c_str(), date) == 0;
+}
+
+bool setModificationDate(const OutputFolder& folder, const fs::path& name, const QDateTime& date) {
+    return setModificationDateAt(folder.descriptor(), name.c_str(), date) == 0;
 }
 
 } // namespace quorvelle

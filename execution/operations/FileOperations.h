@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/FileIdentity.h"
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -28,10 +30,13 @@ bool hasNoRoomLeft(const std::filesystem::path& folder);
 // True when anything, a dangling link included, is at the path.
 bool itemExists(const std::filesystem::path& path);
 
-// The item at the path itself (a link is not followed): its type and permission bits and its size.
+// The item at the path itself (a link is not followed): its type and permission bits, its size, which
+// file it is and when it was last modified (absent when not known).
 struct ItemStatus {
     mode_t mode = 0;
     std::int64_t byteCount = 0;
+    FileIdentity identity;
+    std::optional<QDateTime> modificationDate;
 };
 
 // The status of the item at the path, or nothing when there is none.
@@ -62,6 +67,53 @@ std::expected<void, FileOperationError> setPermissionsWithinUmask(const std::fil
 // temporary name instead. The mode is kept.
 std::expected<void, FileOperationError> moveWithoutReplacing(const std::filesystem::path& from,
                                                              const std::filesystem::path& to);
+
+// An output folder held open while a file's result is made and placed. Results are placed relative to
+// it, so a link or another folder put at its path afterwards never receives them; before each placement
+// the path is asked whether it still names this folder.
+class OutputFolder {
+public:
+    // Opens the folder at the path without following a link there: a link or a file at the path fails
+    // with ENOTDIR (or ELOOP), nothing there with ENOENT.
+    static std::expected<OutputFolder, FileOperationError> open(const std::filesystem::path& folder);
+
+    OutputFolder(OutputFolder&& other) noexcept;
+    OutputFolder& operator=(OutputFolder&&) = delete;
+    OutputFolder(const OutputFolder&) = delete;
+    ~OutputFolder();
+
+    enum class Place {
+        same,     // the path still names this folder
+        removed,  // nothing is at the path any more
+        replaced, // a link, a file or another folder is there now
+    };
+    Place place() const;
+
+    const std::filesystem::path& path() const { return m_path; }
+    int descriptor() const { return m_descriptor; }
+    FileIdentity identity() const {
+        return {static_cast<std::uint64_t>(m_device), static_cast<std::uint64_t>(m_inode)};
+    }
+
+private:
+    OutputFolder(std::filesystem::path path, int descriptor, dev_t device, ino_t inode);
+
+    std::filesystem::path m_path;
+    int m_descriptor = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
+
+// True when anything, a dangling link included, is in the folder under that name.
+bool itemExists(const OutputFolder& folder, const std::filesystem::path& name);
+
+// moveWithoutReplacing into the held folder under `name`, whatever its path names by now.
+std::expected<void, FileOperationError> moveWithoutReplacing(const std::filesystem::path& from,
+                                                             const OutputFolder& folder,
+                                                             const std::filesystem::path& name);
+
+bool setModificationDate(const OutputFolder& folder, const std::filesystem::path& name,
+                         const QDateTime& date);
 
 // Removes a folder and everything in it; links inside are removed, never followed. Errors ignored.
 void removeTree(const std::filesystem::path& path) noexcept;

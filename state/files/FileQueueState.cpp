@@ -1,6 +1,7 @@
 #include "state/files/FileQueueState.h"
 
 #include "core/services/AppLog.h"
+#include "state/diagnostics/DiagnosticsLog.h"
 #include "state/jobs/WorkerGroup.h"
 
 #include <atomic>
@@ -33,6 +34,15 @@ std::vector<InputFile> buildInputFiles(const FileBatch& batch, QThreadPool& pool
 }
 
 } // namespace
+
+QString FileQueueState::leftOutSentence(qsizetype count) {
+    return count == 1
+               ? QStringLiteral("1 file was left out: it is in a folder nested too deeply for the system "
+                                "to open.")
+               : QStringLiteral("%1 files were left out: they are in folders nested too deeply for the "
+                                "system to open.")
+                     .arg(count);
+}
 
 FileQueueState::FileQueueState(ProbeFunction probe, QObject* parent)
     : QObject(parent), m_probe(std::move(probe)) {}
@@ -117,13 +127,15 @@ void FileQueueState::advance(const QUuid& ingestID) {
 void FileQueueState::readRoot(Ingest& ingest, std::filesystem::path root) {
     ingest.readingRoot = true;
     const QUuid id = ingest.id;
+    // Written by the reader, read once it has ended.
+    auto report = std::make_shared<ScanReport>();
     ingest.reader = m_jobs.runWithEvents<FileBatch>(
-        [root = std::move(root), skipped = m_resultsFolderName](std::stop_token stop,
-                                                                const JobEvents<FileBatch>& batches) {
+        [root = std::move(root), skipped = m_resultsFolderName, report](std::stop_token stop,
+                                                                        const JobEvents<FileBatch>& batches) {
             if (!isExpandableFolder(root))
                 return batches(FileBatch{root});
-            scanDroppedURLs(root, false, skipped, scanBatchSize, stop,
-                            [&](FileBatch batch) { batches(std::move(batch)); });
+            *report = scanDroppedURLs(root, false, skipped, scanBatchSize, stop,
+                                      [&](FileBatch batch) { batches(std::move(batch)); });
         },
         [this, id](FileBatch&& batch) {
             if (const auto found = m_ingests.find(id); found != m_ingests.end()) {
@@ -131,9 +143,10 @@ void FileQueueState::readRoot(Ingest& ingest, std::filesystem::path root) {
                 advance(id);
             }
         },
-        [this, id] {
+        [this, id, report] {
             if (const auto found = m_ingests.find(id); found != m_ingests.end()) {
                 found->second.readingRoot = false;
+                found->second.leftOut += report->filesInFoldersTooDeep;
                 advance(id);
             }
         });
@@ -204,6 +217,16 @@ void FileQueueState::admit(Ingest& ingest, std::vector<InputFile> built) {
 }
 
 void FileQueueState::finishIngest(const QUuid& ingestID) {
+    const auto found = m_ingests.find(ingestID);
+    if (found != m_ingests.end() && found->second.leftOut > 0 &&
+        found->second.clearGeneration == m_clearGeneration) {
+        const std::size_t leftOut = found->second.leftOut;
+        m_leftOutFileCount += static_cast<qsizetype>(leftOut);
+        if (m_diagnostics)
+            m_diagnostics->record(QStringLiteral("Files"), QStringLiteral("FilesLeftOut"),
+                                  leftOutSentence(static_cast<qsizetype>(leftOut)));
+        Q_EMIT filesChanged();
+    }
     m_ingests.erase(ingestID);
     setActiveIngestCount(std::max(m_activeIngestCount - 1, 0));
     if (m_activeIngestCount > 0)
@@ -239,10 +262,12 @@ void FileQueueState::clear() {
     cancelIngest();
     ++m_clearGeneration;
     const bool hadFiles = !m_files.empty();
+    const bool hadLeftOut = m_leftOutFileCount > 0;
     m_files.clear();
+    m_leftOutFileCount = 0;
     m_duplicateFilter.seen.clear();
     m_rowIndexByID.clear();
-    if (hadFiles)
+    if (hadFiles || hadLeftOut)
         Q_EMIT filesChanged();
     setSelection({});
 }

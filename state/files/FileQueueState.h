@@ -21,6 +21,8 @@
 
 namespace quorvelle {
 
+class DiagnosticsLog;
+
 // The queue of input files every other part reads. Dropped or chosen files and folders become
 // queued files: folders are read in batches of 64, files already queued are dropped by identity,
 // and each batch is probed (a bounded number at once) before the next is taken, so the list fills in
@@ -51,6 +53,13 @@ public:
     // The output folder name results are written under: folders of that name inside an added folder
     // hold earlier results and are not read (an added folder itself always is). Empty until set.
     void setResultsFolderName(const QString& name) { m_resultsFolderName = name.toStdString(); }
+
+    // Files inside added folders that were left out since the last clear: their folders are nested
+    // too deeply for the system to open. Each ingest that leaves some out records it in the
+    // diagnostics, once, with leftOutSentence.
+    qsizetype leftOutFileCount() const { return m_leftOutFileCount; }
+    static QString leftOutSentence(qsizetype count);
+    void setDiagnostics(DiagnosticsLog* diagnostics) { m_diagnostics = diagnostics; }
 
     // Starts adding the files and folders; the ingest's id, or a null id when refused (nothing given,
     // or locked).
@@ -83,6 +92,7 @@ private:
         std::optional<std::vector<InputFile>> built; // made, waiting for the probes before it
         bool probing = false;
         JobHandle probeJob;
+        std::size_t leftOut = 0; // files in folders too deep to open, over the roots read so far
     };
 
     void advance(const QUuid& ingestID);
@@ -106,6 +116,8 @@ private:
     int m_maxConcurrentProbes = 6;
     LockTest m_isLocked = [] { return false; };
     std::string m_resultsFolderName;
+    qsizetype m_leftOutFileCount = 0;
+    DiagnosticsLog* m_diagnostics = nullptr;
     quint64 m_clearGeneration = 0; // raised by every clear
     QThreadPool m_workers;         // the probes' and the input files' reading threads, kept for reuse
     BackgroundJobs m_jobs{this};   // last: its end waits for the workers before the fields go

@@ -44,8 +44,8 @@ RunButton runButton(const std::optional<RunBlocker>& blocker) {
     return {QStringLiteral("Run"), false, blocker->message};
 }
 
-QString statusLine(const ExecutionPlan& plan, bool queueIsEmpty, const QString& ending) {
-    if (queueIsEmpty)
+QString statusLine(const ExecutionPlan& plan, bool queueIsEmpty, const QString& ending, qsizetype leftOut) {
+    if (queueIsEmpty && leftOut == 0)
         return QStringLiteral("Results go into a “Quorvelle Output” folder next to the originals");
     QStringList parts;
     if (const auto ready = plan.outputFileCount(); ready > 0)
@@ -57,6 +57,8 @@ QString statusLine(const ExecutionPlan& plan, bool queueIsEmpty, const QString& 
         parts << QString::number(skipped) + QStringLiteral(" skipped");
     if (const auto unreadable = plan.failedFileCount(); unreadable > 0)
         parts << QString::number(unreadable) + QStringLiteral(" can't be read");
+    if (leftOut > 0)
+        parts << QString::number(leftOut) + QStringLiteral(" left out: folders nested too deeply");
     if (const auto warnings = plan.warningFileCount(); warnings > 0)
         parts << counted(warnings, "warning", "warnings");
     parts << ending;
@@ -64,11 +66,11 @@ QString statusLine(const ExecutionPlan& plan, bool queueIsEmpty, const QString& 
 }
 
 IdleStatus idleStatus(const std::optional<RunBlocker>& blocker, const ExecutionPlan& plan, bool queueIsEmpty,
-                      const ToolInstallFlow::Phase& install) {
+                      const ToolInstallFlow::Phase& install, qsizetype leftOut) {
     using Kind = RunBlocker::Kind;
     if (queueIsEmpty || !blocker || blocker->kind == Kind::busy) {
         const QString line =
-            statusLine(plan, queueIsEmpty, QStringLiteral("results go to “Quorvelle Output”"));
+            statusLine(plan, queueIsEmpty, QStringLiteral("results go to “Quorvelle Output”"), leftOut);
         return {IdleStatus::Symbol::none, line, line, IdleStatus::Action::none};
     }
     switch (blocker->kind) {
@@ -86,7 +88,7 @@ IdleStatus idleStatus(const std::optional<RunBlocker>& blocker, const ExecutionP
         return {IdleStatus::Symbol::warning,
                 toolName(install.tool) + QStringLiteral(" couldn't be installed."), install.message,
                 IdleStatus::Action::details};
-    return {IdleStatus::Symbol::shippingBox, statusLine(plan, queueIsEmpty, blocker->message),
+    return {IdleStatus::Symbol::shippingBox, statusLine(plan, queueIsEmpty, blocker->message, leftOut),
             blocker->message, IdleStatus::Action::none};
 }
 

@@ -33,8 +33,9 @@ struct RunButton {
 RunButton runButton(const std::optional<RunBlocker>& blocker);
 
 // The counts of the plan followed by the ending ("3 files ready · 1 warning · results go to …"), or
-// the empty queue's sentence.
-QString statusLine(const ExecutionPlan& plan, bool queueIsEmpty, const QString& ending);
+// the empty queue's sentence; `leftOut` counts the files of added folders that could not be opened.
+QString statusLine(const ExecutionPlan& plan, bool queueIsEmpty, const QString& ending,
+                   qsizetype leftOut = 0);
 
 // What the idle row says beside the Run button.
 struct IdleStatus {
@@ -50,7 +51,7 @@ struct IdleStatus {
 };
 
 IdleStatus idleStatus(const std::optional<RunBlocker>& blocker, const ExecutionPlan& plan, bool queueIsEmpty,
-                      const ToolInstallFlow::Phase& install);
+                      const ToolInstallFlow::Phase& install, qsizetype leftOut = 0);
 
 // "Installing <name>…", or with its place among several tools "Installing <name> (2 of 3)…".
 QString installingTitle(ToolID tool, int position, int count);

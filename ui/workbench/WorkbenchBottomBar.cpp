@@ -267,7 +267,7 @@ void WorkbenchBottomBar::refreshIdle() {
     m_run->setToolTip(button.toolTip);
     const IdleStatus status =
         idleStatus(blocker, m_appState.previewState().plan(), m_appState.fileQueue().files().empty(),
-                   m_appState.installFlow().phase());
+                   m_appState.installFlow().phase(), m_appState.fileQueue().leftOutFileCount());
     m_idleSymbol->setVisible(status.symbol != IdleStatus::Symbol::none);
     if (status.symbol != IdleStatus::Symbol::none) {
         const QString name = status.symbol == IdleStatus::Symbol::shippingBox

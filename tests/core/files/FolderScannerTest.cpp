@@ -1,5 +1,6 @@
 #include "core/files/FolderScanner.h"
 
+#include "support/DeepFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -162,6 +163,26 @@ TEST(FolderScannerHelper, DISABLED_ScanAsAnotherUser) {
     for (const std::string& name : scannedNames(root))
         std::printf("SCANNED %s\n", name.c_str());
     std::printf("ROOT-ONLY %zu\n", scan(root / "locked-root").size());
+}
+
+// Below a folder whose path is longer than the system opens nothing can be read, so what the walk
+// would have yielded there is counted for the user instead of vanishing; a file whose own path is too
+// long is still yielded, for the list to name.
+TEST(FolderScanner, WhatLiesInFoldersTooDeepToOpenIsCounted) {
+    const fs::path root = test::makeTempFolder();
+    touch(root / "near.txt");
+    const test::DeepFolder deep(root, 4080);
+    const std::string tooDeep(30, 'e');
+    const std::string longName = std::string(30, 'n') + ".txt";
+    for (const std::string& name : {longName, tooDeep + "/a.txt", tooDeep + "/inner/b.txt",
+                                    tooDeep + "/.hidden.txt", tooDeep + "/Quorvelle Output/old.txt"})
+        deep.writeFile(name, "x");
+    std::vector<fs::path> yielded;
+    const ScanReport report = scanDroppedURLs(root, false, "Quorvelle Output", 64, {}, [&](FileBatch batch) {
+        std::ranges::move(batch, std::back_inserter(yielded));
+    });
+    EXPECT_EQ(report.filesInFoldersTooDeep, 2u);
+    EXPECT_EQ(yielded, (std::vector<fs::path>{deep.path() / longName, root / "near.txt"}));
 }
 
 TEST(FolderScanner, UnreadableFoldersAreSkipped) {

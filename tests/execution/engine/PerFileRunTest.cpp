@@ -390,12 +390,14 @@ TEST_F(PerFileRunTest, ChecksBeforeTheFirstToolEndTheFileWithOneSentence) {
     expectFailure(outcome, "The source file no longer exists.", "Missing: photo.jpg");
     EXPECT_FALSE(itemExists(output / "photo.jpg"));
 
-    // Without its output folder the move fails; nothing is created in its place.
+    // The run made its output folder before the file started: one missing now was removed, and is
+    // not made again.
     writeFile(source, "back again");
     PlannedFile nowhere = plan(source, "photo.jpg", {});
     nowhere.destinationFolder = root / "missing";
     outcome = run(nowhere);
-    EXPECT_EQ(outcome.state.message, "The output couldn't be moved into place.");
+    expectFailure(outcome, "The output folder was removed during the run.",
+                  "Output folder: " + toQString(root / "missing"));
     EXPECT_FALSE(itemExists(root / "missing"));
 }
 
@@ -1050,9 +1052,10 @@ TEST_F(PerFileRunTest, TheFinalCheckHoldsTheResultToThePreview) {
 TEST_F(PerFileRunTest, OnlyAStripStepWithTheDateFlagRestoresTheSourcesDate) {
     const fs::path source = sources / "old.txt";
     writeFile(source, "old");
-    PlannedFile file = plan(source, "old copy.txt", {});
     const QDateTime date = QDateTime::fromSecsSinceEpoch(1'000'000'000, QTimeZone::utc());
-    file.input.facts.modificationDate = date;
+    ASSERT_TRUE(setModificationDate(source, date));
+    const PlannedFile file = plan(source, "old copy.txt", {});
+    ASSERT_EQ(file.input.facts.modificationDate, date);
     ASSERT_EQ(run(file).state.kind, Kind::completed);
     EXPECT_NE(QFileInfo(toQString(output / "old copy.txt")).lastModified().toUTC(), date);
 }

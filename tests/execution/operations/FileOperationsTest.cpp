@@ -127,6 +127,47 @@ TEST(FileOperations, MoveNeverReplacesAnExistingItem) {
     EXPECT_FALSE(itemExists(folder / "result.jpg"));
 }
 
+// An output folder is opened only as itself, and a result placed into it lands in that folder even when
+// its path names something else by then, on this file system and across to another: there is no
+// moment in which a link put in its place could receive it.
+TEST(FileOperations, AHeldOutputFolderIsNeverReachedThroughItsPath) {
+    const fs::path folder = test::makeTempFolder();
+    fs::create_directory(folder / "out");
+    fs::create_directory(folder / "elsewhere");
+    fs::create_directory_symlink(folder / "elsewhere", folder / "link");
+    writeFile(folder / "file", "x");
+    const int throughLink = OutputFolder::open(folder / "link").error().code;
+    EXPECT_TRUE(throughLink == ENOTDIR || throughLink == ELOOP) << throughLink;
+    EXPECT_EQ(OutputFolder::open(folder / "file").error().code, ENOTDIR);
+    EXPECT_EQ(OutputFolder::open(folder / "missing").error().code, ENOENT);
+
+    const auto out = OutputFolder::open(folder / "out");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->place(), OutputFolder::Place::same);
+    fs::rename(folder / "out", folder / "moved");
+    EXPECT_EQ(out->place(), OutputFolder::Place::removed);
+    fs::create_directory_symlink(folder / "elsewhere", folder / "out");
+    EXPECT_EQ(out->place(), OutputFolder::Place::replaced);
+
+    const fs::path other = otherFileSystemFolder();
+    std::vector<fs::path> sources{folder};
+    if (!other.empty())
+        sources.push_back(other);
+    for (const fs::path& from : sources) {
+        SCOPED_TRACE(from.string());
+        const std::string name = from == folder ? "result.jpg" : "result from another file system.jpg";
+        writeFile(from / "staged", "result");
+        ASSERT_TRUE(moveWithoutReplacing(from / "staged", *out, name));
+        EXPECT_TRUE(itemExists(*out, name));
+        EXPECT_EQ(readFile(folder / "moved" / name), "result");
+        writeFile(from / "staged", "again");
+        EXPECT_EQ(moveWithoutReplacing(from / "staged", *out, name).error().code, EEXIST);
+    }
+    EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+    if (!other.empty())
+        removeTree(other);
+}
+
 TEST(FileOperations, MoveAcrossFileSystemsPlacesTheWholeFileOnlyWhenFree) {
     const fs::path other = otherFileSystemFolder();
     if (other.empty()) {

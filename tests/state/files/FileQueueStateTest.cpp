@@ -1,6 +1,8 @@
 #include "state/files/FileQueueState.h"
 
 #include "StateTesting.h"
+#include "state/diagnostics/DiagnosticsLog.h"
+#include "support/DeepFolder.h"
 #include "support/Fixtures.h"
 
 #include <QSignalSpy>
@@ -127,6 +129,35 @@ TEST(FileQueueState, IngestReadsFoldersInBatchesAndDropsDuplicates) {
     nested.ingest({nest / "link.png", nest / "a"});
     ASSERT_EVENTUALLY(nested.activeIngestCount() == 0);
     EXPECT_EQ(names(nested), (QStringList{"two.png", "one.png", "img-000.png"}));
+}
+
+// Files the system cannot open for the length of their paths are never dropped without a word: one
+// that is listed says why it fails, and those in folders too deep to open are counted for the list's
+// summary and named once in the diagnostics.
+TEST(FileQueueState, FilesBeyondThePathLimitAreNamedOrCounted) {
+    const fs::path root = test::makeTempFolder();
+    const test::DeepFolder deep(root, 4080);
+    const std::string longName = std::string(30, 'n') + ".txt";
+    for (const std::string& name :
+         {longName, std::string(30, 'e') + "/a.txt", std::string(30, 'e') + "/b.txt"})
+        deep.writeFile(name, "x");
+    DiagnosticsLog diagnostics(test::freshDefaults());
+    FileQueueState queue;
+    queue.setDiagnostics(&diagnostics);
+    queue.ingest({root});
+    ASSERT_EVENTUALLY(queue.activeIngestCount() == 0);
+    ASSERT_EQ(queue.files().size(), 1u);
+    EXPECT_EQ(queue.files()[0].sourceURL, deep.path() / longName);
+    EXPECT_EQ(queue.files()[0].status, FileStatus::failed("The file's path is too long for the system."));
+    EXPECT_EQ(queue.leftOutFileCount(), 2);
+    ASSERT_EQ(diagnostics.events().size(), 1);
+    EXPECT_EQ(diagnostics.events()[0].message,
+              "2 files were left out: they are in folders nested too deeply for the system to open.");
+    EXPECT_EQ(FileQueueState::leftOutSentence(1),
+              "1 file was left out: it is in a folder nested too deeply for the system to open.");
+
+    queue.clear();
+    EXPECT_EQ(queue.leftOutFileCount(), 0);
 }
 
 TEST(FileQueueState, ProbesFillInTheFactsOfEveryKind) {

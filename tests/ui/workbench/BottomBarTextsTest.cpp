@@ -65,6 +65,7 @@ TEST(BottomBar, TheStatusLineCountsThePlanAndEndsWithWhereResultsGo) {
         ExecutionPlan plan;
         bool empty;
         const char* line;
+        qsizetype leftOut = 0;
     } cases[] = {
         {"empty queue", {}, true, "Results go into a “Quorvelle Output” folder next to the originals"},
         {"three with one warning",
@@ -86,13 +87,23 @@ TEST(BottomBar, TheStatusLineCountsThePlanAndEndsWithWhereResultsGo) {
               test::plannedRow("x.png", FileKind::image(ImageFormat::png), 1,
                                PlannedRowStatus::failed("Bad."))}),
          false, "1 file ready · 2 skipped · 1 can't be read · results go to “Quorvelle Output”"},
+        {"files left out of an added folder",
+         planOf({test::plannedRow("x.png", FileKind::image(ImageFormat::png), 1,
+                                  PlannedRowStatus::failed("Bad."))}),
+         false, "1 can't be read · 2 left out: folders nested too deeply · results go to “Quorvelle Output”",
+         2},
+        {"only files left out",
+         {},
+         true,
+         "3 left out: folders nested too deeply · results go to “Quorvelle Output”",
+         3},
         {"nothing but the ending",
          planOf({test::plannedRow("n.txt", FileKind::other(), 1, PlannedRowStatus::loading())}), false,
          "results go to “Quorvelle Output”"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ui::statusLine(c.plan, c.empty, ending), QString::fromUtf8(c.line));
+        EXPECT_EQ(ui::statusLine(c.plan, c.empty, ending, c.leftOut), QString::fromUtf8(c.line));
     }
 }
 

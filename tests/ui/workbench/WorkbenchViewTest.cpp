@@ -353,9 +353,9 @@ TEST_F(WorkbenchViewTest, MissingToolsAreInstalledFirstAndTheInstallRowFollowsTh
     EXPECT_TRUE(app->toolState().isInstalled(ToolID::imageMagick));
 }
 
-// A source replaced after the preview by a far larger file of the same picture: the run converts the
-// new file, and the row's savings and the summary's count the size of that file, not the preview's.
-TEST_F(WorkbenchViewTest, SavingsCountTheSourceTheRunReadNotTheOnePreviewed) {
+// A source replaced after the preview by a far larger file of the same picture is not the file the
+// preview planned for: the run fails it without converting it, and no savings are counted.
+TEST_F(WorkbenchViewTest, ASourceReplacedAfterThePreviewFailsAndSavesNothing) {
     for (const char* tool : {"magick", "cjpeg"})
         QUORVELLE_REQUIRE_TOOL(tool);
     launch(&everyFormula);
@@ -366,31 +366,21 @@ TEST_F(WorkbenchViewTest, SavingsCountTheSourceTheRunReadNotTheOnePreviewed) {
         {{{QUuid::createUuid(), QString::fromLatin1(ConvertImageStep::id), true, 1, *toJPEG.encodedData()}}});
     app->addFiles({test::toQString(source)});
     settle();
-    const auto previewed = static_cast<std::int64_t>(fs::file_size(source));
 
     const fs::path replacement =
         test::magickImage(folder / "noise.png", {"-size", "320x240", "xc:gray", "+noise", "Random", "-define",
                                                  "png:compression-level=0"});
     fs::rename(replacement, source);
-    const auto read = static_cast<std::int64_t>(fs::file_size(source));
-    ASSERT_GT(read, 10 * previewed);
 
     find<QPushButton>("runButton")->click();
     ASSERT_SOON(view->bottomBar().row() == BottomBarRow::results);
-    ASSERT_EQ(app->runState().phase().summary.completed, 1);
+    EXPECT_EQ(app->runState().phase().summary.completed, 0);
+    EXPECT_EQ(app->runState().phase().summary.failed, 1);
     const RunFileState done = app->runState().fileStates().values().front();
-    const auto written = static_cast<std::int64_t>(fs::file_size(done.outputURL.toStdString()));
-    ASSERT_LT(written, read);
-
+    EXPECT_EQ(done.message.toStdString(), "The file changed after preview.");
+    EXPECT_FALSE(fs::exists(folder / "Quorvelle Output" / "photo.jpg"));
     const QAbstractItemModel& rows = *view->findChild<ui::FileListTable*>()->model();
-    const double percent = std::floor(double(read - written) / double(read) * 1000) / 10;
-    EXPECT_EQ(rows.index(0, ui::FileListModel::savingsColumn).data().toString().toStdString(),
-              QString::asprintf("%.1f%%", percent).toStdString());
-    EXPECT_TRUE(find<ui::StyledTextLabel>("runResultsSummary")
-                    ->plainText()
-                    .startsWith(QStringLiteral("Saved %1 out of %2 · ")
-                                    .arg(byteCountText(read - written), byteCountText(read))))
-        << find<ui::StyledTextLabel>("runResultsSummary")->plainText().toStdString();
+    EXPECT_FALSE(rows.index(0, ui::FileListModel::savingsColumn).data().toString().endsWith(u'%'));
 }
 
 TEST_F(WorkbenchViewTest, WhileFilesAreAddedTheBarOffersStopAdding) {
