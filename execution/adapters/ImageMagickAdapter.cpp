@@ -167,8 +167,7 @@ std::optional<QString> knownCause(const QString& standardError) {
 } // namespace
 
 QString imageMagickErrorMessage(std::int32_t exitStatus, const QString& standardError) {
-    return knownCause(standardError)
-        .value_or("The conversion process exited unexpectedly (status " + QString::number(exitStatus) + ").");
+    return knownCause(standardError).value_or(unexpectedExitSentence("The conversion process", exitStatus));
 }
 
 QString imageTooLargeForImageMagickSentence() {

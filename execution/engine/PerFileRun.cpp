@@ -243,10 +243,12 @@ fs::path FileRun::nextArtifact(const QString& extension) {
 ToolRunResult FileRun::runTool(const ToolRun& run) const {
     send(RunFileState::running());
     ToolRunResult result = quorvelle::runTool(run, engine, stopToken);
-    // Whichever tool it was, a full disk is named as such; the details keep the tool's own words.
+    // Whichever tool it was, a full disk is named as such; the details keep the tool's own words. A
+    // temporary folder with no room left explains only a failure the tool gave no cause for.
     if (result.state && result.state->kind == RunFileState::Kind::failed && result.process) {
         const QString said = result.process->stderrText() + QLatin1Char('\n') + result.process->stdoutText();
-        if (saysDiskIsFull(said.toLower()) || hasNoRoomLeft(workFolder))
+        if (saysDiskIsFull(said.toLower()) ||
+            (namesNoCause(result.state->message) && hasNoRoomLeft(workFolder)))
             result.state->message = diskFullSentence();
     }
     return result;

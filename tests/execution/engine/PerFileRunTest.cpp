@@ -669,14 +669,14 @@ TEST_F(PerFileRunTest, AnImagePastImageMagicksLimitsSaysSo) {
         EXPECT_TRUE(outcome.state.technicalDetails.startsWith("Tool: magick"));
     }
 
-    // A cut PNG, which ImageMagick also reads nothing of without a reason, within the limits is not
-    // called too large.
+    // A cut PNG, which ImageMagick also reads nothing of without a reason, within the limits is
+    // called damaged.
     QFile whole(toQString(test::makeImage(sources / "whole.png", 400, 300)));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     writeFile(sources / "cut.png", whole.read(whole.size() / 2));
     const Outcome cut = run(plan(sources / "cut.png", "out.webp", convertSteps(OutputImageFormat::webp)));
     EXPECT_EQ(cut.state.kind, Kind::failed);
-    EXPECT_NE(cut.state.message, "The image is too large for ImageMagick's limits.");
+    EXPECT_EQ(cut.state.message, "This image is damaged or incomplete.") << test::describe(cut.state);
 }
 
 TEST_F(PerFileRunTest, StoppingDuringAToolRunCancelsTheFile) {
