@@ -4,6 +4,7 @@
 #include "execution/adapters/ErrorPhrases.h"
 
 #include <QRegularExpression>
+#include <QStringTokenizer>
 #include <algorithm>
 #include <cmath>
 
@@ -172,6 +173,18 @@ QString imageMagickErrorMessage(std::int32_t exitStatus, const QString& standard
 
 QString imageTooLargeForImageMagickSentence() {
     return QStringLiteral("The image is too large for ImageMagick's limits.");
+}
+
+bool imageMagickWarnsOfDamage(const QString& standardError) {
+    for (QStringView line : QStringTokenizer(standardError, u'\n')) {
+        const QString text = line.toString().toLower();
+        if (text.contains(QLatin1String("extraneous bytes before marker")))
+            continue;
+        for (const QString& phrase : imageMagickDamagePhrases())
+            if (text.contains(phrase))
+                return true;
+    }
+    return false;
 }
 
 bool imageMagickReadNothingUnexplained(const QString& standardError) {

@@ -112,7 +112,8 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
     }
     if (keepsModificationDate(file) && file.input.facts.modificationDate)
         setModificationDate(destination, *file.input.facts.modificationDate); // a failure keeps the file
-    RunFileState completed = RunFileState::completed(*byteCount, keyText(destination), run.stats.note);
+    RunFileState completed =
+        RunFileState::completed(*byteCount, keyText(destination), run.stats.resultNote());
     completed.sourceByteCount = run.sourceByteCount;
     return completed;
 }

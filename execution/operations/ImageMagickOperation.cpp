@@ -95,6 +95,8 @@ OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::I
     if (OperationOutcome failed =
             run.acceptArtifact(artifact, std::nullopt, std::nullopt, "After ImageMagick step"))
         return failed;
+    if (result.process && imageMagickWarnsOfDamage(result.process->stderrText()))
+        run.stats.sourceDamaged = true;
 
     // Some ImageMagick builds write AVIF and HEIC opaque and without a colour profile, exit 0 and
     // say nothing; whatever is installed, the result is checked against its input.

@@ -206,6 +206,59 @@ TEST_F(PerFileRunTest, AConversionKeepsTransparencyOrFailsAndNotesADroppedProfil
     }
 }
 
+// A source ImageMagick reads to the end with a warning that it is damaged (it fills the rest and
+// exits 0) is delivered, and the result says so whatever a later step notes; stray bytes between a
+// JPEG's markers leave the whole picture and say nothing.
+TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo) {
+    requireImageTools();
+    QUORVELLE_REQUIRE_TOOL("oxipng");
+    const fs::path jpeg = test::makeImage(sources / "whole.jpg", 200, 150, {"-quality", "90"});
+    QFile source(toQString(jpeg));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    writeFile(sources / "cut.jpg", bytes.first(bytes.size() * 2 / 5));
+    QByteArray stray = bytes;
+    stray.insert(stray.indexOf("\xff\xda"), QByteArray(2, '\0'));
+    writeFile(sources / "stray.jpg", stray);
+    // A PNG whose gamma chunk fails its checksum: libpng warns and reads on.
+    QFile whole(toQString(test::makeImage(sources / "whole.png", 200, 150)));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray png = whole.readAll();
+    const qsizetype gamma = png.indexOf("gAMA");
+    ASSERT_GT(gamma, 0);
+    png[gamma + 4] = static_cast<char>(png[gamma + 4] ^ 1);
+    writeFile(sources / "gamma.png", png);
+
+    ConvertParameters toPNG;
+    toPNG.format = OutputImageFormat::png;
+    // The second optimization finds nothing left and notes "Already optimized".
+    std::vector<ExecutionStep> convertAndOptimize = convertSteps(toPNG);
+    convertAndOptimize.push_back(ExecutionStep::optimizePNG({}));
+    convertAndOptimize.push_back(ExecutionStep::optimizePNG({}));
+    const QString damaged = "The source is damaged; part of the picture may be missing.";
+    struct Case {
+        const char* source;
+        std::vector<ExecutionStep> steps;
+        const char* result;
+        std::optional<QString> note;
+    };
+    const std::vector<Case> cases = {
+        {"cut.jpg", convertSteps(OutputImageFormat::webp), "cut.webp", damaged},
+        {"cut.jpg", {resizeByPercent(50)}, "cut.jpg", damaged},
+        {"cut.jpg", convertAndOptimize, "cut.png", damaged},
+        {"gamma.png", {resizeByPercent(50)}, "gamma.png", damaged},
+        {"stray.jpg", convertSteps(OutputImageFormat::webp), "stray.webp", std::nullopt},
+        {"whole.jpg", convertSteps(OutputImageFormat::webp), "whole.webp", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " → " + c.result);
+        const Outcome outcome = run(plan(sources / c.source, c.result, c.steps));
+        ASSERT_EQ(outcome.state.kind, Kind::completed) << test::describe(outcome.state);
+        EXPECT_EQ(outcome.state.note, c.note);
+        EXPECT_TRUE(fs::exists(delivered(c.result)));
+    }
+}
+
 TEST_F(PerFileRunTest, ARotatedJPEGAndAnAnimatedGIFComeOutAsPreviewed) {
     requireImageTools();
     // Stored 64 × 48 with orientation 6: shown, and delivered, 48 × 64 before the resize halves it.
