@@ -206,12 +206,13 @@ TEST_F(PerFileRunTest, AConversionKeepsTransparencyOrFailsAndNotesADroppedProfil
     }
 }
 
-// A source ImageMagick reads to the end with a warning that it is damaged (it fills the rest and
-// exits 0) is delivered, and the result says so whatever a later step notes; stray bytes between a
-// JPEG's markers leave the whole picture and say nothing.
+// A source a tool reads to the end with a warning that it is damaged (ImageMagick fills the rest,
+// jpegoptim keeps or shrinks it, both exit 0) is delivered, and the result says so whatever a later
+// step notes; stray bytes between a JPEG's markers leave the whole picture and say nothing.
 TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo) {
     requireImageTools();
     QUORVELLE_REQUIRE_TOOL("oxipng");
+    QUORVELLE_REQUIRE_TOOL("jpegoptim");
     const fs::path jpeg = test::makeImage(sources / "whole.jpg", 200, 150, {"-quality", "90"});
     QFile source(toQString(jpeg));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -235,6 +236,9 @@ TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo
     std::vector<ExecutionStep> convertAndOptimize = convertSteps(toPNG);
     convertAndOptimize.push_back(ExecutionStep::optimizePNG({}));
     convertAndOptimize.push_back(ExecutionStep::optimizePNG({}));
+    OptimizeParameters smaller;
+    smaller.mode = OptimizeMode::smallerFile;
+    smaller.jpegMaxQuality = 60;
     const QString damaged = "The source is damaged; part of the picture may be missing.";
     struct Case {
         const char* source;
@@ -247,6 +251,10 @@ TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo
         {"cut.jpg", {resizeByPercent(50)}, "cut.jpg", damaged},
         {"cut.jpg", convertAndOptimize, "cut.png", damaged},
         {"gamma.png", {resizeByPercent(50)}, "gamma.png", damaged},
+        // jpegoptim warns of both without saying which, and keeps the file or rewrites it whole.
+        {"cut.jpg", {ExecutionStep::optimizeJPEG({})}, "cut-optimized.jpg", damaged},
+        {"cut.jpg", {ExecutionStep::optimizeJPEG(smaller)}, "cut-smaller.jpg", damaged},
+        {"stray.jpg", {ExecutionStep::optimizeJPEG({})}, "stray-optimized.jpg", std::nullopt},
         {"stray.jpg", convertSteps(OutputImageFormat::webp), "stray.webp", std::nullopt},
         {"whole.jpg", convertSteps(OutputImageFormat::webp), "whole.webp", std::nullopt},
     };
