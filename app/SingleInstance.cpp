@@ -3,6 +3,7 @@
 #include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,8 +38,8 @@ bool peerIsThisUser(QLocalSocket& socket) {
 
 } // namespace
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), m_socketPath(std::move(socketPath)) {
+SingleInstance::SingleInstance(QString socketPath, QObject* parent, std::chrono::milliseconds answerWait)
+    : QObject(parent), m_socketPath(std::move(socketPath)), m_answerWait(answerWait) {
     qRegisterMetaType<LaunchRequest>();
 }
 
@@ -111,12 +112,18 @@ SingleInstance::Outcome SingleInstance::start(const LaunchRequest& request) {
         m_error = QStringLiteral("Another Quorvelle is starting and did not finish in time.");
         return Outcome::failed;
     }
-    bool refused = false;
-    if (forward(request, refused))
+    switch (forward(request, lock)) {
+    case Forwarding::taken:
         return Outcome::forwarded;
-    if (refused) {
+    case Forwarding::refused:
         m_error = QStringLiteral("Quorvelle is already running but did not take the files.");
         return Outcome::failed;
+    case Forwarding::unanswered:
+        // The request is with the instance, which may be busy or frozen and take it when it wakes.
+        m_error = QStringLiteral("Quorvelle didn't answer in time; the files may still be added.");
+        return Outcome::failed;
+    case Forwarding::noInstance:
+        break;
     }
     // Nothing answers at the socket: whatever is left there is from a program that ended.
     QLocalServer::removeServer(m_socketPath);
@@ -133,23 +140,29 @@ SingleInstance::Outcome SingleInstance::start(const LaunchRequest& request) {
     return Outcome::primary;
 }
 
-bool SingleInstance::forward(const LaunchRequest& request, bool& refused) {
+SingleInstance::Forwarding SingleInstance::forward(const LaunchRequest& request, QLockFile& lock) {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(connectTimeoutMs))
-        return false;
-    // From here on an instance is there: a missing answer is its failure, not a reason to start.
-    refused = true;
+        return Forwarding::noInstance;
+    // From here on an instance is there: this launch will not listen, so later ones need not wait
+    // for it, and a missing answer is the instance's failure, not a reason to start.
+    lock.unlock();
     socket.write(encode(request));
     if (!socket.waitForBytesWritten(answerTimeoutMs))
-        return false;
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(answerTimeoutMs))
-            return false;
+        return Forwarding::refused;
+    // Delivered: an instance that is busy or was stopped answers once it runs again.
+    QDeadlineTimer deadline(m_answerWait);
+    while (socket.bytesAvailable() < 1) {
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return Forwarding::refused;
+        if (deadline.hasExpired())
+            return Forwarding::unanswered;
+        socket.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
+    }
     const bool taken = socket.read(1) == QByteArray(1, acknowledgement);
     socket.disconnectFromServer();
-    refused = !taken;
-    return taken;
+    return taken ? Forwarding::taken : Forwarding::refused;
 }
 
 void SingleInstance::accept() {

@@ -4,9 +4,11 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 
 class QLocalServer;
 class QLocalSocket;
+class QLockFile;
 
 namespace quorvelle {
 
@@ -18,8 +20,10 @@ class SingleInstance final : public QObject {
     Q_DISABLE_COPY_MOVE(SingleInstance)
 
 public:
-    // socketPath: where the socket lives; defaultSocketPath() for the program.
-    explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
+    // socketPath: where the socket lives; defaultSocketPath() for the program. answerWait: how long a
+    // later launch waits for the running instance to take its request once it is delivered.
+    explicit SingleInstance(QString socketPath, QObject* parent = nullptr,
+                            std::chrono::milliseconds answerWait = std::chrono::seconds(30));
     ~SingleInstance() override;
 
     static QString defaultSocketPath();
@@ -30,7 +34,8 @@ public:
         failed,    // a running instance did not take it, or the socket could not be made
     };
 
-    // Waits at most a few seconds; on failure errorMessage() says why in one sentence.
+    // Waits a few seconds to reach a running instance, then up to answerWait for its answer; on
+    // failure errorMessage() says why in one sentence.
     Outcome start(const LaunchRequest& request);
     QString errorMessage() const { return m_error; }
 
@@ -43,11 +48,13 @@ signals:
     void requestReceived(const quorvelle::LaunchRequest& request);
 
 private:
-    bool forward(const LaunchRequest& request, bool& refused);
+    enum class Forwarding { noInstance, taken, refused, unanswered };
+    Forwarding forward(const LaunchRequest& request, QLockFile& lock);
     void accept();
     void read(QLocalSocket* socket);
 
     QString m_socketPath;
+    std::chrono::milliseconds m_answerWait;
     QString m_error;
     QLocalServer* m_server = nullptr;
 };

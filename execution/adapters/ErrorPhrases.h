@@ -39,4 +39,16 @@ inline QString unexpectedExitSentence(const QString& toolName, std::int32_t exit
     return QStringLiteral("%1 exited unexpectedly (status %2).").arg(toolName).arg(exitStatus);
 }
 
+// A tool's own error line passed on when none of the interpreter's phrases matched it.
+inline QString toolReportedSentence(const QString& toolName, const QString& line) {
+    return QStringLiteral("%1 reported an error: %2").arg(toolName, line);
+}
+
+// Whether an interpreter's sentence names no cause (the two above): only then may the run's own
+// observations, such as a temporary folder with no room left, stand in for it.
+inline bool namesNoCause(const QString& sentence) {
+    return sentence.contains(QLatin1String(" exited unexpectedly (status ")) ||
+           sentence.contains(QLatin1String(" reported an error: "));
+}
+
 } // namespace quorvelle

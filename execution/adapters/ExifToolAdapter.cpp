@@ -154,9 +154,12 @@ QString exifToolErrorMessage(std::int32_t exitStatus, const QString& standardErr
                              const QString& additionalOutput) {
     const QString text = (standardError + QLatin1Char('\n') + additionalOutput).toLower();
     const auto has = [&](const char* phrase) { return text.contains(QLatin1String(phrase)); };
+    // ExifTool says "File format error" (reading, as -tagsfromfile does) or "Format error in file"
+    // (writing) of a file whose type it knows but whose content it cannot follow: a damaged image.
+    if (has("file format error") || has("format error in file"))
+        return damagedImageSentence();
     // The last is ExifTool's own sentence for a type it cannot write.
-    if (has("file format error") || has("unknown file type") ||
-        has("writing of this type of file is not supported"))
+    if (has("unknown file type") || has("writing of this type of file is not supported"))
         return QStringLiteral("This format does not support removable metadata.");
     if (has("not writable") || has("permission"))
         return QStringLiteral("The staged file is not writable.");
@@ -166,8 +169,7 @@ QString exifToolErrorMessage(std::int32_t exitStatus, const QString& standardErr
     if (!ownLine.isEmpty()) {
         const bool ended = ownLine.endsWith(u'.') || ownLine.endsWith(u'!') || ownLine.endsWith(u'?') ||
                            ownLine.endsWith(u'…');
-        return toolDisplayName(ToolID::exifTool) + QStringLiteral(" reported an error: ") + ownLine +
-               (ended ? "" : ".");
+        return toolReportedSentence(toolDisplayName(ToolID::exifTool), ownLine + (ended ? "" : "."));
     }
     return unexpectedExitSentence(toolDisplayName(ToolID::exifTool), exitStatus);
 }

@@ -140,6 +140,10 @@ QString ffmpegErrorMessage(std::int32_t exitStatus, const QString& standardError
         return QStringLiteral("This file has no video picture.");
     if (has("invalid data found") || has("moov atom not found"))
         return QStringLiteral("This %1 is damaged or isn't a format FFmpeg can read.").arg(noun);
+    // The demuxer knew the format but the input ended before a first frame (an empty or cut file).
+    if (has("failed to read frame size") || has("cannot determine format of input stream") ||
+        has("end of file"))
+        return QStringLiteral("Couldn't read this %1. It may be damaged or incomplete.").arg(noun);
     if (has("unknown encoder"))
         return QStringLiteral("This FFmpeg build is missing an encoder Quorvelle needs.");
     if (has("no space left"))

@@ -4,6 +4,7 @@
 #include "execution/adapters/ErrorPhrases.h"
 
 #include <QRegularExpression>
+#include <QStringTokenizer>
 #include <algorithm>
 #include <cmath>
 
@@ -167,12 +168,23 @@ std::optional<QString> knownCause(const QString& standardError) {
 } // namespace
 
 QString imageMagickErrorMessage(std::int32_t exitStatus, const QString& standardError) {
-    return knownCause(standardError)
-        .value_or("The conversion process exited unexpectedly (status " + QString::number(exitStatus) + ").");
+    return knownCause(standardError).value_or(unexpectedExitSentence("The conversion process", exitStatus));
 }
 
 QString imageTooLargeForImageMagickSentence() {
     return QStringLiteral("The image is too large for ImageMagick's limits.");
+}
+
+bool imageMagickWarnsOfDamage(const QString& standardError) {
+    for (QStringView line : QStringTokenizer(standardError, u'\n')) {
+        const QString text = line.toString().toLower();
+        if (text.contains(QLatin1String("extraneous bytes before marker")))
+            continue;
+        for (const QString& phrase : imageMagickDamagePhrases())
+            if (text.contains(phrase))
+                return true;
+    }
+    return false;
 }
 
 bool imageMagickReadNothingUnexplained(const QString& standardError) {

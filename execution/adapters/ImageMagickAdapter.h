@@ -35,6 +35,11 @@ const QStringList& imageMagickDamagePhrases();
 
 QString imageTooLargeForImageMagickSentence();
 
+// Whether a run that succeeded warned that its input is damaged ("Premature end of JPEG file", a
+// PNG chunk's "CRC error"): ImageMagick fills what it could not read and exits 0. libjpeg's
+// "extraneous bytes before marker" alone is no damage: the whole picture is there.
+bool imageMagickWarnsOfDamage(const QString& standardError);
+
 // Whether a failed run read no image and gave no reason ("no images defined" alone): ImageMagick 6's
 // PNG reader refuses an image past the width or height limit so, as it does a damaged one.
 bool imageMagickReadNothingUnexplained(const QString& standardError);

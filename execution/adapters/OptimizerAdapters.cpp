@@ -26,6 +26,10 @@ QString jpegOptimErrorMessage(std::int32_t exitStatus, const QString& standardEr
         return QStringLiteral("This file is not a valid JPEG.");
     if (containsAnyPhrase(text, {"permission", "can't open"}))
         return stagedFileNotWrittenSentence(toolDisplayName(ToolID::jpegOptim));
+    // Without -v, libjpeg's refusal to decode the file shows only as "[ERROR]" after its name (a
+    // failed write is "[Compress ERROR]" or a warning of its own).
+    if (containsAnyPhrase(text, {"[error]"}))
+        return QStringLiteral("This file is not a valid JPEG.");
     return unexpectedExitSentence(toolDisplayName(ToolID::jpegOptim), exitStatus);
 }
 
@@ -36,6 +40,10 @@ QString oxiPNGErrorMessage(std::int32_t exitStatus, const QString& standardError
         return QStringLiteral("This file is not a valid PNG.");
     if (containsAnyPhrase(text, {"permission"}))
         return stagedFileNotWrittenSentence(toolDisplayName(ToolID::oxiPng));
+    // A PNG whose signature is right but whose chunks end early or do not add up.
+    if (containsAnyPhrase(text, {"truncated", "crc mismatch", "error on decompress", "missing or empty",
+                                 "invalid data found", "unexpected color type", "invalid color/depth"}))
+        return damagedImageSentence();
     return unexpectedExitSentence(toolDisplayName(ToolID::oxiPng), exitStatus);
 }
 

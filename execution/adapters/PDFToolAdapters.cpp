@@ -16,8 +16,9 @@ QString pdfToTextErrorMessage(std::int32_t exitStatus, const QString& standardEr
     const QString text = standardError.toLower();
     if (containsAnyPhrase(text, {"incorrect password"}))
         return passwordProtectedPDFSentence();
+    // poppler says "Document stream is empty" of an empty file.
     if (containsAnyPhrase(text, {"may not be a pdf file", "couldn't find trailer", "couldn't read xref",
-                                 "couldn't open file"}))
+                                 "couldn't open file", "document stream is empty"}))
         return damagedSentence;
     if (containsAnyPhrase(text, {"permission error"}))
         return QStringLiteral("This PDF doesn't allow its text to be copied.");

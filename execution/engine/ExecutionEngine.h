@@ -26,12 +26,21 @@ struct ExecutionEngine {
         bool optimizeFoundNothing = false;
         bool strippedMetadata = false;
         std::optional<QString> note;
+        // A tool read the source but warned that it is damaged: the result is kept, and its note
+        // says so whatever note a later operation sets.
+        bool sourceDamaged = false;
 
         // An optimizing step left the file as large as it was.
         void markFoundNothing() {
             optimizeFoundNothing = true;
             note = QStringLiteral("Already optimized");
         }
+
+        static QString sourceDamagedNote() {
+            return QStringLiteral("The source is damaged; part of the picture may be missing.");
+        }
+        // The note the completed file carries.
+        std::optional<QString> resultNote() const { return sourceDamaged ? sourceDamagedNote() : note; }
 
         friend bool operator==(const FileStats&, const FileStats&) = default;
     };

@@ -152,7 +152,7 @@ RunFileState finalStage(FileRun& run, const OutputFolder& folder, const fs::path
     }
     if (keepsModificationDate(file) && file.input.facts.modificationDate)
         setModificationDate(folder, name, *file.input.facts.modificationDate); // a failure keeps the file
-    RunFileState completed = RunFileState::completed(*byteCount, keyText(destination), run.stats.note);
+    RunFileState completed = RunFileState::completed(*byteCount, keyText(destination), run.stats.resultNote());
     completed.sourceByteCount = run.sourceByteCount;
     return completed;
 }
@@ -303,10 +303,12 @@ ToolRunResult FileRun::runTool(const ToolRun& givenRun) const {
     ToolRun run = givenRun;
     run.invocation = withToolTemporaryFolder(std::move(run.invocation), run.tool);
     ToolRunResult result = quorvelle::runTool(run, engine, stopToken);
-    // Whichever tool it was, a full disk is named as such; the details keep the tool's own words.
+    // Whichever tool it was, a full disk is named as such; the details keep the tool's own words. A
+    // temporary folder with no room left explains only a failure the tool gave no cause for.
     if (result.state && result.state->kind == RunFileState::Kind::failed && result.process) {
         const QString said = result.process->stderrText() + QLatin1Char('\n') + result.process->stdoutText();
-        if (saysDiskIsFull(said.toLower()) || hasNoRoomLeft(workFolder))
+        if (saysDiskIsFull(said.toLower()) ||
+            (namesNoCause(result.state->message) && hasNoRoomLeft(workFolder)))
             result.state->message = diskFullSentence();
     }
     return result;

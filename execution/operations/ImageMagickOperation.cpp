@@ -1,6 +1,7 @@
 #include "execution/operations/ImageMagickOperation.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/probes/ImageDamage.h"
 #include "core/probes/ImageProbe.h"
 #include "execution/adapters/ErrorPhrases.h"
 #include "execution/adapters/ImageMagickAdapter.h"
@@ -79,18 +80,25 @@ OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::I
     tool.invocation.currentDirectoryURL = FileRun::argument(run.workFolder);
     tool.toolName = "magick";
     tool.tool = ToolID::imageMagick;
-    tool.errorSentence = imageMagickErrorMessage;
-    if (ToolRunResult result = run.runTool(tool); result.state) {
-        if (result.process && result.state->kind == RunFileState::Kind::failed &&
-            result.state->message != diskFullSentence() &&
-            imageMagickReadNothingUnexplained(result.process->stderrText()) &&
-            isPastImageMagickLimits(run, *magick, input))
-            result.state->message = imageTooLargeForImageMagickSentence();
+    // Some of ImageMagick's readers (PNG, HEIF) read nothing of an image past its limits or of a
+    // damaged one and only say that nothing was read: the input itself tells which.
+    tool.errorSentence = [&](std::int32_t status, const QString& standardError) {
+        if (imageMagickReadNothingUnexplained(standardError)) {
+            if (isPastImageMagickLimits(run, *magick, input))
+                return imageTooLargeForImageMagickSentence();
+            if (imageDecodesCompletely(input) == false)
+                return damagedImageSentence();
+        }
+        return imageMagickErrorMessage(status, standardError);
+    };
+    ToolRunResult result = run.runTool(tool);
+    if (result.state)
         return result.state;
-    }
     if (OperationOutcome failed =
             run.acceptArtifact(artifact, std::nullopt, std::nullopt, "After ImageMagick step"))
         return failed;
+    if (result.process && imageMagickWarnsOfDamage(result.process->stderrText()))
+        run.stats.sourceDamaged = true;
 
     // Some ImageMagick builds write AVIF and HEIC opaque and without a colour profile, exit 0 and
     // say nothing; whatever is installed, the result is checked against its input.

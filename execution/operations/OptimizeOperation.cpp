@@ -1,5 +1,6 @@
 #include "execution/operations/OptimizeOperation.h"
 
+#include "core/probes/ImageDamage.h"
 #include "core/probes/ImageProbe.h"
 #include "core/steps/OptimizeImageStep.h"
 #include "core/text/NumberTexts.h"
@@ -17,6 +18,8 @@ struct Variant {
     QString toolName;
     ImageFormat format;
     QString invalidMessage;
+    // What the tool prints when its decoder warned about the file, if it ever does.
+    const char* decodeWarning = nullptr;
 };
 
 QString dimensions(const PixelSize& size) {
@@ -38,8 +41,17 @@ OperationOutcome optimize(FileRun& run, const Variant& variant,
     tool.invocation = invocation(*executable, *working);
     tool.toolName = variant.toolName;
     tool.tool = variant.tool;
-    if (ToolRunResult result = run.runTool(tool); result.state)
+    const ToolRunResult result = run.runTool(tool);
+    if (result.state)
         return result.state;
+    // The warning is libjpeg's for a cut picture as for a few stray bytes between its markers; only
+    // a source that does not decode to its end is damaged (the file the tool rewrote is whole now).
+    if (variant.decodeWarning && result.process &&
+        (result.process->stdoutText() + result.process->stderrText())
+            .toLower()
+            .contains(variant.decodeWarning) &&
+        imageDecodesCompletely(run.source()) == false)
+        run.stats.sourceDamaged = true;
 
     const auto after = probeImage(*working);
     if (!after || after->format != variant.format)
@@ -90,7 +102,8 @@ OperationOutcome runJPEGOptimOperation(FileRun& run, const PlannedOperation::JPE
     tool.errorSentenceReadsStandardOutput = true;
     return optimize(
         run,
-        {ToolID::jpegOptim, "jpegoptim", ImageFormat::jpeg, "The optimized file is no longer a valid JPEG."},
+        {ToolID::jpegOptim, "jpegoptim", ImageFormat::jpeg, "The optimized file is no longer a valid JPEG.",
+         "[warning]"},
         [&](const QString& executable, const fs::path& working) {
             return jpegOptimInvocation(executable, FileRun::argument(working), operation.parameters);
         },

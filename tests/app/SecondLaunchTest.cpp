@@ -8,8 +8,11 @@
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
 
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace quorvelle {
@@ -44,6 +47,31 @@ TEST(SecondLaunch, FilesOfALaterLaunchReachTheRunningInstance) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.appState().pendingImport().has_value(); }));
     EXPECT_EQ(app.appState().pendingImport()->opened.recipe.name, QStringLiteral("Later"));
     EXPECT_EQ(app.mainWindows().visibleMainWindows().size(), 1);
+}
+
+// The running instance was frozen for longer than a launch used to wait (five seconds) and takes the
+// request once it runs again: the later launch waits for that answer and ends as forwarded.
+TEST(SecondLaunch, ALaunchWaitsForAnInstanceThatAnswersLate) {
+    const std::filesystem::path folder = test::makeTempFolder();
+    test::makeImage(folder / "later.png", 8, 8);
+    QLocalServer frozen;
+    ASSERT_TRUE(frozen.listen(SingleInstance::defaultSocketPath()));
+    bool answered = false;
+    QObject::connect(&frozen, &QLocalServer::newConnection, &frozen, [&frozen, &answered] {
+        QLocalSocket* socket = frozen.nextPendingConnection();
+        QTimer::singleShot(6000, Qt::PreciseTimer, socket, [socket, &answered] {
+            socket->write("1");
+            socket->flush();
+            answered = true;
+        });
+    });
+    QProcess later;
+    later.setWorkingDirectory(test::toQString(folder));
+    later.start(QStringLiteral(QUORVELLE_PROGRAM), {QStringLiteral("later.png")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later.state() == QProcess::NotRunning; }, 40000));
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+    EXPECT_TRUE(answered);
 }
 
 } // namespace

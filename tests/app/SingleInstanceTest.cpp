@@ -22,10 +22,11 @@ QString socketPath() {
 }
 
 // A later launch runs in another process; here another thread, while this one serves the events.
-SingleInstance::Outcome launchFromAnotherThread(const QString& path, const LaunchRequest& request,
-                                                QString* error = nullptr) {
+SingleInstance::Outcome
+launchFromAnotherThread(const QString& path, const LaunchRequest& request, QString* error = nullptr,
+                        std::chrono::milliseconds answerWait = std::chrono::seconds(30)) {
     auto outcome = std::async(std::launch::async, [&] {
-        SingleInstance later(path);
+        SingleInstance later(path, nullptr, answerWait);
         const SingleInstance::Outcome result = later.start(request);
         if (error)
             *error = later.errorMessage();
@@ -116,15 +117,33 @@ TEST(SingleInstance, MalformedOrOversizedMessagesAreDroppedUnanswered) {
               SingleInstance::Outcome::forwarded);
 }
 
-TEST(SingleInstance, AnInstanceThatDoesNotAnswerIsAFailureNotASecondInstance) {
-    // Something listens but never answers (a frozen instance).
-    const QString path = socketPath();
-    QLocalServer silent;
-    ASSERT_TRUE(silent.listen(path));
-    QString error;
-    EXPECT_EQ(launchFromAnotherThread(path, {LaunchRequest::Kind::open, {QStringLiteral("/x")}}, &error),
-              SingleInstance::Outcome::failed);
-    EXPECT_EQ(error, QStringLiteral("Quorvelle is already running but did not take the files."));
+// Something listens: a frozen instance that never answers, and one that closes without taking the
+// request. Neither makes a second instance, and each is told as what it is.
+TEST(SingleInstance, AnInstanceThatDoesNotTakeTheRequestIsAFailureNotASecondInstance) {
+    const struct {
+        const char* name;
+        bool closes;
+        QString error;
+    } cases[] = {
+        {"frozen", false, "Quorvelle didn't answer in time; the files may still be added."},
+        {"refusing", true, "Quorvelle is already running but did not take the files."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = socketPath();
+        QLocalServer listening;
+        ASSERT_TRUE(listening.listen(path));
+        if (c.closes)
+            QObject::connect(&listening, &QLocalServer::newConnection, &listening, [&listening] {
+                QLocalSocket* socket = listening.nextPendingConnection();
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] { socket->abort(); });
+            });
+        QString error;
+        EXPECT_EQ(launchFromAnotherThread(path, {LaunchRequest::Kind::open, {QStringLiteral("/x")}}, &error,
+                                          std::chrono::milliseconds(300)),
+                  SingleInstance::Outcome::failed);
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST(SingleInstance, TheSocketIsPrivateToTheUser) {

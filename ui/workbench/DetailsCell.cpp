@@ -3,6 +3,7 @@
 #include "core/plan/PlanExplanations.h"
 #include "core/text/NumberTexts.h"
 #include "core/text/ShownNames.h"
+#include "execution/engine/ExecutionEngine.h"
 
 #include <optional>
 
@@ -11,18 +12,23 @@ namespace {
 
 struct StatusLine {
     QString text;
-    bool isError = false;
+    Tone tone = Tone::tertiary;
 };
 
 std::optional<StatusLine> statusLine(const PlannedFile& row, const RunFileState* runState) {
     if (runState && runState->kind == RunFileState::Kind::cancelled)
         return StatusLine{QStringLiteral("Stopped before it finished")};
     if (runState && runState->kind == RunFileState::Kind::failed)
-        return StatusLine{runState->message, true};
+        return StatusLine{runState->message, Tone::failed};
+    // A completed file's remark; that its source is damaged is a warning.
+    if (runState && runState->kind == RunFileState::Kind::completed && runState->note)
+        return StatusLine{*runState->note, *runState->note == ExecutionEngine::FileStats::sourceDamagedNote()
+                                               ? Tone::warning
+                                               : Tone::tertiary};
     if (const auto* unsupported = std::get_if<PlannedRowStatus::Unsupported>(&row.status.value))
         return StatusLine{unsupported->reason};
     if (const auto* failed = std::get_if<PlannedRowStatus::Failed>(&row.status.value))
-        return StatusLine{failed->message, true};
+        return StatusLine{failed->message, Tone::failed};
     if (row.status.is<PlannedRowStatus::Skipped>()) {
         const QStringList lines = explanationLines(row);
         return StatusLine{lines.isEmpty() ? QStringLiteral("Nothing to do for this file") : lines.first()};
@@ -130,7 +136,7 @@ DetailsCell detailsCell(const PlannedFile& row, const RunFileState* runState, co
         DetailsCell cell;
         // A message may quote a file's name.
         const QString text = withShownQuotedNames(line->text);
-        cell.variants = {{{text, line->isError ? Tone::failed : Tone::tertiary}}};
+        cell.variants = {{{text, line->tone}}};
         cell.toolTip = text;
         return cell;
     }

@@ -225,6 +225,10 @@ TEST_F(ExifToolOnRealFiles, ExplainsFailures) {
     ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
     cut.resize(200);
     cut.close();
+    // An animation cut short: the strip reads its tags back from it first, and cannot.
+    const auto gif = test::magickImage(
+        folder / "cut.gif", {"-size", "40x40", "xc:red", "-size", "40x40", "xc:blue", "-delay", "10"});
+    std::filesystem::resize_file(gif, std::filesystem::file_size(gif) * 2 / 5);
 
     const auto run = [&](const std::filesystem::path& path) {
         const auto result = runner.run(
@@ -235,6 +239,7 @@ TEST_F(ExifToolOnRealFiles, ExplainsFailures) {
         return exifToolErrorMessage(result->terminationStatus, result->stderrText());
     };
     EXPECT_EQ(run(folder / "cut.jpg"), "The image metadata could not be parsed. The file may be damaged.");
+    EXPECT_EQ(run(gif), "This image is damaged or incomplete.");
     EXPECT_EQ(run(folder / "notes.jpg"),
               "ExifTool reported an error: Not a valid JPG (looks more like a TXT).");
 }
@@ -245,7 +250,8 @@ TEST(ExifToolErrorMessage, MatchesPhrasesInOrder) {
     };
     const std::vector<Case> cases = {
         {"Error: Unknown File Type - x.foo", "", "This format does not support removable metadata."},
-        {"", "Error: File format error - x", "This format does not support removable metadata."},
+        {"", "Error: File format error - x", "This image is damaged or incomplete."},
+        {"Error: Format error in file - x.gif", "", "This image is damaged or incomplete."},
         {"Error: file not writable; permission denied, corrupt", "", "The staged file is not writable."},
         {"Error: Corrupted JPEG image", "",
          "The image metadata could not be parsed. The file may be damaged."},

@@ -142,6 +142,11 @@ TEST(FFmpegJob, ErrorSentences) {
         {"x.m4a: moov atom not found", true, "This audio file is damaged or isn't a format FFmpeg can read."},
         {"Invalid data found when processing input", false,
          "This video is damaged or isn't a format FFmpeg can read."},
+        {"[mp3 @ 0x5] Failed to read frame size: Could not seek to 1026.\nfile:a.mp3: Invalid argument", true,
+         "Couldn't read this audio file. It may be damaged or incomplete."},
+        {"Cannot determine format of input stream 0:0 after EOF", true,
+         "Couldn't read this audio file. It may be damaged or incomplete."},
+        {"file:a.ogg: End of file", false, "Couldn't read this video. It may be damaged or incomplete."},
         {"Unknown encoder 'libx264'\nout.mp4: Permission denied", false,
          "This FFmpeg build is missing an encoder Quorvelle needs."},
         {"av_interleaved_write_frame(): No space left on device", false, "The disk is full."},
@@ -210,6 +215,8 @@ TEST_F(FFmpegOnClips, RealFailuresGetTheirSentences) {
     file.close();
     const fs::path existing = folder / "existing.mp4";
     QFile(test::toQString(existing)).open(QIODevice::WriteOnly);
+    const fs::path empty = folder / "empty.mp3";
+    QFile(test::toQString(empty)).open(QIODevice::WriteOnly);
 
     const struct {
         const char* label;
@@ -237,6 +244,12 @@ TEST_F(FFmpegOnClips, RealFailuresGetTheirSentences) {
          {video(VideoPreset::webMP4)},
          false,
          "This video is damaged or isn't a format FFmpeg can read."},
+        {"empty MP3",
+         empty,
+         folder / "c.m4a",
+         {audio(AudioFormat::aac)},
+         true,
+         "Couldn't read this audio file. It may be damaged or incomplete."},
         {"never overwrites",
          clip,
          existing,

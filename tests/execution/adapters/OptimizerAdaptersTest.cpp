@@ -80,33 +80,73 @@ TEST(OptimizerErrorMessages, MatchPhrasesInOrder) {
         {jpegoptim, "Invalid JPEG file structure; permission", "This file is not a valid JPEG."},
         {jpegoptim, "jpegoptim: can't open x.jpg", "jpegoptim could not write the staged file."},
         {jpegoptim, "Permission denied", "jpegoptim could not write the staged file."},
+        {jpegoptim, "x.jpg  [ERROR]", "This file is not a valid JPEG."},
+        {jpegoptim, "x.jpg 64x48 24bit N JFIF  [Compress ERROR]",
+         "jpegoptim exited unexpectedly (status 1)."},
         {jpegoptim, "", "jpegoptim exited unexpectedly (status 1)."},
         {oxiPNGErrorMessage, "Not a PNG file: too small", "This file is not a valid PNG."},
         {oxiPNGErrorMessage, "Invalid header detected", "This file is not a valid PNG."},
         {oxiPNGErrorMessage, "CRC mismatch: corrupt chunk; permission", "This file is not a valid PNG."},
         {oxiPNGErrorMessage, "Permission denied (os error 13)", "oxipng could not write the staged file."},
+        {oxiPNGErrorMessage, "Invalid data found; unable to read PNG file",
+         "This image is damaged or incomplete."},
+        {oxiPNGErrorMessage, "Unexpected color type in header", "This image is damaged or incomplete."},
         {oxiPNGErrorMessage, "", "oxipng exited unexpectedly (status 1)."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.interpreter(1, c.text), c.sentence) << c.text.toStdString();
 }
 
-TEST(OxiPNGErrorMessage, ExplainsARealFailure) {
+// Each optimizer as a run calls it, on files that are not what their names say or are damaged.
+TEST(OptimizerErrorMessages, ExplainRealFailures) {
     QUORVELLE_REQUIRE_TOOL("oxipng");
+    QUORVELLE_REQUIRE_TOOL("jpegoptim");
+    QUORVELLE_REQUIRE_TOOL("magick");
+    namespace fs = std::filesystem;
     const auto folder = makeTempFolder();
     QFile text(toQString(folder / "notes.png"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("hello\n");
     text.close();
+    const fs::path whole = makeImage(folder / "whole.png", 200, 150);
+    fs::copy_file(whole, folder / "cut.png");
+    fs::resize_file(folder / "cut.png", fs::file_size(whole) * 2 / 5);
+    // One byte of the header chunk's data changed, so its checksum no longer matches.
+    fs::copy_file(whole, folder / "crc.png");
+    QFile changed(toQString(folder / "crc.png"));
+    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+    changed.seek(20);
+    changed.write("\x7f");
+    changed.close();
+    fs::copy_file(whole, folder / "picture.jpg");
+
+    // A PNG named .jpg goes to jpegoptim, which without -v prints only "[ERROR]" after the name.
+    const std::pair<const char*, QString> cases[] = {
+        {"notes.png", "This file is not a valid PNG."},
+        {"cut.png", "This image is damaged or incomplete."},
+        {"crc.png", "This image is damaged or incomplete."},
+        {"picture.jpg", "This file is not a valid JPEG."},
+    };
     ProcessRunner runner;
-    const auto result = runner.run({toolPath("oxipng"),
-                                    {"--out", toQString(folder / "o.png"), toQString(folder / "notes.png")},
-                                    ToolInvocation::defaultEnvironment(),
-                                    std::nullopt},
-                                   {});
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(oxiPNGErrorMessage(result->terminationStatus, result->stderrText()),
-              "This file is not a valid PNG.");
+    for (const auto& [file, sentence] : cases) {
+        SCOPED_TRACE(file);
+        const QString path = toQString(folder / file);
+        const bool png = path.endsWith(".png");
+        const auto result =
+            runner.run(png ? ToolInvocation{toolPath("oxipng"),
+                                            {"--out", toQString(folder / "o.png"), path},
+                                            ToolInvocation::defaultEnvironment(),
+                                            std::nullopt}
+                           : jpegOptimInvocation(toolPath("jpegoptim"), path, OptimizeParameters{}),
+                       {});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_NE(result->terminationStatus, 0);
+        EXPECT_EQ(png ? oxiPNGErrorMessage(result->terminationStatus, result->stderrText())
+                      : jpegOptimErrorMessage(result->terminationStatus, result->stderrText(),
+                                              result->stdoutText()),
+                  sentence)
+            << result->stderrText().toStdString() << result->stdoutText().toStdString();
+    }
 }
 
 } // namespace

@@ -24,6 +24,8 @@ TEST(PDFToolErrorMessages, MatchPhrasesInOrder) {
         {pdfToTextErrorMessage, "Couldn't read xref table", "This PDF is damaged and couldn't be read."},
         {pdfToTextErrorMessage, "I/O Error: Couldn't open file 'x.pdf'",
          "This PDF is damaged and couldn't be read."},
+        {pdfToTextErrorMessage, "Syntax Error: Document stream is empty",
+         "This PDF is damaged and couldn't be read."},
         {pdfToTextErrorMessage, "Permission Error: Copying of text from this document is not allowed.",
          "This PDF doesn't allow its text to be copied."},
         {pdfToTextErrorMessage, "I/O Error: Couldn't open text file 'out.txt'",
@@ -55,6 +57,7 @@ TEST(PDFToolErrorMessages, ExplainRealFailures) {
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a document\n");
     text.close();
+    QFile(toQString(folder / "empty.pdf")).open(QIODevice::WriteOnly);
 
     ProcessRunner runner;
     const auto run = [&](const QString& tool, const QStringList& arguments, auto interpreter) {
@@ -67,6 +70,8 @@ TEST(PDFToolErrorMessages, ExplainRealFailures) {
     const QString out = toQString(folder / "out.txt");
     EXPECT_EQ(run("pdftotext", {locked, out}, pdfToTextErrorMessage), "This PDF is password protected.");
     EXPECT_EQ(run("pdftotext", {toQString(folder / "notes.pdf"), out}, pdfToTextErrorMessage),
+              "This PDF is damaged and couldn't be read.");
+    EXPECT_EQ(run("pdftotext", {toQString(folder / "empty.pdf"), out}, pdfToTextErrorMessage),
               "This PDF is damaged and couldn't be read.");
     EXPECT_EQ(
         run("pdftotext", {toQString(source), toQString(folder / "no/such/out.txt")}, pdfToTextErrorMessage),

@@ -99,6 +99,8 @@ TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("\x89PNG but nothing else");
     broken.close();
+    // Its header whole, its picture cut short: it converts, with a note.
+    fs::resize_file(test::makeImage(photos / "cut.jpg", 64, 48), 400);
 
     ResizeParameters fit;
     fit.width = 32;
@@ -112,7 +114,7 @@ TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
 
     const QJsonArray plan = run.output["plan"].toArray();
-    ASSERT_EQ(plan.size(), 3);
+    ASSERT_EQ(plan.size(), 4);
     std::map<QString, QJsonObject> planned;
     for (const QJsonValue& entry : plan)
         planned[fs::path(entry["input"].toString().toStdString()).filename().c_str()] = entry.toObject();
@@ -124,10 +126,14 @@ TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
     EXPECT_TRUE(planned["broken.png"]["resolvedFileName"].isNull());
 
     const QJsonArray results = run.output["results"].toArray();
-    ASSERT_EQ(results.size(), 2);
+    ASSERT_EQ(results.size(), 3);
     for (const QJsonValue& result : results) {
         SCOPED_TRACE(result["outputURL"].toString().toStdString());
         EXPECT_EQ(result["state"], "completed") << QJsonDocument(result.toObject()).toJson().toStdString();
+        EXPECT_EQ(result["note"],
+                  result["input"].toString().endsWith("cut.jpg")
+                      ? QJsonValue("The source is damaged; part of the picture may be missing.")
+                      : QJsonValue());
         const auto probe = probeImage(result["outputURL"].toString().toStdString());
         ASSERT_TRUE(probe);
         EXPECT_EQ(probe->format, ImageFormat::webp);
@@ -136,7 +142,7 @@ TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
                   static_cast<qint64>(fs::file_size(result["outputURL"].toString().toStdString())));
     }
     const QJsonObject summary = run.output["summary"].toObject();
-    EXPECT_EQ(summary["completed"], 2);
+    EXPECT_EQ(summary["completed"], 3);
     EXPECT_EQ(summary["failed"], 0);
     EXPECT_EQ(summary["wasCancelled"], false);
 }

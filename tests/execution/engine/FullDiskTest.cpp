@@ -63,6 +63,19 @@ protected:
         return fs::file_size(probe);
     }
 
+    // The file's run with the temporary folder on a fresh tmpfs that has only about `room` bytes
+    // free; none when no scratch file system can be mounted here.
+    std::optional<Outcome> runWithTemporaryRoom(const PlannedFile& file, std::uint64_t room) {
+        const auto scratch = test::ScratchMount::tmpfs(scratchSize);
+        if (!scratch)
+            return std::nullopt;
+        EXPECT_TRUE(scratch->fillLeaving(room));
+        const QByteArray temporary = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", temporary); });
+        qputenv("TMPDIR", toQString(scratch->path()).toLocal8Bit());
+        return run(file);
+    }
+
     fs::path noise, photo;
 };
 
@@ -99,17 +112,12 @@ TEST_F(FullDiskTest, AToolThatRunsOutOfRoomInTheTemporaryFolderSaysTheDiskIsFull
          "exiftool",
          "Error writing output file"},
     };
-    const QByteArray temporary = qgetenv("TMPDIR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", temporary); });
-        auto scratch = test::ScratchMount::tmpfs(scratchSize);
-        QUORVELLE_REQUIRE_MOUNT(scratch);
-        ASSERT_TRUE(scratch->fillLeaving(c.room));
-        qputenv("TMPDIR", toQString(scratch->path()).toLocal8Bit());
-
         const QString result = QString::fromLatin1(c.name).section(' ', 0, 0);
-        const Outcome outcome = run(plan(c.source, result, c.steps));
+        const std::optional<Outcome> ran = runWithTemporaryRoom(plan(c.source, result, c.steps), c.room);
+        QUORVELLE_REQUIRE_MOUNT(ran);
+        const Outcome& outcome = *ran;
         EXPECT_EQ(outcome.state.kind, Kind::failed);
         EXPECT_EQ(outcome.state.message, "The disk is full.") << describe(outcome.state);
         if (!c.tool.isEmpty()) {
@@ -118,6 +126,41 @@ TEST_F(FullDiskTest, AToolThatRunsOutOfRoomInTheTemporaryFolderSaysTheDiskIsFull
             EXPECT_TRUE(outcome.state.technicalDetails.contains(c.said)) << describe(outcome.state);
         }
         EXPECT_FALSE(fs::exists(delivered(result)));
+    }
+}
+
+// With no room left in the temporary folder, a failure the tool or the file explains keeps its own
+// sentence: the disk stands in only where nothing else was said.
+TEST_F(FullDiskTest, AFailureWithACauseOfItsOwnIsNotBlamedOnAFullDisk) {
+    const std::uint64_t page = 4096;
+    writeFile(sources / "notes.png", "just words\n");
+    QFile whole(toQString(test::makeImage(sources / "whole.png", 400, 300)));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    writeFile(sources / "cut.png", whole.read(whole.size() / 2));
+    fs::copy_file(noise, sources / "picture.jpg"); // a PNG named as a JPEG
+    struct Case {
+        const char* name;
+        fs::path source;
+        std::vector<ExecutionStep> steps;
+        std::uint64_t room; // the copy jpegoptim works on fits
+        QString sentence;
+    };
+    const std::vector<Case> cases = {
+        {"text named .png", sources / "notes.png", {halfSize()}, 0, "This image is damaged or incomplete."},
+        {"cut PNG", sources / "cut.png", {halfSize()}, 0, "This image is damaged or incomplete."},
+        {"PNG named .jpg",
+         sources / "picture.jpg",
+         {ExecutionStep::optimizeJPEG({})},
+         fs::file_size(noise) + page,
+         "This file is not a valid JPEG."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Outcome> outcome =
+            runWithTemporaryRoom(plan(c.source, "result", c.steps), c.room);
+        QUORVELLE_REQUIRE_MOUNT(outcome);
+        EXPECT_EQ(outcome->state.kind, Kind::failed);
+        EXPECT_EQ(outcome->state.message, c.sentence) << describe(outcome->state);
     }
 }
 

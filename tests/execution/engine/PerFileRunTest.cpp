@@ -213,6 +213,67 @@ TEST_F(PerFileRunTest, AConversionKeepsTransparencyOrFailsAndNotesADroppedProfil
     }
 }
 
+// A source a tool reads to the end with a warning that it is damaged (ImageMagick fills the rest,
+// jpegoptim keeps or shrinks it, both exit 0) is delivered, and the result says so whatever a later
+// step notes; stray bytes between a JPEG's markers leave the whole picture and say nothing.
+TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo) {
+    requireImageTools();
+    QUORVELLE_REQUIRE_TOOL("oxipng");
+    QUORVELLE_REQUIRE_TOOL("jpegoptim");
+    const fs::path jpeg = test::makeImage(sources / "whole.jpg", 200, 150, {"-quality", "90"});
+    QFile source(toQString(jpeg));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    writeFile(sources / "cut.jpg", bytes.first(bytes.size() * 2 / 5));
+    QByteArray stray = bytes;
+    stray.insert(stray.indexOf("\xff\xda"), QByteArray(2, '\0'));
+    writeFile(sources / "stray.jpg", stray);
+    // A PNG whose gamma chunk fails its checksum: libpng warns and reads on.
+    QFile whole(toQString(test::makeImage(sources / "whole.png", 200, 150)));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray png = whole.readAll();
+    const qsizetype gamma = png.indexOf("gAMA");
+    ASSERT_GT(gamma, 0);
+    png[gamma + 4] = static_cast<char>(png[gamma + 4] ^ 1);
+    writeFile(sources / "gamma.png", png);
+
+    ConvertParameters toPNG;
+    toPNG.format = OutputImageFormat::png;
+    // The second optimization finds nothing left and notes "Already optimized".
+    std::vector<ExecutionStep> convertAndOptimize = convertSteps(toPNG);
+    convertAndOptimize.push_back(ExecutionStep::optimizePNG({}));
+    convertAndOptimize.push_back(ExecutionStep::optimizePNG({}));
+    OptimizeParameters smaller;
+    smaller.mode = OptimizeMode::smallerFile;
+    smaller.jpegMaxQuality = 60;
+    const QString damaged = "The source is damaged; part of the picture may be missing.";
+    struct Case {
+        const char* source;
+        std::vector<ExecutionStep> steps;
+        const char* result;
+        std::optional<QString> note;
+    };
+    const std::vector<Case> cases = {
+        {"cut.jpg", convertSteps(OutputImageFormat::webp), "cut.webp", damaged},
+        {"cut.jpg", {resizeByPercent(50)}, "cut.jpg", damaged},
+        {"cut.jpg", convertAndOptimize, "cut.png", damaged},
+        {"gamma.png", {resizeByPercent(50)}, "gamma.png", damaged},
+        // jpegoptim warns of both without saying which, and keeps the file or rewrites it whole.
+        {"cut.jpg", {ExecutionStep::optimizeJPEG({})}, "cut-optimized.jpg", damaged},
+        {"cut.jpg", {ExecutionStep::optimizeJPEG(smaller)}, "cut-smaller.jpg", damaged},
+        {"stray.jpg", {ExecutionStep::optimizeJPEG({})}, "stray-optimized.jpg", std::nullopt},
+        {"stray.jpg", convertSteps(OutputImageFormat::webp), "stray.webp", std::nullopt},
+        {"whole.jpg", convertSteps(OutputImageFormat::webp), "whole.webp", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " → " + c.result);
+        const Outcome outcome = run(plan(sources / c.source, c.result, c.steps));
+        ASSERT_EQ(outcome.state.kind, Kind::completed) << test::describe(outcome.state);
+        EXPECT_EQ(outcome.state.note, c.note);
+        EXPECT_TRUE(fs::exists(delivered(c.result)));
+    }
+}
+
 TEST_F(PerFileRunTest, ARotatedJPEGAndAnAnimatedGIFComeOutAsPreviewed) {
     requireImageTools();
     // Stored 64 × 48 with orientation 6: shown, and delivered, 48 × 64 before the resize halves it.
@@ -678,14 +739,14 @@ TEST_F(PerFileRunTest, AnImagePastImageMagicksLimitsSaysSo) {
         EXPECT_TRUE(outcome.state.technicalDetails.startsWith("Tool: magick"));
     }
 
-    // A cut PNG, which ImageMagick also reads nothing of without a reason, within the limits is not
-    // called too large.
+    // A cut PNG, which ImageMagick also reads nothing of without a reason, within the limits is
+    // called damaged.
     QFile whole(toQString(test::makeImage(sources / "whole.png", 400, 300)));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     writeFile(sources / "cut.png", whole.read(whole.size() / 2));
     const Outcome cut = run(plan(sources / "cut.png", "out.webp", convertSteps(OutputImageFormat::webp)));
     EXPECT_EQ(cut.state.kind, Kind::failed);
-    EXPECT_NE(cut.state.message, "The image is too large for ImageMagick's limits.");
+    EXPECT_EQ(cut.state.message, "This image is damaged or incomplete.") << test::describe(cut.state);
 }
 
 TEST_F(PerFileRunTest, StoppingDuringAToolRunCancelsTheFile) {

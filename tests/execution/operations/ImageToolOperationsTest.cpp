@@ -232,8 +232,7 @@ TEST_F(ImageToolOperationsTest, OptimizersRefuseFilesThatAreNotTheirFormat) {
     };
     const std::vector<Case> cases = {
         // jpegoptim only says "[ERROR]" of a file that is not a JPEG.
-        {"fake.jpg", ExecutionStep::optimizeJPEG(OptimizeParameters{}),
-         "jpegoptim exited unexpectedly (status 1)."},
+        {"fake.jpg", ExecutionStep::optimizeJPEG(OptimizeParameters{}), "This file is not a valid JPEG."},
         {"fake.png", ExecutionStep::optimizePNG(OptimizeParameters{}), "This file is not a valid PNG."},
     };
     for (const Case& c : cases) {

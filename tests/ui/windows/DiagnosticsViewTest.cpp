@@ -404,8 +404,8 @@ TEST_F(HostileNamesTest, ARealFailureOfHostileNamesShowsNoNameAndReadsAsOneEntry
         ASSERT_TRUE(message && details);
         expectNoSecret(message->text() + "\n" + details->text(), secrets);
         // The tool that ran, by its executable's name; its details indented under the sentence.
-        EXPECT_TRUE(message->text().startsWith(
-            "The conversion process exited unexpectedly (status 1). (Tool: convert-im6.q16 "))
+        EXPECT_TRUE(
+            message->text().startsWith("This image is damaged or incomplete. (Tool: convert-im6.q16 "))
             << message->text().toStdString();
         EXPECT_GT(details->contentsRect().left() + details->x(), message->x());
         const QStringList lines = details->text().split('\n');
@@ -425,8 +425,8 @@ TEST_F(HostileNamesTest, ARealFailureOfHostileNamesShowsNoNameAndReadsAsOneEntry
     ASSERT_EQ(lines.size() - first, std::ssize(names) * 7) << report.toStdString();
     for (qsizetype line = first; line < lines.size(); line += 7) {
         EXPECT_TRUE(lines[line].startsWith("- ")) << lines[line].toStdString();
-        EXPECT_TRUE(lines[line + 1].startsWith("  The conversion process exited unexpectedly (status 1). "
-                                               "(Tool: convert-im6.q16 "));
+        EXPECT_TRUE(
+            lines[line + 1].startsWith("  This image is damaged or incomplete. (Tool: convert-im6.q16 "));
         EXPECT_EQ(lines[line + 2], "    Exit status: 1");
         EXPECT_TRUE(lines[line + 3].startsWith("    Arguments: ")) << lines[line + 3].toStdString();
         EXPECT_TRUE(lines[line + 6].startsWith("    stderr: ")) << lines[line + 6].toStdString();
