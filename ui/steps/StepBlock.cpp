@@ -299,7 +299,9 @@ void StepBlock::refresh() {
     const ExecutionPlan& displayed = displayedPlan(m_appState.runState(), m_appState.previewState());
     const ExecutionPlan& preview = m_appState.previewState().plan();
 
-    m_hovered = focusState.hovered() == StepFocus::step(m_instance.id);
+    // Locked steps (during a run) show neither the hover bar nor the remove button.
+    const bool locked = !isEnabled();
+    m_hovered = !locked && focusState.hovered() == StepFocus::step(m_instance.id);
     m_removeButton->setVisible(m_hovered);
 
     m_badge->setVisible(m_appState.settings().showsStepsColumn());
@@ -315,7 +317,7 @@ void StepBlock::refresh() {
 
     const std::optional<StepFocus> focus = currentFocus(focusState, m_appState.fileQueue());
     const bool dimmed = dimsStep(m_instance, focus, displayed.files);
-    const bool highlighted = highlightsStep(m_instance, focus, displayed.files);
+    const bool highlighted = !locked && highlightsStep(m_instance, focus, displayed.files);
     if (dimmed != m_dimmed) {
         m_dimmed = dimmed;
         animate(m_dimAnimation, dimOpacity(), dimmed ? 0.3 : 1.0,
@@ -326,6 +328,12 @@ void StepBlock::refresh() {
         animate(m_highlightAnimation, m_highlightOpacity, highlighted ? 1.0 : 0.0,
                 [this](double opacity) { setHighlightOpacity(opacity); });
     }
+}
+
+void StepBlock::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        refresh();
 }
 
 void StepBlock::animate(QVariantAnimation& animation, double from, double to,

@@ -22,7 +22,7 @@ int styledTextWidth(const StyledText& text) {
 }
 
 void drawStyledText(QPainter& painter, const StyledText& text, const QRect& rect, const QPalette& palette,
-                    Qt::Alignment alignment) {
+                    Qt::Alignment alignment, Surface surface) {
     int x = rect.left();
     if (alignment & Qt::AlignRight)
         x = rect.right() + 1 - std::min(styledTextWidth(text), rect.width());
@@ -34,7 +34,7 @@ void drawStyledText(QPainter& painter, const StyledText& text, const QRect& rect
             break;
         const QString shown = elidedToFit(metrics, run.text, Qt::ElideRight, room);
         painter.setFont(font);
-        painter.setPen(toneColour(run.tone, palette));
+        painter.setPen(toneColour(run.tone, palette, surface));
         painter.drawText(QRect(x, rect.top(), room, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         x += metrics.horizontalAdvance(shown);
     }

@@ -9,9 +9,10 @@ class QPainter;
 namespace quorvelle::ui {
 
 // Draws a line of styled runs side by side, each in its tone and weight, on one line; the run that
-// reaches the edge is cut short with an ellipsis. Tones follow the palette it is drawn with.
+// reaches the edge is cut short with an ellipsis. Tones follow the palette it is drawn with and the
+// surface it is drawn on.
 void drawStyledText(QPainter& painter, const StyledText& text, const QRect& rect, const QPalette& palette,
-                    Qt::Alignment alignment = Qt::AlignLeft);
+                    Qt::Alignment alignment = Qt::AlignLeft, Surface surface = Surface::window);
 // The width the runs take in full.
 int styledTextWidth(const StyledText& text);
 

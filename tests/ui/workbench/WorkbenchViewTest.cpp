@@ -1,5 +1,6 @@
 #include "ui/workbench/WorkbenchView.h"
 
+#include "HoldingRunner.h"
 #include "ScriptedServices.h"
 #include "SystemToolFixtures.h"
 #include "UiTesting.h"
@@ -57,25 +58,7 @@ using ui::BottomBarRow;
 const QStringList everyFormula{"imagemagick", "exiftool", "jpegoptim", "oxipng",  "mozjpeg",
                                "qpdf",        "poppler",  "ffmpeg",    "jpeg-xl", "gifski"};
 
-// The real runner, except that while `hold` is set the engine's tool runs wait (until stopped): a run
-// that stays under way as long as the test needs, which no real tool can be made to do on cue.
-class HoldingRunner final : public ProcessRunning {
-public:
-    std::expected<ProcessResult, ProcessRunnerError>
-    run(const ToolInvocation& invocation, std::stop_token stop, OutputHandler handler = {}) override {
-        if (hold && !invocation.executableURL.endsWith(QLatin1String("/brew"))) {
-            while (hold && !stop.stop_requested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (stop.stop_requested())
-                return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::cancelled, {}});
-        }
-        return m_runner.run(invocation, stop, std::move(handler));
-    }
-    std::atomic<bool> hold = false;
-
-private:
-    ProcessRunner m_runner;
-};
+using test::HoldingRunner;
 
 // A real AppState over a Homebrew of the test's own (or none), launched, with the workbench in a
 // window of the main window's default size and a plain stand-in for the step panel.
