@@ -89,12 +89,12 @@ TEST_F(StepPanelLockTest, DuringARunEveryPartOfThePanelDrawsDisabledAndHoverShow
         SCOPED_TRACE((widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName() +
                       QStringLiteral(" ") + (label ? label->text() : QString()))
                          .toStdString());
-        EXPECT_NE(widget->grab().toImage(), image) << "looks as it does unlocked";
+        EXPECT_FALSE(widget->grab().toImage() == image) << "looks as it does unlocked";
     }
 
     hover(*strip.menuButton());
     EXPECT_FALSE(strip.removeButton()->isVisible());
-    EXPECT_NE(leadingEdge(strip), accent);
+    EXPECT_EQ(leadingEdge(strip), leadingEdge(block(actions[0].id))) << "no bar, as on a step not hovered";
     EXPECT_EQ(state->stepFocusState().hovered(), std::nullopt) << "the files answer to no locked step";
 }
 
