@@ -265,7 +265,7 @@ void StepBlock::setStep(const ActionInstance& instance, int number, bool canMove
     m_badge->setNumber(number);
 
     if (!m_settingsView) {
-        m_settingsView = new ActionSettingsView(m_appState, instance, m_settingsArea);
+        m_settingsView = new ActionSettingsView(m_appState, instance, m_services.webLinks, m_settingsArea);
         m_settingsLayout->addWidget(m_settingsView);
         m_settingsView->show();
     } else {
