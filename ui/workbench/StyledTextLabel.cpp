@@ -44,10 +44,11 @@ StyledTextLabel::StyledTextLabel(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void StyledTextLabel::setText(StyledText text) {
-    if (text == m_text)
+void StyledTextLabel::setText(StyledText text, StyledText shorter) {
+    if (text == m_text && shorter == m_shorter)
         return;
     m_text = std::move(text);
+    m_shorter = std::move(shorter);
     setAccessibleName(plainText());
     updateGeometry();
     update();
@@ -61,9 +62,13 @@ QSize StyledTextLabel::minimumSizeHint() const {
     return {0, sizeHint().height()};
 }
 
+const StyledText& StyledTextLabel::shownText() const {
+    return m_shorter.empty() || styledTextWidth(m_text) <= width() ? m_text : m_shorter;
+}
+
 void StyledTextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    drawStyledText(painter, m_text, rect(), palette());
+    drawStyledText(painter, shownText(), rect(), palette());
 }
 
 } // namespace quorvelle::ui

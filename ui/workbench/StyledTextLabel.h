@@ -26,7 +26,10 @@ public:
 
     const StyledText& text() const { return m_text; }
     QString plainText() const { return ui::plainText(m_text); }
-    void setText(StyledText text);
+    // `shorter` is shown instead where the text would be cut; assistive technology still reads the text.
+    void setText(StyledText text, StyledText shorter = {});
+    // What the label shows at its width.
+    const StyledText& shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -36,6 +39,7 @@ protected:
 
 private:
     StyledText m_text;
+    StyledText m_shorter;
 };
 
 } // namespace quorvelle::ui
