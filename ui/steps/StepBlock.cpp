@@ -38,6 +38,8 @@ namespace {
 
 // Between the block's edges and its content, on both sides.
 constexpr int sideMargin = 12;
+// Between the content and what keeps the trailing side clear.
+constexpr int clearanceGap = 4;
 
 QColor withAlpha(QColor colour, qreal alpha) {
     colour.setAlphaF(alpha);
@@ -379,7 +381,8 @@ void StepBlock::setShowsSeparator(bool shows) {
 }
 
 void StepBlock::setTrailingClearance(int pixels) {
-    const int trailing = std::max(0, sideMargin - pixels);
+    // A field that takes the whole width still stops short of the scroll bar.
+    const int trailing = std::max(clearanceGap, sideMargin - pixels);
     if (trailing != m_frameLayout->contentsMargins().right())
         m_frameLayout->setContentsMargins(sideMargin, 0, trailing, 0);
 }

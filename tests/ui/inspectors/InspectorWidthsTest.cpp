@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 
 namespace quorvelle {
@@ -118,6 +119,11 @@ TEST_F(InspectorWidthsTest, EveryLabelAndValueShowsWholeAtThePanelsWidth) {
                         column = column.value_or(edge);
                     }
 
+                    // A field that takes the whole width keeps clear of the list's scroll bar.
+                    if (qobject_cast<const QLineEdit*>(widget))
+                        EXPECT_LE(widget->mapTo(&viewport, QPoint(widget->width(), 0)).x(),
+                                  viewport.width() - 4)
+                            << widget->objectName().toStdString() << " runs to the edge";
                     const std::optional<test::Shortfall> fit = test::shortfall(*widget);
                     if (!fit)
                         continue;
