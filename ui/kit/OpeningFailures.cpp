@@ -25,8 +25,6 @@ QString nameOf(const QString& path) {
     return displayText(pathFromKeyText(path).filename());
 }
 
-} // namespace
-
 QString noFileManagerTitle(const QStringList& paths) {
     const QString first = paths.isEmpty() ? QString() : nameOf(paths.front());
     if (paths.size() <= 1)
@@ -36,9 +34,18 @@ QString noFileManagerTitle(const QStringList& paths) {
         .arg(paths.size() - 1);
 }
 
-QString noWebBrowserTitle(const QUrl& address) {
-    return QStringLiteral("No web browser could be opened for %1.").arg(address.toDisplayString());
+// Where the items are, for finding them by other means; a long batch lists its first few.
+QString locationsOf(const QStringList& paths) {
+    constexpr qsizetype listed = 5;
+    QStringList lines;
+    for (const QString& path : paths.mid(0, listed))
+        lines << displayTextOfKey(path);
+    if (paths.size() > listed)
+        lines << QStringLiteral("\u2026");
+    return lines.join(u'\n');
 }
+
+} // namespace
 
 void revealInFileManager(FileManager& fileManager, const QStringList& paths, QWidget& parent) {
     if (paths.isEmpty())
@@ -47,17 +54,15 @@ void revealInFileManager(FileManager& fileManager, const QStringList& paths, QWi
     fileManager.reveal(paths, [paths, guard = QPointer<QWidget>(&parent)] {
         if (!guard)
             return;
-        QStringList shown;
-        for (const QString& path : paths)
-            shown << displayTextOfKey(path);
-        showFailure(QStringLiteral("noFileManagerAlert"), noFileManagerTitle(paths), shown.join(u'\n'),
+        showFailure(QStringLiteral("noFileManagerAlert"), noFileManagerTitle(paths), locationsOf(paths),
                     *guard);
     });
 }
 
 void openWebAddress(WebLinks& webLinks, const QUrl& address, QWidget& parent) {
     if (!webLinks.open(address))
-        showFailure(QStringLiteral("noWebBrowserAlert"), noWebBrowserTitle(address),
+        showFailure(QStringLiteral("noWebBrowserAlert"),
+                    QStringLiteral("No web browser could be opened for %1.").arg(address.toDisplayString()),
                     QStringLiteral("Copy the address to open it elsewhere."), parent);
 }
 

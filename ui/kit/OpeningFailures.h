@@ -15,8 +15,4 @@ class WebLinks;
 void revealInFileManager(FileManager& fileManager, const QStringList& paths, QWidget& parent);
 void openWebAddress(WebLinks& webLinks, const QUrl& address, QWidget& parent);
 
-// The alerts' titles.
-QString noFileManagerTitle(const QStringList& paths);
-QString noWebBrowserTitle(const QUrl& address);
-
 } // namespace quorvelle::ui
