@@ -26,6 +26,7 @@ protected:
         environment.systemToolSearch = test::systemSearchWith({"convert-im6.q16"});
         environment.homebrewCandidates = {test::toQString(test::makeTempFolder() / "bin" / "brew")};
         state = std::make_unique<AppState>(std::move(environment));
+        library = &ui::LibraryPresenter::of(*state);
         state->onboarding().setPresented(false);
         state->toolState().refresh();
         ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 10000));

@@ -24,6 +24,7 @@ protected:
         environment.temporaryFolder = test::makeTempFolder();
         environment.runner = runner;
         state = std::make_unique<AppState>(std::move(environment));
+        library = &ui::LibraryPresenter::of(*state);
         state->onboarding().setPresented(false);
         state->pipelineState().setUndoStack(&undoStack);
     }
