@@ -51,8 +51,8 @@ std::optional<RunBlocker> toolsMissing(const ToolState& tools, const std::set<To
                           missing};
     }
     // Nothing here can install them: the sentence says how to get them on this system.
-    return RunBlocker{
-        RunBlocker::Kind::needsHomebrew, missingSystemToolsSentence(missing, tools.osRelease()), {}};
+    return RunBlocker{RunBlocker::Kind::needsHomebrew, missingSystemToolsSentence(missing, tools.osRelease()),
+                      missing};
 }
 
 std::optional<RunBlocker> unwritableFormat(const ToolState& tools, const std::set<ToolID>& needed,

@@ -31,7 +31,7 @@ struct RunBlocker {
     };
     Kind kind = Kind::busy;
     QString message;
-    std::vector<ToolID> missingTools; // needsTools only, ascending by raw value
+    std::vector<ToolID> missingTools; // needsTools and needsHomebrew, ascending by raw value
 
     friend bool operator==(const RunBlocker&, const RunBlocker&) = default;
 };

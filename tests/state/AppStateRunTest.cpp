@@ -166,7 +166,7 @@ TEST_F(AppStateRun, NamesTheMissingToolsAndWhetherHomebrewCanInstallThem) {
         EXPECT_EQ(blockerOf(*state),
                   (RunBlocker{Kind::needsHomebrew,
                               "ExifTool and ImageMagick need Homebrew, which wasn't found.",
-                              {}}));
+                              {ToolID::exifTool, ToolID::imageMagick}}));
         queueAndPreview(*state, {toQString(makeClip(folder / "clip.mp4", 0.3))}, {{stepOf("convert-video")}});
         EXPECT_EQ(blockerOf(*state)->message, "FFmpeg needs Homebrew, which wasn't found.");
         state->requestRun();
@@ -208,7 +208,7 @@ TEST_F(AppStateRun, WithoutHomebrewNamesTheMissingToolsAndTheDistributionsComman
               (RunBlocker{Kind::needsHomebrew,
                           "ExifTool and ImageMagick aren't installed. Install them with sudo apt "
                           "install libimage-exiftool-perl imagemagick",
-                          {}}));
+                          {ToolID::exifTool, ToolID::imageMagick}}));
     state->requestRun();
     EXPECT_FALSE(state->installFlow().request().has_value());
     EXPECT_FALSE(state->runState().phase().is(RunState::Phase::Kind::running));

@@ -44,12 +44,18 @@ private:
     std::deque<QString> m_saveAnswers;
 };
 
+// Records reveals; with `answers` false it is a desktop where nothing can show a folder.
 class RecordingFileManager final : public ui::FileManager {
 public:
-    void reveal(const QStringList& paths) override { revealed.push_back(paths); }
+    void reveal(const QStringList& paths, std::function<void()> failed) override {
+        revealed.push_back(paths);
+        if (!answers && failed)
+            failed();
+    }
     void open(const QString& path) override { opened << path; }
     std::vector<QStringList> revealed;
     QStringList opened;
+    bool answers = true;
 };
 
 class RecordingClipboard final : public ui::Clipboard {
@@ -70,10 +76,15 @@ public:
     QDateTime time = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 };
 
+// Records addresses; with `answers` false it is a desktop without a browser.
 class RecordingWebLinks final : public ui::WebLinks {
 public:
-    void open(const QUrl& address) override { opened << address; }
+    bool open(const QUrl& address) override {
+        opened << address;
+        return answers;
+    }
     QList<QUrl> opened;
+    bool answers = true;
 };
 
 // All six, for a view under test.

@@ -5,6 +5,7 @@
 #include "state/tools/ToolState.h"
 #include "ui/inspectors/StepInspectors.h"
 #include "ui/inspectors/ToolStatusLines.h"
+#include "ui/kit/LinkedText.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/WheelNeedsFocus.h"
 #include "ui/tools/SystemRoute.h"
@@ -14,9 +15,11 @@
 
 namespace quorvelle::ui {
 
-ActionSettingsView::ActionSettingsView(AppState& appState, const ActionInstance& instance, QWidget* parent)
+ActionSettingsView::ActionSettingsView(AppState& appState, const ActionInstance& instance, WebLinks& webLinks,
+                                       QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
+    , m_webLinks(webLinks)
     , m_instance(instance)
     , m_layout(new QVBoxLayout(this))
     , m_toolLinesView(new QWidget(this))
@@ -94,13 +97,13 @@ void ActionSettingsView::updateToolLines() {
     const QStringList lines = toolLines();
     QStringList shown;
     for (QLabel* label : m_toolLinesView->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-        shown.push_back(label->text());
+        shown.push_back(label->accessibleName());
     if (shown != lines) {
         qDeleteAll(m_toolLinesView->findChildren<QLabel*>(Qt::FindDirectChildrenOnly));
         for (const QString& line : lines) {
-            auto* label = new QLabel(line, m_toolLinesView);
+            auto* label = new QLabel(m_toolLinesView);
             label->setObjectName(QStringLiteral("toolStatusLine"));
-            label->setTextFormat(Qt::PlainText);
+            showLinkedText(*label, line, m_webLinks);
             label->setWordWrap(true);
             applyTextStyle(*label, TextStyle::caption, Tone::secondary);
             m_toolLinesLayout->addWidget(label);

@@ -14,6 +14,7 @@ class AppState;
 namespace quorvelle::ui {
 
 class StepInspector;
+class WebLinks;
 
 // A step's settings under its block header: the inspector of its kind, then one line for each tool
 // the step still lacks with its current settings. A kind this version does not know gets a sentence
@@ -23,7 +24,9 @@ class ActionSettingsView final : public QWidget {
     Q_DISABLE_COPY_MOVE(ActionSettingsView)
 
 public:
-    ActionSettingsView(AppState& appState, const ActionInstance& instance, QWidget* parent = nullptr);
+    // Addresses in the tool lines open through `webLinks`.
+    ActionSettingsView(AppState& appState, const ActionInstance& instance, WebLinks& webLinks,
+                       QWidget* parent = nullptr);
 
     // The step's new copy (after an edit, an undo, a Recipe loaded). The view also follows the
     // step list by itself, so a copy handed in late is harmless.
@@ -39,6 +42,7 @@ private:
     void followPipeline();
 
     AppState& m_appState;
+    WebLinks& m_webLinks;
     ActionInstance m_instance;
     QVBoxLayout* m_layout;
     QWidget* m_body = nullptr;

@@ -12,7 +12,14 @@
 namespace quorvelle::ui {
 
 int InspectorRow::labelWidth() {
-    return std::max(74, QFontMetrics(QApplication::font()).averageCharWidth() * 12);
+    // Measured, not estimated from an average letter: a column a few pixels short in some font size
+    // would let those rows take their own.
+    const QFontMetrics metrics(QApplication::font());
+    int widest = 74;
+    for (const char* longest : {"Compression", "Replace with", "Interlacing", "Background", "Max quality",
+                                "Max height", "Frame rate", "Operation"})
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(longest)));
+    return widest;
 }
 
 InspectorRow::InspectorRow(const QString& label, QWidget* parent)

@@ -14,9 +14,9 @@ class InspectorRow : public QWidget {
     Q_DISABLE_COPY_MOVE(InspectorRow)
 
 public:
-    // The label column, shared by every row so their controls line up: room for the longest labels
-    // ("Compression", "Replace with") in the application's font, never less than 74 pixels. A label
-    // wider than the column in some font widens its own row's.
+    // The label column, shared by every row of every inspector so their controls line up: room for
+    // the longest labels ("Compression", "Replace with") in the application's font, never less than
+    // 74 pixels. A label wider than the column widens its own row's.
     static int labelWidth();
 
     explicit InspectorRow(const QString& label, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/text/PathNames.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -13,15 +14,18 @@
 namespace quorvelle::ui {
 namespace {
 
-void openFolders(const QStringList& paths) {
+// Whether every folder could be handed to a program that shows it.
+bool openFolders(const QStringList& paths) {
     QSet<QString> folders;
+    bool opened = true;
     for (const QString& path : paths) {
         const QString folder = QFileInfo(path).absolutePath();
         if (!folders.contains(folder)) {
             folders.insert(folder);
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            opened = QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) && opened;
         }
     }
+    return opened;
 }
 
 } // namespace
@@ -31,12 +35,16 @@ QUrl fileUrlOfKey(const QString& path) {
     return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"));
 }
 
-void SystemFileManager::reveal(const QStringList& paths) {
+void SystemFileManager::reveal(const QStringList& paths, std::function<void()> failed) {
     if (paths.isEmpty())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolders(paths);
+        if (!openFolders(paths) && failed)
+            // Later, as an answer from the bus would come: the caller's own work finishes first.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [failed = std::move(failed)] { failed(); },
+                Qt::QueuedConnection);
         return;
     }
     QStringList uris;
@@ -48,11 +56,12 @@ void SystemFileManager::reveal(const QStringList& paths) {
     call << uris << QString();
     // Asynchronous, so a slow or absent file manager never holds up the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, paths] {
-        if (watcher->isError())
-            openFolders(paths);
-        watcher->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, paths, failed = std::move(failed)] {
+                         if (watcher->isError() && !openFolders(paths) && failed)
+                             failed();
+                         watcher->deleteLater();
+                     });
 }
 
 void SystemFileManager::open(const QString& path) {

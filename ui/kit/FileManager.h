@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 namespace quorvelle::ui {
 
@@ -14,14 +15,14 @@ class FileManager {
 public:
     virtual ~FileManager() = default;
     // Selects the items (key texts) in a file manager window; opens their folders where no file manager
-    // answers.
-    virtual void reveal(const QStringList& paths) = 0;
+    // answers. Calls `failed` (later, on this thread) when neither could be opened.
+    virtual void reveal(const QStringList& paths, std::function<void()> failed) = 0;
     virtual void open(const QString& path) = 0;
 };
 
 class SystemFileManager final : public FileManager {
 public:
-    void reveal(const QStringList& paths) override;
+    void reveal(const QStringList& paths, std::function<void()> failed) override;
     void open(const QString& path) override;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace quorvelle::ui {
 namespace {
@@ -63,6 +65,46 @@ QColor toneColour(Tone tone, const QPalette& palette) {
     return text;
 }
 
+namespace {
+
+double relativeLuminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double first = relativeLuminance(a);
+    const double second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor toneColour(Tone tone, const QPalette& palette, Surface surface) {
+    const QColor colour = toneColour(tone, palette);
+    const bool coloured = tone == Tone::completed || tone == Tone::failed || tone == Tone::warning ||
+                          tone == Tone::accent || tone == Tone::informative;
+    if (surface == Surface::window || !coloured)
+        return colour;
+    const QColor background = palette.color(QPalette::Highlight);
+    // Towards black or white, whichever stands out more on the highlight; one of them always keeps
+    // 4.5:1, so the loop ends at the latest there.
+    const QColor target =
+        contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background) ? Qt::black : Qt::white;
+    for (int step = 0; step <= 20; ++step) {
+        const double mix = step / 20.0;
+        const QColor mixed = QColor::fromRgbF(colour.redF() + (target.redF() - colour.redF()) * mix,
+                                              colour.greenF() + (target.greenF() - colour.greenF()) * mix,
+                                              colour.blueF() + (target.blueF() - colour.blueF()) * mix);
+        if (contrastRatio(mixed, background) >= readableContrast)
+            return mixed;
+    }
+    return target;
+}
+
 QFont textFont(TextStyle style, QFont::Weight weight) {
     QFont font = QApplication::font();
     const qreal base = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
@@ -80,10 +122,21 @@ QFont monospacedFont(TextStyle style) {
 
 void applyTone(QWidget& widget, Tone tone) {
     // From the application's palette, so toning a widget twice does not fade it twice.
-    const QColor colour = toneColour(tone, QApplication::palette());
+    const QPalette application = QApplication::palette();
+    const QColor colour = toneColour(tone, application);
+    // Disabled, the label hierarchy fades from the disabled text and a status colour turns to it, as
+    // the controls beside the text do.
+    QPalette disabled = application;
+    disabled.setCurrentColorGroup(QPalette::Disabled);
+    const bool hierarchy = tone == Tone::primary || tone == Tone::secondary || tone == Tone::tertiary ||
+                           tone == Tone::quaternary;
+    const QColor disabledColour = toneColour(hierarchy ? tone : Tone::primary, disabled);
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+        palette.setColor(QPalette::Active, role, colour);
+        palette.setColor(QPalette::Inactive, role, colour);
+        palette.setColor(QPalette::Disabled, role, disabledColour);
+    }
     widget.setPalette(palette);
 }
 

@@ -15,6 +15,17 @@ enum class Tone { primary, secondary, tertiary, quaternary, completed, failed, w
 
 QColor toneColour(Tone tone, const QPalette& palette);
 
+// What a tone is drawn on. On the selection highlight (a selected row) the status and accent colours
+// are darkened or lightened until they keep the contrast of readable text with it; the label
+// hierarchy follows the palette's WindowText, which a selected row sets to its HighlightedText.
+enum class Surface { window, selection };
+QColor toneColour(Tone tone, const QPalette& palette, Surface surface);
+
+// The contrast ratio of two opaque colours by their relative luminance (WCAG 2): 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+// The least contrast readable text keeps with what it is drawn on.
+inline constexpr double readableContrast = 4.5;
+
 // Text styles by role, sized relative to the application font so a larger system font scales them all.
 enum class TextStyle { body, callout, caption, caption2, headline, title, largeTitle };
 

@@ -4,8 +4,8 @@
 
 namespace quorvelle::ui {
 
-void SystemWebLinks::open(const QUrl& address) {
-    QDesktopServices::openUrl(address);
+bool SystemWebLinks::open(const QUrl& address) {
+    return QDesktopServices::openUrl(address);
 }
 
 } // namespace quorvelle::ui

@@ -8,12 +8,13 @@ namespace quorvelle::ui {
 class WebLinks {
 public:
     virtual ~WebLinks() = default;
-    virtual void open(const QUrl& address) = 0;
+    // Whether a program took the address.
+    virtual bool open(const QUrl& address) = 0;
 };
 
 class SystemWebLinks final : public WebLinks {
 public:
-    void open(const QUrl& address) override;
+    bool open(const QUrl& address) override;
 };
 
 } // namespace quorvelle::ui

@@ -9,6 +9,7 @@
 #include "ui/kit/SymbolLabel.h"
 #include "ui/recipes/RecipeSheetParts.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,6 +89,11 @@ RecipeDetailView::RecipeDetailView(OpenedRecipe opened, QWidget* parent)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(3);
     int position = 0;
+    // The numbers right-aligned in a column as wide as the last one, so "10." keeps the texts in line.
+    const QFont numberFont = monospacedFont(TextStyle::caption);
+    const int numberWidth =
+        QFontMetrics(numberFont)
+            .horizontalAdvance(QString::number(recipe.pipeline.actions.size()) + QStringLiteral("."));
     for (const ActionInstance& step : recipe.pipeline.actions) {
         const RecipeDetailStepLine line = recipeDetailStepLine(step);
         auto* row = new QWidget(content);
@@ -97,7 +103,9 @@ RecipeDetailView::RecipeDetailView(OpenedRecipe opened, QWidget* parent)
         rowLayout->setSpacing(6);
         auto* number = new QLabel(QString::number(++position) + QStringLiteral("."), row);
         number->setObjectName(QStringLiteral("detailStepNumber"));
-        number->setFont(monospacedFont(TextStyle::caption));
+        number->setFont(numberFont);
+        number->setFixedWidth(numberWidth);
+        number->setAlignment(Qt::AlignRight | Qt::AlignTop);
         applyTone(*number, Tone::secondary);
         rowLayout->addWidget(number, 0, Qt::AlignTop);
         if (!line.isSupported) {

@@ -7,6 +7,7 @@
 #include "ui/kit/Alerts.h"
 #include "ui/kit/ElidedText.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/OpeningFailures.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/recipes/RecipeDetailView.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -333,10 +335,13 @@ void RecipeManagerView::followSelection() {
         for (int index = 0; index < m_rows->rowCount(); ++index)
             if (m_rows->index(index, 0).data(RecipeManagerModel::idRole).toUuid() == *m_selection)
                 row = m_rows->index(index, 0);
-    if (row.isValid())
+    if (row.isValid()) {
         m_table->selectionModel()->select(row,
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    else
+        // A rename or a new listing can sort the row elsewhere: the keyboard and the view go with it.
+        m_table->selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+        m_table->scrollTo(row);
+    } else
         m_table->selectionModel()->clearSelection();
     m_restoringSelection = false;
     updateActions();
@@ -565,10 +570,11 @@ void RecipeManagerView::beginDelete(const RecipeSummary& summary) {
 
 void RecipeManagerView::revealRecipeFile(const QUuid& id) {
     FileManager& fileManager = m_services.fileManager;
-    m_appState.recipeState().fileURLForRecipe(id, [&fileManager](std::optional<std::filesystem::path> file) {
-        if (file)
-            fileManager.reveal({displayText(*file)});
-    });
+    m_appState.recipeState().fileURLForRecipe(
+        id, [&fileManager, guard = QPointer<QWidget>(this)](std::optional<std::filesystem::path> file) {
+            if (file && guard)
+                revealInFileManager(fileManager, {keyText(*file)}, *guard);
+        });
 }
 
 void RecipeManagerView::exportRecipe(const RecipeSummary& summary) {
@@ -593,7 +599,7 @@ void RecipeManagerView::openDetails(const QUuid& id) {
 }
 
 void RecipeManagerView::revealDamagedFile(const std::filesystem::path& file) {
-    m_services.fileManager.reveal({displayText(file)});
+    revealInFileManager(m_services.fileManager, {keyText(file)}, *this);
 }
 
 void RecipeManagerView::removeDamagedFile(const std::filesystem::path& file) {

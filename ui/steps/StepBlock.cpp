@@ -38,6 +38,8 @@ namespace {
 
 // Between the block's edges and its content, on both sides.
 constexpr int sideMargin = 12;
+// Between the content and what keeps the trailing side clear.
+constexpr int clearanceGap = 4;
 
 QColor withAlpha(QColor colour, qreal alpha) {
     colour.setAlphaF(alpha);
@@ -265,7 +267,7 @@ void StepBlock::setStep(const ActionInstance& instance, int number, bool canMove
     m_badge->setNumber(number);
 
     if (!m_settingsView) {
-        m_settingsView = new ActionSettingsView(m_appState, instance, m_settingsArea);
+        m_settingsView = new ActionSettingsView(m_appState, instance, m_services.webLinks, m_settingsArea);
         m_settingsLayout->addWidget(m_settingsView);
         m_settingsView->show();
     } else {
@@ -299,7 +301,9 @@ void StepBlock::refresh() {
     const ExecutionPlan& displayed = displayedPlan(m_appState.runState(), m_appState.previewState());
     const ExecutionPlan& preview = m_appState.previewState().plan();
 
-    m_hovered = focusState.hovered() == StepFocus::step(m_instance.id);
+    // Locked steps (during a run) show neither the hover bar nor the remove button.
+    const bool locked = !isEnabled();
+    m_hovered = !locked && focusState.hovered() == StepFocus::step(m_instance.id);
     m_removeButton->setVisible(m_hovered);
 
     m_badge->setVisible(m_appState.settings().showsStepsColumn());
@@ -315,7 +319,7 @@ void StepBlock::refresh() {
 
     const std::optional<StepFocus> focus = currentFocus(focusState, m_appState.fileQueue());
     const bool dimmed = dimsStep(m_instance, focus, displayed.files);
-    const bool highlighted = highlightsStep(m_instance, focus, displayed.files);
+    const bool highlighted = !locked && highlightsStep(m_instance, focus, displayed.files);
     if (dimmed != m_dimmed) {
         m_dimmed = dimmed;
         animate(m_dimAnimation, dimOpacity(), dimmed ? 0.3 : 1.0,
@@ -326,6 +330,12 @@ void StepBlock::refresh() {
         animate(m_highlightAnimation, m_highlightOpacity, highlighted ? 1.0 : 0.0,
                 [this](double opacity) { setHighlightOpacity(opacity); });
     }
+}
+
+void StepBlock::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        refresh();
 }
 
 void StepBlock::animate(QVariantAnimation& animation, double from, double to,
@@ -371,7 +381,8 @@ void StepBlock::setShowsSeparator(bool shows) {
 }
 
 void StepBlock::setTrailingClearance(int pixels) {
-    const int trailing = std::max(0, sideMargin - pixels);
+    // A field that takes the whole width still stops short of the scroll bar.
+    const int trailing = std::max(clearanceGap, sideMargin - pixels);
     if (trailing != m_frameLayout->contentsMargins().right())
         m_frameLayout->setContentsMargins(sideMargin, 0, trailing, 0);
 }

@@ -86,6 +86,7 @@ public:
     CommandDisclosure* commandDisclosure() const { return m_disclosure; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -227,6 +227,9 @@ void StepList::autoscrollTick() {
 
 void StepList::hoverChanged(std::optional<QPointF> point) {
     StepFocusState& focus = m_appState.stepFocusState();
+    // Locked steps take no hover: nothing in the panel or the file list answers to them.
+    if (!isEnabled())
+        point.reset();
     focus.hoverStep(point ? StepReorder::stepAt(order(), m_frames, *point) : std::nullopt);
 }
 
@@ -257,6 +260,11 @@ bool StepList::event(QEvent* event) {
         break;
     case QEvent::HoverLeave:
         hoverChanged(std::nullopt);
+        break;
+    case QEvent::EnabledChange:
+        // Locked under the pointer: the hover it had goes.
+        if (!isEnabled())
+            hoverChanged(std::nullopt);
         break;
     default:
         break;

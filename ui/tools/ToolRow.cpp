@@ -6,6 +6,7 @@
 #include "ui/kit/AlignedForm.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/LinkButton.h"
+#include "ui/kit/OpeningFailures.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/WebLinks.h"
@@ -99,8 +100,9 @@ ToolRow::ToolRow(ToolID tool, ToolState& tools, RunState& run, Clipboard& clipbo
     upstream->setObjectName(QStringLiteral("upstreamProject"));
     upstream->setFont(textFont(TextStyle::caption));
     upstream->setToolTip(entry.upstreamURL);
-    connect(upstream, &QPushButton::clicked, this,
-            [&webLinks, address = entry.upstreamURL] { webLinks.open(QUrl(address)); });
+    connect(upstream, &QPushButton::clicked, this, [this, &webLinks, address = entry.upstreamURL] {
+        openWebAddress(webLinks, QUrl(address), *this);
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -136,7 +138,7 @@ QWidget* ToolRow::makeSystemHint(Clipboard& clipboard, WebLinks& webLinks) {
     m_download = new LinkButton(QString(), m_systemHint);
     m_download->setObjectName(QStringLiteral("systemDownload"));
     connect(m_download, &QPushButton::clicked, this,
-            [this, &webLinks] { webLinks.open(QUrl(m_downloadURL)); });
+            [this, &webLinks] { openWebAddress(webLinks, QUrl(m_downloadURL), *this); });
 
     auto* layout = new QHBoxLayout(m_systemHint);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "state/settings/AppSettings.h"
 #include "state/tools/ToolState.h"
 #include "ui/kit/AlignedForm.h"
+#include "ui/kit/OpeningFailures.h"
 #include "ui/kit/PresentationQueue.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/Style.h"
@@ -223,7 +224,7 @@ QWidget* ToolSetupView::makeHomebrewSection() {
     connect(m_recheck, &QPushButton::clicked, this, &ToolSetupView::recheck);
     connect(m_selectHomebrew, &QPushButton::clicked, this, &ToolSetupView::chooseHomebrew);
     connect(m_openWebsite, &QPushButton::clicked, this,
-            [this] { m_services.webLinks.open(QUrl(homebrewWebsite)); });
+            [this] { openWebAddress(m_services.webLinks, QUrl(homebrewWebsite), *this); });
     connect(m_updateAll, &QPushButton::clicked, this, [this] {
         m_confirmingUpdateAll = outdatedTools(m_sources.tools);
         m_alerts->sync();

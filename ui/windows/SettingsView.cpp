@@ -11,6 +11,7 @@
 #include "state/update/UpdaterService.h"
 #include "ui/kit/AlignedForm.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/OpeningFailures.h"
 #include "ui/kit/Style.h"
 #include "ui/mainwindow/WindowRegistry.h"
 
@@ -191,8 +192,10 @@ QWidget* SettingsView::makeAdvancedTab() {
     // The folder is shown as it is named, also before anything created it.
     connect(
         addButton(form, QStringLiteral("revealRecipeLibrary"), text("Reveal Recipe Library in File Manager")),
-        &QPushButton::clicked, this,
-        [this] { m_services.fileManager.reveal({keyText(m_appState.recipeState().library().directory())}); });
+        &QPushButton::clicked, this, [this] {
+            revealInFileManager(m_services.fileManager,
+                                {keyText(m_appState.recipeState().library().directory())}, *this);
+        });
     DiagnosticsLog* diagnostics = &m_appState.diagnostics();
     QPushButton* clear =
         addButton(form, QStringLiteral("clearDiagnosticHistory"), text("Clear Diagnostic History"));

@@ -3,6 +3,7 @@
 #include "execution/process/ToolCatalog.h"
 
 #include <QKeySequence>
+#include <QLocale>
 #include <algorithm>
 
 namespace quorvelle::ui {
@@ -19,6 +20,18 @@ QString counted(std::int64_t count, const char* one, const char* many) {
 
 QString toolName(ToolID tool) {
     return definition(tool).displayName;
+}
+
+// "MozJPEG and oxipng aren't installed. Tool Setup says how to get them."
+QString missingToolsShortly(const std::vector<ToolID>& tools) {
+    if (tools.empty())
+        return {};
+    QStringList names;
+    for (ToolID tool : tools)
+        names << toolName(tool);
+    return QLocale().createSeparatedList(names) +
+           (tools.size() == 1 ? QStringLiteral(" isn't installed. Tool Setup says how to get it.")
+                              : QStringLiteral(" aren't installed. Tool Setup says how to get them."));
 }
 
 } // namespace
@@ -78,7 +91,7 @@ IdleStatus idleStatus(const std::optional<RunBlocker>& blocker, const ExecutionP
         return {IdleStatus::Symbol::none, blocker->message, blocker->message, IdleStatus::Action::none};
     case Kind::needsHomebrew:
         return {IdleStatus::Symbol::shippingBox, blocker->message, blocker->message,
-                IdleStatus::Action::setUpTools};
+                IdleStatus::Action::setUpTools, missingToolsShortly(blocker->missingTools)};
     case Kind::needsTools:
     case Kind::busy:
         break;

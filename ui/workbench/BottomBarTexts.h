@@ -46,6 +46,8 @@ struct IdleStatus {
     QString text;
     QString toolTip;
     Action action = Action::none;
+    // Said instead of `text` where that would be cut: the missing tools' names and where to read on.
+    QString shorterText;
 
     friend bool operator==(const IdleStatus&, const IdleStatus&) = default;
 };

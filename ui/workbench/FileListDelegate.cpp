@@ -22,7 +22,7 @@ constexpr int nameSpacing = 8;
 constexpr int arrowSide = 9;
 
 // The cell's palette: on a selected row the texts take the selection's text colour, so their tones
-// fade from that instead.
+// fade from that instead, and the status colours keep their contrast with the selection.
 QPalette cellPalette(const QStyleOptionViewItem& option) {
     QPalette palette = option.palette;
     if (option.state & QStyle::State_Selected)
@@ -30,9 +30,13 @@ QPalette cellPalette(const QStyleOptionViewItem& option) {
     return palette;
 }
 
-void drawSymbol(QPainter& painter, const QString& name, Tone tone, const QRect& rect,
-                const QPalette& palette) {
-    symbolIcon(name, toneColour(tone, palette)).paint(&painter, rect);
+Surface surfaceOf(const QStyleOptionViewItem& option) {
+    return option.state & QStyle::State_Selected ? Surface::selection : Surface::window;
+}
+
+void drawSymbol(QPainter& painter, const QString& name, Tone tone, const QRect& rect, const QPalette& palette,
+                Surface surface) {
+    symbolIcon(name, toneColour(tone, palette, surface)).paint(&painter, rect);
 }
 
 void drawProgressRing(QPainter& painter, const QRectF& rect, double fraction, const QPalette& palette) {
@@ -91,12 +95,13 @@ void drawThumbnail(QPainter& painter, const QRect& frame, const FileThumbnails::
     painter.restore();
 }
 
-void drawFileName(QPainter& painter, const FileNameCell& cell, const QRect& rect, const QPalette& palette) {
+void drawFileName(QPainter& painter, const FileNameCell& cell, const QRect& rect, const QPalette& palette,
+                  Surface surface) {
     const QFont primaryFont = textFont(TextStyle::body);
     const QFontMetrics primary(primaryFont);
     const auto drawName = [&](const QString& name, const QFont& font, Tone tone, const QRect& room) {
         painter.setFont(font);
-        painter.setPen(toneColour(tone, palette));
+        painter.setPen(toneColour(tone, palette, surface));
         painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
                          elidedToFit(QFontMetrics(font), name, Qt::ElideMiddle, room.width()));
     };
@@ -119,7 +124,7 @@ void drawFileName(QPainter& painter, const FileNameCell& cell, const QRect& rect
     drawName(cell.inputName, primaryFont, cell.inputTone, inputRect);
     const QRect arrow(inputRect.right() + 1 + nameSpacing, rect.center().y() - arrowSide / 2, arrowSide,
                       arrowSide);
-    drawSymbol(painter, QStringLiteral("arrow.right"), Tone::tertiary, arrow, palette);
+    drawSymbol(painter, QStringLiteral("arrow.right"), Tone::tertiary, arrow, palette, surface);
     const int outputLeft = arrow.right() + 1 + nameSpacing;
     drawName(*cell.outputName, outputFont, Tone::primary,
              QRect(outputLeft, rect.top(), std::max(0, rect.right() + 1 - outputLeft), rect.height()));
@@ -185,6 +190,7 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setOpacity(m_table.rowOpacity(row));
     const QPalette palette = cellPalette(option);
+    const Surface surface = surfaceOf(option);
     const QRect cell = option.rect.adjusted(padding, 0, -padding, 0);
     switch (index.column()) {
     case FileListModel::statusColumn: {
@@ -193,7 +199,7 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                            option.rect.center().y() - statusSymbolSide / 2 + 1, statusSymbolSide,
                            statusSymbolSide);
         if (mark.indicator == StatusMark::Indicator::symbol)
-            drawSymbol(*painter, mark.symbolName, mark.tone, symbol, palette);
+            drawSymbol(*painter, mark.symbolName, mark.tone, symbol, palette, surface);
         else if (mark.indicator == StatusMark::Indicator::progressRing)
             drawProgressRing(*painter, symbol, mark.fraction, palette);
         else
@@ -208,7 +214,7 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const auto picture = m_thumbnails.picture(model->fileID(row), name.thumbnailPath,
                                                   static_cast<int>(std::ceil(thumbnailSide * ratio)));
         drawThumbnail(*painter, frame, picture, palette);
-        drawFileName(*painter, name, cell.adjusted(thumbnailSide + nameSpacing, 0, 0, 0), palette);
+        drawFileName(*painter, name, cell.adjusted(thumbnailSide + nameSpacing, 0, 0, 0), palette, surface);
         break;
     }
     case FileListModel::stepsColumn: {
@@ -241,18 +247,18 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                 shown = &variant;
                 break;
             }
-        drawStyledText(*painter, *shown, cell, palette);
+        drawStyledText(*painter, *shown, cell, palette, Qt::AlignLeft, surface);
         break;
     }
     case FileListModel::sizeColumn: {
         const SizeCell size = model->size(row);
-        drawStyledText(*painter, {{size.text, size.tone}}, cell, palette, Qt::AlignRight);
+        drawStyledText(*painter, {{size.text, size.tone}}, cell, palette, Qt::AlignRight, surface);
         break;
     }
     case FileListModel::savingsColumn: {
         const SavingsCell savings = model->savings(row);
         drawStyledText(*painter, {{savings.text, savings.tone, savings.weight}}, cell, palette,
-                       Qt::AlignRight);
+                       Qt::AlignRight, surface);
         break;
     }
     default:

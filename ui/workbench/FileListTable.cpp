@@ -7,6 +7,7 @@
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
 #include "ui/kit/Motion.h"
+#include "ui/kit/OpeningFailures.h"
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/workbench/FileListDelegate.h"
 #include "ui/workbench/FileThumbnails.h"
@@ -356,7 +357,7 @@ QMenu* FileListTable::makeContextMenu(const QSet<QUuid>& rows) {
     }
     if (!results.isEmpty()) {
         connect(menu->addAction(QStringLiteral("Show Result in File Manager")), &QAction::triggered, this,
-                [this, results] { m_services.fileManager.reveal(results); });
+                [this, results] { revealInFileManager(m_services.fileManager, results, *this); });
         connect(menu->addAction(QStringLiteral("Open Result")), &QAction::triggered, this, [this, results] {
             for (const QString& result : results.mid(0, openedResultsLimit))
                 m_services.fileManager.open(result);
@@ -368,7 +369,7 @@ QMenu* FileListTable::makeContextMenu(const QSet<QUuid>& rows) {
         if (rows.contains(file.id))
             sources << pathText(file.sourceURL);
     connect(menu->addAction(QStringLiteral("Show Original in File Manager")), &QAction::triggered, this,
-            [this, sources] { m_services.fileManager.reveal(sources); });
+            [this, sources] { revealInFileManager(m_services.fileManager, sources, *this); });
     QAction* remove = menu->addAction(QStringLiteral("Remove from List"));
     remove->setEnabled(!m_sources.isLocked());
     connect(remove, &QAction::triggered, this, [this, rows] { m_sources.model.queue.removeFiles(rows); });

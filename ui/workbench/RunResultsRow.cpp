@@ -3,6 +3,7 @@
 #include "state/AppState.h"
 #include "state/files/FileQueueState.h"
 #include "state/run/RunState.h"
+#include "ui/kit/OpeningFailures.h"
 #include "ui/workbench/StyledTextLabel.h"
 
 #include <QAbstractSpinBox>
@@ -146,7 +147,7 @@ void RunResultsRow::revealResults() {
         if (state.kind == RunFileState::Kind::completed)
             results << state.outputURL;
     if (!results.isEmpty())
-        m_services.fileManager.reveal(results);
+        revealInFileManager(m_services.fileManager, results, *this);
 }
 
 } // namespace quorvelle::ui

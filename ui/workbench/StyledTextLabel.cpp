@@ -22,7 +22,7 @@ int styledTextWidth(const StyledText& text) {
 }
 
 void drawStyledText(QPainter& painter, const StyledText& text, const QRect& rect, const QPalette& palette,
-                    Qt::Alignment alignment) {
+                    Qt::Alignment alignment, Surface surface) {
     int x = rect.left();
     if (alignment & Qt::AlignRight)
         x = rect.right() + 1 - std::min(styledTextWidth(text), rect.width());
@@ -34,7 +34,7 @@ void drawStyledText(QPainter& painter, const StyledText& text, const QRect& rect
             break;
         const QString shown = elidedToFit(metrics, run.text, Qt::ElideRight, room);
         painter.setFont(font);
-        painter.setPen(toneColour(run.tone, palette));
+        painter.setPen(toneColour(run.tone, palette, surface));
         painter.drawText(QRect(x, rect.top(), room, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         x += metrics.horizontalAdvance(shown);
     }
@@ -44,10 +44,11 @@ StyledTextLabel::StyledTextLabel(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void StyledTextLabel::setText(StyledText text) {
-    if (text == m_text)
+void StyledTextLabel::setText(StyledText text, StyledText shorter) {
+    if (text == m_text && shorter == m_shorter)
         return;
     m_text = std::move(text);
+    m_shorter = std::move(shorter);
     setAccessibleName(plainText());
     updateGeometry();
     update();
@@ -61,9 +62,13 @@ QSize StyledTextLabel::minimumSizeHint() const {
     return {0, sizeHint().height()};
 }
 
+const StyledText& StyledTextLabel::shownText() const {
+    return m_shorter.empty() || styledTextWidth(m_text) <= width() ? m_text : m_shorter;
+}
+
 void StyledTextLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    drawStyledText(painter, m_text, rect(), palette());
+    drawStyledText(painter, shownText(), rect(), palette());
 }
 
 } // namespace quorvelle::ui

@@ -276,7 +276,9 @@ void WorkbenchBottomBar::refreshIdle() {
         m_idleSymbol->setPixmap(symbolIcon(name, toneColour(Tone::warning, palette()))
                                     .pixmap(QSize(symbolSide, symbolSide), devicePixelRatioF()));
     }
-    m_idleText->setText({{status.text, Tone::secondary}});
+    m_idleText->setText({{status.text, Tone::secondary}},
+                        status.shorterText.isEmpty() ? StyledText{}
+                                                     : StyledText{{status.shorterText, Tone::secondary}});
     m_idleText->setToolTip(status.toolTip);
     m_idleAction->setVisible(status.action != IdleStatus::Action::none);
     m_idleAction->setText(status.action == IdleStatus::Action::setUpTools ? QStringLiteral("Set Up Tools…")

@@ -23,7 +23,7 @@ QStringList toolLineTexts(const QWidget& view) {
     QStringList texts;
     for (const QLabel* label : view.findChildren<QLabel*>(QStringLiteral("toolStatusLine")))
         if (label->isVisibleTo(&view))
-            texts.push_back(label->text());
+            texts.push_back(label->accessibleName());
     return texts;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptedServices.h"
 #include "UiTesting.h"
 #include "core/steps/AnyActionDefinition.h"
 #include "state/steps/PipelineState.h"
@@ -23,7 +24,7 @@ public:
         state->pipelineState().setPipeline(Pipeline{{step}});
         undo = std::make_unique<QUndoStack>();
         state->pipelineState().setUndoStack(undo.get());
-        view = std::make_unique<ui::ActionSettingsView>(*state, step);
+        view = std::make_unique<ui::ActionSettingsView>(*state, step, webLinks);
         view->show();
     }
 
@@ -47,6 +48,7 @@ public:
 
     std::unique_ptr<AppState> state = makeAppState();
     std::unique_ptr<QUndoStack> undo;
+    RecordingWebLinks webLinks;
     std::unique_ptr<ui::ActionSettingsView> view;
 };
 

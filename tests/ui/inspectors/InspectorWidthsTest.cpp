@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 
 namespace quorvelle {
@@ -98,6 +99,9 @@ TEST_F(InspectorWidthsTest, EveryLabelAndValueShowsWholeAtThePanelsWidth) {
                 EXPECT_LE(settings->mapTo(&viewport, QPoint(settings->width(), 0)).x(), viewport.width())
                     << "the settings reach under the scroll bar";
 
+                // One label column: the rows' controls start at the same place.
+                std::optional<int> column;
+                QString columnSetBy;
                 for (const QWidget* widget : settings->findChildren<QWidget*>()) {
                     if (!widget->isVisible())
                         continue;
@@ -106,7 +110,20 @@ TEST_F(InspectorWidthsTest, EveryLabelAndValueShowsWholeAtThePanelsWidth) {
                         ASSERT_NE(label, nullptr);
                         EXPECT_EQ(label->text().toStdString(), row->label().toStdString())
                             << "the row's label is cut short";
+                        const int edge = label->mapTo(settings, QPoint(label->width(), 0)).x();
+                        EXPECT_EQ(edge, column.value_or(edge))
+                            << "the label column of \"" << row->label().toStdString() << "\", after \""
+                            << columnSetBy.toStdString() << '"';
+                        if (!column)
+                            columnSetBy = row->label();
+                        column = column.value_or(edge);
                     }
+
+                    // A field that takes the whole width keeps clear of the list's scroll bar.
+                    if (qobject_cast<const QLineEdit*>(widget))
+                        EXPECT_LE(widget->mapTo(&viewport, QPoint(widget->width(), 0)).x(),
+                                  viewport.width() - 4)
+                            << widget->objectName().toStdString() << " runs to the edge";
                     const std::optional<test::Shortfall> fit = test::shortfall(*widget);
                     if (!fit)
                         continue;

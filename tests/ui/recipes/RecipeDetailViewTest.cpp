@@ -3,6 +3,7 @@
 #include "RecipeSheetsTesting.h"
 #include "steps/PlanFixtures.h"
 
+#include <QLabel>
 #include <QScrollArea>
 
 namespace quorvelle {
@@ -106,6 +107,23 @@ TEST(RecipeDetailView, ShowsEveryStepAndScrollsWhatDoesNotFit) {
     EXPECT_EQ(unsupported->text(), QStringLiteral("Unsupported step (sharpen)"));
     EXPECT_TRUE(test::hasTone(*unsupported, ui::Tone::warning));
     EXPECT_EQ(view.findChildren<QLabel*>(QStringLiteral("compatibilityWarning")).size(), 20);
+
+    // The numbers end in one column and the texts start in one, "10." and on included.
+    const auto textStart = [&](int row) {
+        const auto* text = rows[row]->findChild<QLabel*>(QStringLiteral("detailStepText"));
+        return text->mapTo(&view, QPoint(0, 0)).x();
+    };
+    const auto numberEnd = [&](int row) {
+        const auto* number = rows[row]->findChild<QLabel*>(QStringLiteral("detailStepNumber"));
+        const QRect drawn = number->fontMetrics().boundingRect(number->contentsRect(),
+                                                               int(number->alignment()), number->text());
+        return number->mapTo(&view, drawn.topRight()).x();
+    };
+    for (const int row : {8, 9, 41}) {
+        SCOPED_TRACE(row + 1);
+        EXPECT_EQ(textStart(row), textStart(0));
+        EXPECT_NEAR(numberEnd(row), numberEnd(0), 1);
+    }
 
     // Inside the fixed size: the list scrolls and Done stays on the sheet.
     auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("detailSteps"));

@@ -296,6 +296,43 @@ TEST_F(RecipeManagerViewTest, RenameStoresTheTrimmedNameOrShowsWhyNot) {
     EXPECT_EQ(manager->selectedSummary()->name, QStringLiteral("Zebra"));
 }
 
+// Renamed, a Recipe moves to its new place in the sorted list; it stays the selected row and the list
+// scrolls to show it.
+TEST_F(RecipeManagerViewTest, ARenamedRecipeStaysSelectedAndInViewWhereTheSortPutsIt) {
+    for (int index = 1; index <= 30; ++index)
+        writeLibraryRecipe(QStringLiteral("Recipe %1").arg(index, 2, 10, QChar(u'0')), {makeStep("rename")},
+                           QStringLiteral("recipe-%1.quorvellerecipe").arg(index).toUtf8().constData());
+    const QUuid aardvark =
+        writeLibraryRecipe(QStringLiteral("Aardvark"), {makeStep("rename")}, "Aardvark.quorvellerecipe");
+    ui::RecipeManagerView* manager = openManager();
+    QTableView& table = *manager->table();
+    clickHeader(*manager, ui::RecipeManagerModel::name);
+    const auto rowOf = [&](const QUuid& id) {
+        const std::vector<QUuid> ids = manager->shownIDs();
+        return static_cast<int>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+    };
+    const auto nameCell = [&](const QUuid& id) { return table.model()->index(rowOf(id), 0); };
+    ASSERT_EQ(rowOf(aardvark), 0);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(nameCell(aardvark)).center());
+    ASSERT_EQ(manager->selectedSummary()->id, aardvark);
+
+    QTest::mouseClick(manager->button(QStringLiteral("rename")), Qt::LeftButton);
+    QDialog* dialog = manager->renameDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("renameField"));
+    QTest::keyClicks(field, QStringLiteral("Zulu"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmRename")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return summaryNamed(QStringLiteral("Zulu")).has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(aardvark) > 20; }));
+
+    const QModelIndexList selected = table.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data(ui::RecipeManagerModel::idRole).toUuid(), aardvark);
+    EXPECT_EQ(table.currentIndex().row(), rowOf(aardvark)) << "the keyboard goes on from it";
+    EXPECT_TRUE(table.viewport()->rect().contains(table.visualRect(nameCell(aardvark))))
+        << "scrolled into view";
+}
+
 TEST_F(RecipeManagerViewTest, TheDeleteQuestionSaysWhatHappensToTheLoadedSteps) {
     const QString trash = QStringLiteral("The Recipe file moves to the Trash.");
     const QString loadedSentence =

@@ -149,6 +149,33 @@ TEST(ToolSetupView, WithoutHomebrewEveryToolWaitsForItAndTheSheetPointsToHomebre
     EXPECT_EQ(world.services.webLinks.opened.value(1), QUrl(definition(ToolID::ffmpeg).upstreamURL));
 }
 
+// On a desktop without a browser the links say so, the address selectable to open it elsewhere.
+TEST(ToolSetupView, WhereNoBrowserOpensTheLinksSaySoWithTheAddress) {
+    ToolSetupWorld world(nullptr);
+    world.services.webLinks.answers = false;
+    Sheet sheet(world);
+    ASSERT_SOON(world.tools.homebrewChecked());
+    const QString upstream = definition(ToolID::ffmpeg).upstreamURL;
+    const struct {
+        QWidget* link;
+        QString address;
+    } links[] = {
+        {sheet.button("openHomebrewWebsite"), QStringLiteral("https://brew.sh")},
+        {sheet.row(ToolID::ffmpeg)->findChild<QPushButton*>(QStringLiteral("upstreamProject")), upstream},
+    };
+    for (const auto& [link, address] : links) {
+        SCOPED_TRACE(address.toStdString());
+        sheet.clickScrolledTo(link);
+        EXPECT_EQ(world.services.webLinks.opened.back(), QUrl(address));
+        QMessageBox* alert = nullptr;
+        ASSERT_SOON(alert = test::shownAlert(sheet.view, QStringLiteral("noWebBrowserAlert")));
+        EXPECT_EQ(alert->text(), QStringLiteral("No web browser could be opened for %1.").arg(address));
+        EXPECT_TRUE(alert->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QTest::mouseClick(test::alertButton(*alert, "ok"), Qt::LeftButton);
+        EXPECT_SOON(!test::shownAlert(sheet.view, QStringLiteral("noWebBrowserAlert")));
+    }
+}
+
 TEST(ToolSetupView, WithoutHomebrewTheSystemsToolsAreInUseAndAMissingOneSaysHowToGetIt) {
     const QStringList onTheSystem{"convert-im6.q16", "qpdf", "cjpeg"}; // cjpeg: libjpeg-turbo's, refused
     QUORVELLE_REQUIRE_SYSTEM_TOOLS(onTheSystem);

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -219,6 +220,17 @@ TEST_F(SettingsViewTest, AdvancedOpensDiagnosticsRevealsTheRecipeFolderAndClears
     EXPECT_EQ(services.fileManager.revealed[0],
               QStringList{test::toQString(state->recipeState().library().directory())});
     EXPECT_EQ(find<QPushButton>("revealRecipeLibrary")->text(), "Reveal Recipe Library in File Manager");
+    // Where nothing can show the folder, the window says so.
+    services.fileManager.answers = false;
+    click("revealRecipeLibrary");
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (alert = qobject_cast<QMessageBox*>(test::shownDialog(*view, "noFileManagerAlert")));
+    }));
+    EXPECT_EQ(alert->text(),
+              QStringLiteral("No file manager could be opened to show \u201C%1\u201D.")
+                  .arg(test::toQString(state->recipeState().library().directory().filename())));
+    QTest::mouseClick(alert->findChild<QPushButton*>("ok"), Qt::LeftButton);
 
     auto* clear = find<QPushButton>("clearDiagnosticHistory");
     EXPECT_FALSE(clear->isEnabled());

@@ -396,5 +396,43 @@ TEST_F(FileListTableTest, EveryKindOfRowPaints) {
     shot.save(QStringLiteral("file-list.png")); // beside the tests in the build folder, for review
 }
 
+// On a selected row the green of a saving and the red of a failure stay readable on the highlight:
+// the cell's strongest ink keeps 4.5:1 with it, and is still the tone's own hue, not plain text.
+TEST_F(FileListTableTest, ASelectedRowsColouredTextsKeepTheirContrastWithTheHighlight) {
+    queue({"a.png", "b.png"});
+    complete(0, 10);
+    app->runState().apply(ExecutionEvent::fileStateChanged(id(1), RunFileState::failed("No.", "")));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centreOf(0, FileListModel::fileColumn));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      centreOf(1, FileListModel::fileColumn));
+    ASSERT_EQ(selectedInTable(), (QSet<QUuid>{id(0), id(1)}));
+    const QColor highlight = table->palette().color(QPalette::Active, QPalette::Highlight);
+    struct Cell {
+        int row;
+        int column;
+        bool greenest;
+    };
+    for (const Cell cell :
+         {Cell{0, FileListModel::savingsColumn, true}, Cell{1, FileListModel::detailsColumn, false}}) {
+        SCOPED_TRACE(cell.column);
+        const QImage shot = table->viewport()
+                                ->grab(table->visualRect(model().index(cell.row, cell.column)))
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        QColor strongest = highlight;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QColor pixel = shot.pixelColor(x, y);
+                    ui::contrastRatio(pixel, highlight) > ui::contrastRatio(strongest, highlight))
+                    strongest = pixel;
+        EXPECT_GE(ui::contrastRatio(strongest, highlight), ui::readableContrast)
+            << strongest.name().toStdString();
+        if (cell.greenest)
+            EXPECT_GT(strongest.green(), std::max(strongest.red(), strongest.blue()));
+        else
+            EXPECT_GT(strongest.red(), std::max(strongest.green(), strongest.blue()));
+    }
+}
+
 } // namespace
 } // namespace quorvelle

@@ -7,6 +7,7 @@
 #include "ui/workbench/StyledTextLabel.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -122,6 +123,24 @@ TEST(RunResultsRow, ReturnClearsUnlessATextFieldHasFocus) {
 
     EXPECT_TRUE(RunResultsRow::returnClears(nullptr));
     EXPECT_FALSE(RunResultsRow::returnClears(f.field));
+}
+
+// Where no file manager answers, Show in File Manager says so instead of doing nothing.
+TEST(RunResultsRow, ShowInFileManagerSaysSoWhenNoFileManagerOpens) {
+    ResultsFixture f;
+    f.services.fileManager.answers = false;
+    f.app->runState().apply(
+        ExecutionEvent::fileStateChanged(QUuid::createUuid(), RunFileState::completed(5, "/out/a.webp")));
+    f.row->setSummary(savedWithFailures());
+    auto* reveal = f.row->findChild<QPushButton*>("showResults");
+    QTest::mouseClick(reveal, Qt::LeftButton);
+    QDialog* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = test::shownDialog(f.window, "noFileManagerAlert")); }));
+    auto* box = qobject_cast<QMessageBox*>(alert);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("No file manager could be opened to show \u201Ca.webp\u201D."));
+    EXPECT_EQ(box->informativeText(), QStringLiteral("/out/a.webp"));
+    EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "ui/workbench/WorkbenchView.h"
 
+#include "HoldingRunner.h"
 #include "ScriptedServices.h"
 #include "SystemToolFixtures.h"
 #include "UiTesting.h"
 #include "core/steps/ConvertImageStep.h"
 #include "core/steps/ConvertParameters.h"
+#include "core/steps/OptimizeImageStep.h"
+#include "core/steps/OptimizeParameters.h"
 #include "core/steps/ResizeStep.h"
 #include "core/steps/StripMetadataStep.h"
 #include "core/text/ByteCountText.h"
@@ -57,25 +60,7 @@ using ui::BottomBarRow;
 const QStringList everyFormula{"imagemagick", "exiftool", "jpegoptim", "oxipng",  "mozjpeg",
                                "qpdf",        "poppler",  "ffmpeg",    "jpeg-xl", "gifski"};
 
-// The real runner, except that while `hold` is set the engine's tool runs wait (until stopped): a run
-// that stays under way as long as the test needs, which no real tool can be made to do on cue.
-class HoldingRunner final : public ProcessRunning {
-public:
-    std::expected<ProcessResult, ProcessRunnerError>
-    run(const ToolInvocation& invocation, std::stop_token stop, OutputHandler handler = {}) override {
-        if (hold && !invocation.executableURL.endsWith(QLatin1String("/brew"))) {
-            while (hold && !stop.stop_requested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (stop.stop_requested())
-                return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::cancelled, {}});
-        }
-        return m_runner.run(invocation, stop, std::move(handler));
-    }
-    std::atomic<bool> hold = false;
-
-private:
-    ProcessRunner m_runner;
-};
+using test::HoldingRunner;
 
 // A real AppState over a Homebrew of the test's own (or none), launched, with the workbench in a
 // window of the main window's default size and a plain stand-in for the step panel.
@@ -270,6 +255,30 @@ TEST_F(WorkbenchViewTest, TheIdleRowSaysWhatKeepsTheRunFromStartingWithoutHomebr
     EXPECT_EQ(setUp->text(), "Set Up Tools…");
     setUp->click();
     EXPECT_TRUE(app->isToolSetupPresented());
+}
+
+// A sentence too long for the bar is never cut: the bar names the tools and points to Tool Setup,
+// whose banner and the tooltip say the whole of it.
+TEST_F(WorkbenchViewTest, WithoutHomebrewATooLongSentenceGivesWayToTheToolsNames) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"convert-im6.q16"});
+    launch(nullptr, test::systemSearchWith({"convert-im6.q16"}));
+    app->addFiles({test::toQString(image("a.png"))});
+    ConvertParameters jpeg;
+    jpeg.format = OutputImageFormat::jpeg;
+    app->pipelineState().setPipeline(Pipeline{
+        {{QUuid::createUuid(), QString::fromLatin1(ConvertImageStep::id), true, 1, *jpeg.encodedData()},
+         {QUuid::createUuid(), QString::fromLatin1(OptimizeImageStep::id), true, 1,
+          *OptimizeParameters{}.encodedData()}}});
+    settle();
+    auto* status = find<ui::StyledTextLabel>("idleStatus");
+    const QString sentence = app->runBlocker()->message;
+    ASSERT_TRUE(sentence.contains(QStringLiteral("https://github.com/mozilla/mozjpeg")))
+        << sentence.toStdString();
+    EXPECT_GT(ui::styledTextWidth(status->text()), status->width()) << "the whole sentence is too long here";
+    EXPECT_EQ(ui::plainText(status->shownText()),
+              "jpegoptim and MozJPEG aren't installed. Tool Setup says how to get them.");
+    EXPECT_LE(ui::styledTextWidth(status->shownText()), status->width()) << "the bar cuts what it shows";
+    EXPECT_EQ(status->toolTip(), sentence);
 }
 
 TEST_F(WorkbenchViewTest, WithoutHomebrewTheIdleRowNamesTheMissingToolAndHowThisSystemGetsIt) {
