@@ -84,11 +84,11 @@ IdleStatus idleStatus(const std::optional<RunBlocker>& blocker, const ExecutionP
     if (queueIsEmpty || !blocker || blocker->kind == Kind::busy) {
         const QString line =
             statusLine(plan, queueIsEmpty, QStringLiteral("results go to “Quorvelle Output”"), leftOut);
-        return {IdleStatus::Symbol::none, line, line, IdleStatus::Action::none};
+        return {IdleStatus::Symbol::none, line, line, IdleStatus::Action::none, {}};
     }
     switch (blocker->kind) {
     case Kind::notRunnable:
-        return {IdleStatus::Symbol::none, blocker->message, blocker->message, IdleStatus::Action::none};
+        return {IdleStatus::Symbol::none, blocker->message, blocker->message, IdleStatus::Action::none, {}};
     case Kind::needsHomebrew:
         return {IdleStatus::Symbol::shippingBox, blocker->message, blocker->message,
                 IdleStatus::Action::setUpTools, missingToolsShortly(blocker->missingTools)};
@@ -99,10 +99,15 @@ IdleStatus idleStatus(const std::optional<RunBlocker>& blocker, const ExecutionP
     if (install.kind == ToolInstallFlow::Phase::Kind::failed &&
         std::ranges::find(blocker->missingTools, install.tool) != blocker->missingTools.end())
         return {IdleStatus::Symbol::warning,
-                toolName(install.tool) + QStringLiteral(" couldn't be installed."), install.message,
-                IdleStatus::Action::details};
-    return {IdleStatus::Symbol::shippingBox, statusLine(plan, queueIsEmpty, blocker->message, leftOut),
-            blocker->message, IdleStatus::Action::none};
+                toolName(install.tool) + QStringLiteral(" couldn't be installed."),
+                install.message,
+                IdleStatus::Action::details,
+                {}};
+    return {IdleStatus::Symbol::shippingBox,
+            statusLine(plan, queueIsEmpty, blocker->message, leftOut),
+            blocker->message,
+            IdleStatus::Action::none,
+            {}};
 }
 
 QString installingTitle(ToolID tool, int position, int count) {

@@ -120,10 +120,11 @@ TEST_F(InspectorWidthsTest, EveryLabelAndValueShowsWholeAtThePanelsWidth) {
                     }
 
                     // A field that takes the whole width keeps clear of the list's scroll bar.
-                    if (qobject_cast<const QLineEdit*>(widget))
+                    if (qobject_cast<const QLineEdit*>(widget)) {
                         EXPECT_LE(widget->mapTo(&viewport, QPoint(widget->width(), 0)).x(),
                                   viewport.width() - 4)
                             << widget->objectName().toStdString() << " runs to the edge";
+                    }
                     const std::optional<test::Shortfall> fit = test::shortfall(*widget);
                     if (!fit)
                         continue;
