@@ -53,7 +53,15 @@ SystemFacts SystemFacts::current() {
 }
 
 QString buildConfigurationName() {
-    return textOrUnknown(QStringLiteral(QUORVELLE_BUILD_CONFIGURATION));
+    return buildConfigurationWord(QStringLiteral(QUORVELLE_BUILD_CONFIGURATION));
+}
+
+QString buildConfigurationWord(const QString& cmakeConfiguration) {
+    // CMake's optimising configurations (Release, RelWithDebInfo, MinSizeRel) mean nothing to whoever
+    // reads a report: a build is a release or a debug one.
+    const bool debug = cmakeConfiguration.isEmpty() ||
+                       cmakeConfiguration.compare(QLatin1String("Debug"), Qt::CaseInsensitive) == 0;
+    return debug ? QStringLiteral("Debug") : QStringLiteral("Release");
 }
 
 DiagnosticsFacts DiagnosticsFacts::read(const AppState& appState, const AppVersion& version) {

@@ -112,7 +112,14 @@ TEST_F(DiagnosticsViewTest, SixSectionsWithTheApplicationAndTheSystem) {
     EXPECT_EQ(value("build"), "7");
     EXPECT_EQ(value("bundleIdentifier"), "?"); // the tests set no desktop file name
     EXPECT_EQ(value("recipeSchema"), "1");
-    EXPECT_EQ(value("configuration"), ui::buildConfigurationName());
+    EXPECT_TRUE(value("configuration") == "Release" || value("configuration") == "Debug")
+        << value("configuration").toStdString();
+    QStringList applicationLabels;
+    for (QLabel* label : view->findChild<QWidget*>("applicationSection")->findChildren<QLabel*>())
+        applicationLabels << label->text();
+    EXPECT_TRUE(applicationLabels.contains("Application ID")) << applicationLabels.join(", ").toStdString();
+    EXPECT_FALSE(applicationLabels.join(' ').contains("Bundle"))
+        << applicationLabels.join(", ").toStdString();
     EXPECT_EQ(value("systemName"), QSysInfo::prettyProductName());
     EXPECT_TRUE(value("kernel").endsWith(QSysInfo::kernelVersion()));
     EXPECT_EQ(value("architecture"), QSysInfo::currentCpuArchitecture());
