@@ -6,6 +6,7 @@
 #include "state/settings/AppSettings.h"
 #include "state/settings/OnboardingState.h"
 #include "state/tools/ToolState.h"
+#include "support/QtPrinters.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
