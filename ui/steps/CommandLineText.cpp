@@ -1,10 +1,10 @@
 #include "ui/steps/CommandLineText.h"
 
+#include <QEvent>
 #include <QMimeData>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
