@@ -2,6 +2,7 @@
 
 #include "execution/adapters/EncoderAdapters.h"
 #include "homebrew/HomebrewManager.h"
+#include "homebrew/PackageOwnership.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,7 +107,25 @@ std::optional<QString> SystemToolFinder::versionOf(ToolID tool, const QString& e
     return identifiedVersion(tool, name, result->stdoutText() + u'\n' + result->stderrText());
 }
 
+void SystemToolFinder::markPackaged(std::vector<ManagedToolStatus*> statuses) const {
+    std::vector<QString> files;
+    for (const ManagedToolStatus* status : statuses)
+        if (status->source == ToolSource::system && status->executableURL)
+            files.push_back(*status->executableURL);
+    const std::set<QString> packaged = packagedFiles(m_search.packageDatabaseFolder, files);
+    for (ManagedToolStatus* status : statuses)
+        status->isPackaged = status->source == ToolSource::system && status->executableURL &&
+                             packaged.contains(*status->executableURL);
+}
+
 std::optional<ManagedToolStatus> SystemToolFinder::find(ToolID tool, std::stop_token stop) const {
+    std::optional<ManagedToolStatus> found = findUnmarked(tool, stop);
+    if (found)
+        markPackaged({&*found});
+    return found;
+}
+
+std::optional<ManagedToolStatus> SystemToolFinder::findUnmarked(ToolID tool, std::stop_token stop) const {
     if (auto found = findIn(tool, m_search.foldersFor(tool), ToolSource::system, stop))
         return found;
     if (m_search.bundledFolder.isEmpty())
@@ -143,8 +162,13 @@ std::map<ToolID, ManagedToolStatus> SystemToolFinder::findAll(const std::set<Too
                                                               std::stop_token stop) const {
     std::map<ToolID, ManagedToolStatus> found;
     for (ToolID tool : tools)
-        if (auto status = find(tool, stop))
+        if (auto status = findUnmarked(tool, stop))
             found.emplace(tool, std::move(*status));
+    // One read of the package database for all of them.
+    std::vector<ManagedToolStatus*> statuses;
+    for (auto& [tool, status] : found)
+        statuses.push_back(&status);
+    markPackaged(std::move(statuses));
     return found;
 }
 

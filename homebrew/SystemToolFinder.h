@@ -36,8 +36,9 @@ public:
                      std::chrono::milliseconds versionTimeLimit = defaultVersionTimeLimit);
 
     // The first candidate that identifies itself, as a ready status with its executable and version:
-    // source system from the system's folders, else source bundled from the bundled folder, searched
-    // only after every system folder; none when the tool is nowhere in the search.
+    // source system from the system's folders (packaged when the distribution's package database owns
+    // it), else source bundled from the bundled folder, searched only after every system folder; none
+    // when the tool is nowhere in the search.
     std::optional<ManagedToolStatus> find(ToolID tool, std::stop_token stop = {}) const;
     // One status per tool found.
     std::map<ToolID, ManagedToolStatus> findAll(const std::set<ToolID>& tools,
@@ -46,6 +47,8 @@ public:
     const SystemToolSearch& search() const { return m_search; }
 
 private:
+    std::optional<ManagedToolStatus> findUnmarked(ToolID tool, std::stop_token stop) const;
+    void markPackaged(std::vector<ManagedToolStatus*> statuses) const;
     std::optional<QString> versionOf(ToolID tool, const QString& executable, std::stop_token stop) const;
     std::optional<ManagedToolStatus> findIn(ToolID tool, const std::vector<QString>& folders,
                                             ToolSource source, std::stop_token stop) const;

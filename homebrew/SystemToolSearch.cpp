@@ -25,6 +25,23 @@ std::vector<QString> SystemToolSearch::standardFolders(const QString& pathVariab
     return result;
 }
 
+QString SystemToolSearch::commandName(const QString& executable, const QString& pathVariable) {
+    const QFileInfo program(executable);
+    const QString name = program.fileName();
+    const QString real = program.canonicalFilePath();
+    for (const QString& entry : pathVariable.split(u':', Qt::SkipEmptyParts)) {
+        // A relative entry finds something else in every folder a terminal is in.
+        if (!QDir::isAbsolutePath(entry))
+            continue;
+        const QFileInfo candidate(entry + u'/' + name);
+        if (!candidate.isFile() || !candidate.isExecutable())
+            continue;
+        // The one the terminal runs: the same program under the same name, or another.
+        return !real.isEmpty() && candidate.canonicalFilePath() == real ? name : executable;
+    }
+    return executable;
+}
+
 QString SystemToolSearch::bundledFolderOf(const QString& programPath) {
     if (programPath.isEmpty())
         return {};
@@ -39,6 +56,7 @@ SystemToolSearch SystemToolSearch::standard() {
     // The running executable itself, whatever link or PATH entry started it.
     search.bundledFolder = bundledFolderOf(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
     search.osReleasePath = QStringLiteral("/etc/os-release");
+    search.packageDatabaseFolder = QStringLiteral("/var/lib/dpkg/info");
     return search;
 }
 

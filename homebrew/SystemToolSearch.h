@@ -15,6 +15,9 @@ struct SystemToolSearch {
     std::map<ToolID, std::vector<QString>> toolFolders; // then these, for that tool only
     QString osReleasePath;                              // empty: the distribution is unknown
     QString bundledFolder; // after all of those: the tools that come with Quorvelle; empty: none
+    // dpkg's file lists, which tell the distribution's own copies from others; empty or unreadable:
+    // only /usr/bin and /bin hold the distribution's copies.
+    QString packageDatabaseFolder = {};
 
     friend bool operator==(const SystemToolSearch&, const SystemToolSearch&) = default;
 
@@ -31,6 +34,9 @@ struct SystemToolSearch {
     // PATH's entries in order, then /usr/local/bin, /usr/bin, /bin, HOME/.local/bin and
     // HOME/.cargo/bin, each once. Entries are kept as they are; the search skips the unusable ones.
     static std::vector<QString> standardFolders(const QString& pathVariable, const QString& home);
+    // How a terminal with that PATH names the executable: its bare name when the first file of that
+    // name on PATH is this very file, else its full path. Reads the disk: call it off the GUI thread.
+    static QString commandName(const QString& executable, const QString& pathVariable);
 };
 
 } // namespace quorvelle

@@ -21,7 +21,6 @@ namespace {
 
 const QString inFolder = QStringLiteral("/QuorvellePreview/in/");
 const QString outFolder = QStringLiteral("/QuorvellePreview/out/");
-const QString binFolder = QStringLiteral("/QuorvellePreview/bin/");
 
 bool isShellSafe(const QString& argument) {
     if (argument.isEmpty())
@@ -150,41 +149,50 @@ Rendered render(const PlannedOperation& operation, const PlannedFile& file, cons
 
 } // namespace
 
-QString CommandPreview::Command::shellLine() const {
+QStringList CommandPreview::Command::shellWords() const {
     static const QString framesSuffix = QLatin1Char('/') + QLatin1String(GIFFrames::shellPattern);
-    QStringList words{executable};
+    QStringList words{shellQuoted(executable)};
     for (const QString& argument : arguments) {
         if (argument.endsWith(framesSuffix) && argument.size() > framesSuffix.size())
             words << shellQuoted(argument.chopped(framesSuffix.size())) + framesSuffix;
         else
             words << shellQuoted(argument);
     }
-    return words.join(QLatin1Char(' '));
+    return words;
+}
+
+QString CommandPreview::Command::shellLine() const {
+    return shellWords().join(QLatin1Char(' '));
 }
 
 CommandPreview::Command CommandPreview::renderOperation(const PlannedOperation& operation,
                                                         const PlannedFile& file, const QString& inputName,
                                                         const QString& outputName,
-                                                        std::optional<ImageFormat> format) {
+                                                        std::optional<ImageFormat> format,
+                                                        const ProgramNames& names) {
     const Rendered rendered = render(operation, file, inFolder + inputName, outFolder + outputName, format);
-    const QStringList& names = definition(rendered.tool).executableNames;
-    const qsizetype index = rendered.decoder && names.size() > 1 ? 1 : 0;
-    const QString program = binFolder + (names.isEmpty() ? QString() : names[index]);
+    const qsizetype index = rendered.decoder ? 1 : 0;
+    const auto found = names.find(rendered.tool);
+    const QStringList& programs = found != names.end() && found->second.size() > index
+                                      ? found->second
+                                      : definition(rendered.tool).executableNames;
     Command command;
-    command.executable = program.mid(program.lastIndexOf(QLatin1Char('/')) + 1);
+    command.executable = programs.size() > index ? programs[index] : programs.value(0);
     for (const QString& argument : rendered.arguments)
         command.arguments << withoutPlaceholders(argument);
     return command;
 }
 
-QList<CommandPreview::Command> CommandPreview::commandsForStep(const QUuid& stepID, const PlannedFile& file) {
+QList<CommandPreview::Command> CommandPreview::commandsForStep(const QUuid& stepID, const PlannedFile& file,
+                                                               const ProgramNames& names) {
     const AppliedSteps* group = groupOf(stepID, file);
     if (!group)
         return {};
     QList<Command> commands;
     const std::optional<ImageFormat> format = formatBefore(group, file);
     for (const PlannedOperation& operation : planOperations(group->steps))
-        commands << renderOperation(operation, file, file.input.displayName, outputNameOf(file), format);
+        commands << renderOperation(operation, file, file.input.displayName, outputNameOf(file), format,
+                                    names);
     return commands;
 }
 

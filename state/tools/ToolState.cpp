@@ -2,6 +2,7 @@
 
 #include "core/services/AppLog.h"
 #include "core/text/Graphemes.h"
+#include "execution/adapters/EncoderAdapters.h"
 #include "execution/process/ProcessRunner.h"
 #include "execution/process/ToolCatalog.h"
 #include "homebrew/HomebrewActivity.h"
@@ -157,6 +158,15 @@ ToolState::StatusSnapshot ToolState::readStatuses(HomebrewManager* manager,
         snapshot.statuses[tool] = std::move(status);
     }
     snapshot.osRelease = OsRelease::read(search.osReleasePath);
+    const QString path = qEnvironmentVariable("PATH");
+    for (auto& [tool, status] : snapshot.statuses) {
+        if (!status.executableURL)
+            continue;
+        status.commandNames = {SystemToolSearch::commandName(*status.executableURL, path)};
+        if (tool == ToolID::jpegXL)
+            status.commandNames << SystemToolSearch::commandName(jpegXLDecoderURL(*status.executableURL),
+                                                                 path);
+    }
 
     const auto magick = snapshot.statuses.find(ToolID::imageMagick);
     if (magick != snapshot.statuses.end() && magick->second.executableURL)
@@ -378,6 +388,14 @@ ToolDisplayState ToolState::displayState(ToolID tool) const {
 bool ToolState::isInstalled(ToolID tool) const {
     const auto status = m_statuses.find(tool);
     return status != m_statuses.end() && status->second.state != ManagedToolState::notInstalled;
+}
+
+CommandPreview::ProgramNames ToolState::programNames() const {
+    CommandPreview::ProgramNames names;
+    for (const auto& [tool, status] : m_statuses)
+        if (!status.commandNames.isEmpty())
+            names.emplace(tool, status.commandNames);
+    return names;
 }
 
 std::optional<QString> ToolState::executableURL(ToolID tool) const {

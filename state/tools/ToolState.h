@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/adapters/CommandPreview.h"
 #include "execution/adapters/ImageMagickCapabilities.h"
 #include "execution/process/ProcessRunning.h"
 #include "homebrew/HomebrewManager.h"
@@ -93,6 +94,8 @@ public:
     ToolDisplayState displayState(ToolID tool) const;
     bool isInstalled(ToolID tool) const;
     std::optional<QString> executableURL(ToolID tool) const;
+    // How the command preview names the programs of the tools in use, as a terminal would run them.
+    CommandPreview::ProgramNames programNames() const;
     bool hasHomebrew() const { return m_homebrew.has_value(); }
 
     // Where the tool in use came from; none when it is not installed.

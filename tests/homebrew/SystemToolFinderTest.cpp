@@ -335,3 +335,60 @@ TEST(SystemToolSearch, TheStandardFoldersFollowPATHThenTheUsualPlacesEachOnce) {
               QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/quorvelle/bin"));
     EXPECT_EQ(SystemToolSearch::bundledFolderOf({}), QString());
 }
+
+// A terminal runs the first file of the name on PATH: the bare name only when that is the very file.
+TEST(SystemToolSearch, TheCommandNameIsTheBareNameOnlyWhenPATHFindsThatFile) {
+    const fs::path root = makeTempFolder();
+    const fs::path first = root / "first";
+    const fs::path second = root / "second";
+    fs::create_directories(root / "empty");
+    for (const fs::path& folder : {first, second}) {
+        fs::create_directories(folder);
+        writeScript(folder / "tool", "exit 0\n");
+    }
+    fs::create_symlink(first, root / "link-to-first");
+    QFile plain(folderOf(root / "empty" / "tool")); // not executable: a terminal passes it by
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString tool = folderOf(first / "tool");
+    const QString r = folderOf(root);
+    const struct {
+        const char* path;
+        QString shown;
+    } cases[] = {
+        {"/first:/second", "tool"}, {"/second:/first", tool}, {"/empty:/first", "tool"},
+        {"/link-to-first", "tool"}, {"/second", tool},        {"", tool},
+    };
+    for (const auto& row : cases) {
+        QStringList entries;
+        for (const QString& entry : QString::fromLatin1(row.path).split(u':', Qt::SkipEmptyParts))
+            entries << r + entry;
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(SystemToolSearch::commandName(tool, "first:" + entries.join(u':')), row.shown)
+            << "a relative entry is passed by";
+    }
+}
+
+// Only a copy the package database lists is packaged; a copy of the same program elsewhere is not.
+TEST(SystemToolFinder, ACopyIsPackagedOnlyWhenThePackageDatabaseListsIt) {
+    REQUIRE_EXECUTABLE(QStringLiteral("/usr/bin/qpdf"));
+    const fs::path root = makeTempFolder();
+    for (const char* folder : {"listed", "unlisted", "database"})
+        fs::create_directories(root / folder);
+    for (const char* folder : {"listed", "unlisted"})
+        ASSERT_TRUE(QFile::copy("/usr/bin/qpdf", folderOf(root / folder / "qpdf")));
+    QFile list(folderOf(root / "database" / "qpdf.list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QFile::encodeName(folderOf(root / "listed" / "qpdf")) + '\n');
+    list.close();
+    for (const char* first : {"listed", "unlisted"}) {
+        SCOPED_TRACE(first);
+        SystemToolSearch search = searchOf({folderOf(root / first)});
+        search.packageDatabaseFolder = folderOf(root / "database");
+        const SystemToolFinder finder(std::make_shared<ProcessRunner>(), search);
+        const auto found = finder.find(ToolID::qpdf);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->isPackaged, std::string_view(first) == "listed");
+        EXPECT_EQ(finder.findAll({ToolID::qpdf}).at(ToolID::qpdf), *found);
+    }
+}

@@ -26,6 +26,29 @@ inline SystemToolSearch systemSearchWith(const QStringList& usrBinTools,
     return {{toQString(folder)}, {}, release.fileName(), {}};
 }
 
+// A system search over two folders of its own holding copies of the named executables of /usr/bin:
+// the first those that no package owns, the second those that the search's package database (a
+// fixture of dpkg's file lists) lists as a package's.
+inline SystemToolSearch systemSearchWithCopies(const QStringList& unlisted, const QStringList& listed) {
+    const std::filesystem::path found = makeTempFolder();
+    const std::filesystem::path packaged = makeTempFolder();
+    const std::filesystem::path database = makeTempFolder();
+    QByteArray lines = "/.\n";
+    for (const QString& name : unlisted)
+        QFile::copy(QStringLiteral("/usr/bin/") + name, toQString(found / name.toStdString()));
+    for (const QString& name : listed) {
+        QFile::copy(QStringLiteral("/usr/bin/") + name, toQString(packaged / name.toStdString()));
+        lines += QFile::encodeName(toQString(packaged / name.toStdString())) + '\n';
+    }
+    QFile list(toQString(database / "fixture-tools.list"));
+    if (list.open(QIODevice::WriteOnly))
+        list.write(lines);
+    SystemToolSearch search = systemSearchWith({});
+    search.folders = {toQString(found), toQString(packaged)};
+    search.packageDatabaseFolder = toQString(database);
+    return search;
+}
+
 inline bool hasSystemTools(const QStringList& usrBinTools) {
     for (const QString& name : usrBinTools)
         if (!QFileInfo(QStringLiteral("/usr/bin/") + name).isExecutable())

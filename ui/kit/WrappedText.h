@@ -8,7 +8,7 @@ namespace quorvelle::ui {
 // command's option) is longer than the line, inside it; as tall as its lines at its width. Unlike a
 // wrapping QLabel, whose narrowest width is its longest word, it never pushes past the room it is
 // given. Selectable with the mouse when asked; the wheel goes to what scrolls around it.
-class WrappedText final : public QTextEdit {
+class WrappedText : public QTextEdit {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WrappedText)
 

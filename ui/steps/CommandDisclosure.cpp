@@ -2,9 +2,11 @@
 
 #include "state/AppState.h"
 #include "state/preview/PreviewState.h"
+#include "state/tools/ToolState.h"
 #include "ui/kit/Clipboard.h"
 #include "ui/kit/Style.h"
 #include "ui/kit/WrappedText.h"
+#include "ui/steps/CommandLineText.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -86,6 +88,8 @@ CommandDisclosure::CommandDisclosure(AppState& appState, Clipboard& clipboard, c
     });
     connect(m_copy, &QPushButton::clicked, this, &CommandDisclosure::copy);
     connect(&m_appState.previewState(), &PreviewState::planChanged, this, &CommandDisclosure::refresh);
+    // The lines name the programs the run would start.
+    connect(&m_appState.toolState(), &ToolState::statusesChanged, this, &CommandDisclosure::refresh);
     refresh();
 }
 
@@ -109,15 +113,15 @@ QStringList CommandDisclosure::shownTexts() const {
         return {m_message->text()};
     QStringList texts;
     for (int index = 0; index < m_lines->count(); ++index)
-        if (auto* line = qobject_cast<WrappedText*>(m_lines->itemAt(index)->widget()))
-            texts << line->text();
+        if (auto* line = qobject_cast<CommandLineText*>(m_lines->itemAt(index)->widget()))
+            texts << line->line();
     texts << m_note->text();
     return texts;
 }
 
 void CommandDisclosure::refresh() {
-    CommandDisclosureContent content =
-        CommandDisclosureContent::forStep(m_stepID, m_appState.previewState().plan());
+    CommandDisclosureContent content = CommandDisclosureContent::forStep(
+        m_stepID, m_appState.previewState().plan(), m_appState.toolState().programNames());
     if (content == m_content && m_lines->count() == m_content.commands.size())
         return;
     m_content = std::move(content);
@@ -135,12 +139,10 @@ void CommandDisclosure::refresh() {
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(textFont(TextStyle::caption).pointSizeF());
     for (const CommandPreview::Command& command : m_content.commands) {
-        // A command's paths and options are long words: they wrap inside the step, never past it.
-        auto* line = new WrappedText(m_commandsArea);
+        auto* line = new CommandLineText(m_commandsArea);
         line->setObjectName(QStringLiteral("commandLine"));
         line->setFont(mono);
-        line->setText(command.shellLine());
-        line->setSelectable(true);
+        line->setWords(command.shellWords());
         m_lines->addWidget(line);
     }
     m_note->setText(m_content.text);

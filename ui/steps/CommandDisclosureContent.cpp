@@ -7,7 +7,8 @@
 
 namespace quorvelle::ui {
 
-CommandDisclosureContent CommandDisclosureContent::forStep(const QUuid& stepID, const ExecutionPlan& plan) {
+CommandDisclosureContent CommandDisclosureContent::forStep(const QUuid& stepID, const ExecutionPlan& plan,
+                                                           const CommandPreview::ProgramNames& names) {
     const auto file = std::ranges::find_if(plan.files, [&](const PlannedFile& planned) {
         return std::ranges::any_of(planned.stepGroups,
                                    [&](const AppliedSteps& group) { return group.actionID == stepID; });
@@ -17,7 +18,7 @@ CommandDisclosureContent CommandDisclosureContent::forStep(const QUuid& stepID, 
                 QCoreApplication::translate("CommandDisclosure",
                                             "Add a file this step works on to see its command."),
                 {}};
-    QList<CommandPreview::Command> commands = CommandPreview::commandsForStep(stepID, *file);
+    QList<CommandPreview::Command> commands = CommandPreview::commandsForStep(stepID, *file, names);
     if (commands.isEmpty())
         return {Kind::noTool,
                 QCoreApplication::translate("CommandDisclosure",

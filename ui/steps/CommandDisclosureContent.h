@@ -20,7 +20,9 @@ struct CommandDisclosureContent {
 
     friend bool operator==(const CommandDisclosureContent&, const CommandDisclosureContent&) = default;
 
-    static CommandDisclosureContent forStep(const QUuid& stepID, const ExecutionPlan& plan);
+    // `names`: how the tools in use are named (the catalog's names for the others).
+    static CommandDisclosureContent forStep(const QUuid& stepID, const ExecutionPlan& plan,
+                                            const CommandPreview::ProgramNames& names = {});
 
     // The shown lines as Copy puts them on the clipboard: one per command, joined with line feeds.
     QString copiedText() const;

@@ -2,6 +2,8 @@
 
 #include "state/tools/ToolState.h"
 
+#include <QFileInfo>
+
 namespace quorvelle::ui {
 
 bool installsThroughSystem(bool hasHomebrew, const OsRelease& os) {
@@ -21,9 +23,19 @@ std::optional<SystemInstallHint> systemRouteHint(const ToolState& tools, ToolID 
 ToolCopy toolCopy(const ToolState& tools, ToolID tool) {
     if (tools.isBundled(tool))
         return ToolCopy::bundled;
-    if (tools.isFromSystem(tool) || (!tools.isInstalled(tool) && installsThroughSystem(tools)))
+    if (tools.isFromSystem(tool)) {
+        const auto status = tools.statuses().find(tool);
+        return status != tools.statuses().end() && status->second.isPackaged ? ToolCopy::system
+                                                                             : ToolCopy::found;
+    }
+    if (!tools.isInstalled(tool) && installsThroughSystem(tools))
         return ToolCopy::system;
     return ToolCopy::homebrew;
+}
+
+QString foundFolder(const ToolState& tools, ToolID tool) {
+    const std::optional<QString> executable = tools.executableURL(tool);
+    return executable ? QFileInfo(*executable).path() : QString();
 }
 
 bool reliesOnSystemTools(const ToolState& tools) {

@@ -26,6 +26,8 @@ std::optional<SystemInstallHint> systemRouteHint(const ToolState& tools, ToolID 
 // Whose copy of the tool the views describe: the one in use, or while it is missing the one that the
 // way shown would bring (the system's package manager's, else Homebrew's).
 ToolCopy toolCopy(const ToolState& tools, ToolID tool);
+// The folder of the tool's executable, where `toolCopy` is found; empty without one.
+QString foundFolder(const ToolState& tools, ToolID tool);
 
 // Homebrew is absent but the system supplies tools, or could: the views stop calling Homebrew necessary.
 bool reliesOnSystemTools(const ToolState& tools);

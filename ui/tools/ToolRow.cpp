@@ -191,9 +191,10 @@ void ToolRow::refresh() {
 
     const auto status = m_tools.statuses().find(m_tool);
     const ManagedToolStatus* known = status == m_tools.statuses().end() ? nullptr : &status->second;
-    m_installed.show(known && known->installedVersion
-                         ? std::optional(withOrigin(*known->installedVersion, copy))
-                         : std::nullopt);
+    m_installed.show(
+        known && known->installedVersion
+            ? std::optional(withOrigin(*known->installedVersion, copy, foundFolder(m_tools, m_tool)))
+            : std::nullopt);
     m_available.show(known ? known->availableVersion : std::nullopt);
     m_executable.show(known ? known->executableURL : std::nullopt);
     const auto& capabilities = m_tools.magickCapabilities();
@@ -214,7 +215,8 @@ void ToolRow::refresh() {
 }
 
 void ToolRow::refreshSystemLines() {
-    m_ownership->setText(ownershipLine(toolCopy(m_tools, m_tool), m_tools.offersHomebrewInstall(m_tool)));
+    m_ownership->setText(ownershipLine(toolCopy(m_tools, m_tool), m_tools.offersHomebrewInstall(m_tool),
+                                       foundFolder(m_tools, m_tool)));
     m_ownership->setVisible(m_tools.isFromSystem(m_tool));
 
     const std::optional<SystemInstallHint> hint = systemRouteHint(m_tools, m_tool);

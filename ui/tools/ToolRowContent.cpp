@@ -59,10 +59,12 @@ std::vector<ToolRowButton> toolRowButtons(ToolDisplayState::Kind state, bool fro
     return {};
 }
 
-QString withOrigin(const QString& text, ToolCopy copy) {
+QString withOrigin(const QString& text, ToolCopy copy, const QString& folder) {
     switch (copy) {
     case ToolCopy::system:
         return text + QStringLiteral(", from the system");
+    case ToolCopy::found:
+        return text + QStringLiteral(", found in ") + folder;
     case ToolCopy::bundled:
         return text + QStringLiteral(", comes with Quorvelle");
     case ToolCopy::homebrew:
@@ -71,10 +73,12 @@ QString withOrigin(const QString& text, ToolCopy copy) {
     return text;
 }
 
-QString ownershipLine(ToolCopy copy, bool offersHomebrewInstall) {
+QString ownershipLine(ToolCopy copy, bool offersHomebrewInstall, const QString& folder) {
     const QString owner =
         copy == ToolCopy::bundled
             ? QStringLiteral("This copy comes with Quorvelle's package and is updated with Quorvelle.")
+        : copy == ToolCopy::found
+            ? QStringLiteral("Found in %1. Quorvelle doesn't update this copy.").arg(folder)
             : QStringLiteral("The system's package manager owns this copy and keeps it up to date.");
     return offersHomebrewInstall ? owner + QStringLiteral(" Install puts Homebrew's own in its place.")
                                  : owner;

@@ -32,16 +32,18 @@ std::vector<ToolRowButton> toolRowButtons(ToolDisplayState::Kind state, bool fro
                                           bool offersHomebrewInstall = false);
 
 // Whose copy of a tool a row describes: Homebrew's (in use, or the one Install would bring), the
-// system's (in use, or the one its package manager would bring) or the one that came with Quorvelle.
-enum class ToolCopy { homebrew, system, bundled };
+// system's (its package manager's, in use or the one it would bring), one found in a folder of the
+// search that no package manager owns, or the one that came with Quorvelle.
+enum class ToolCopy { homebrew, system, found, bundled };
 
 // A text about a tool in use (its version in the "Installed" row, its state in a diagnostics report),
-// followed by where it came from when that is not Homebrew: "4.0.3, comes with Quorvelle".
-QString withOrigin(const QString& text, ToolCopy copy);
+// followed by where it came from when that is not Homebrew: "4.0.3, comes with Quorvelle", "3.2, found
+// in ~/.local/bin". `folder` is the found copy's folder.
+QString withOrigin(const QString& text, ToolCopy copy, const QString& folder = {});
 
 // The one line under the header of a tool in use that is not Homebrew's: who updates and removes it,
 // and what Install would do.
-QString ownershipLine(ToolCopy copy, bool offersHomebrewInstall);
+QString ownershipLine(ToolCopy copy, bool offersHomebrewInstall, const QString& folder = {});
 
 // The licence of that copy: the catalog's, except where it speaks of Homebrew's build of the tool.
 QString licenseText(ToolID tool, ToolCopy copy);

@@ -33,10 +33,11 @@ QString textOrUnknown(const QString& text) {
 
 // The word Tool Setup's badge shows, and where a ready tool came from: a report is read by someone who
 // cannot see the window.
-QString toolStateWord(const ToolState& tools, ToolID tool) {
+QString toolStateWord(const ToolState& tools, ToolID tool, const QString& home) {
     const ToolDisplayState::Kind kind = tools.displayState(tool).kind;
     if (kind == ToolDisplayState::Kind::ready && tools.isFromSystem(tool))
-        return withOrigin(diagnosticsStateWord(kind), toolCopy(tools, tool));
+        return withOrigin(diagnosticsStateWord(kind), toolCopy(tools, tool),
+                          abbreviatedPath(foundFolder(tools, tool), home));
     if (kind == ToolDisplayState::Kind::homebrewMissing && installsThroughSystem(tools))
         return diagnosticsStateWord(ToolDisplayState::Kind::notInstalled);
     return diagnosticsStateWord(kind);
@@ -53,7 +54,15 @@ SystemFacts SystemFacts::current() {
 }
 
 QString buildConfigurationName() {
-    return textOrUnknown(QStringLiteral(QUORVELLE_BUILD_CONFIGURATION));
+    return buildConfigurationWord(QStringLiteral(QUORVELLE_BUILD_CONFIGURATION));
+}
+
+QString buildConfigurationWord(const QString& cmakeConfiguration) {
+    // CMake's optimising configurations (Release, RelWithDebInfo, MinSizeRel) mean nothing to whoever
+    // reads a report: a build is a release or a debug one.
+    const bool debug = cmakeConfiguration.isEmpty() ||
+                       cmakeConfiguration.compare(QLatin1String("Debug"), Qt::CaseInsensitive) == 0;
+    return debug ? QStringLiteral("Debug") : QStringLiteral("Release");
 }
 
 DiagnosticsFacts DiagnosticsFacts::read(const AppState& appState, const AppVersion& version) {
@@ -74,7 +83,7 @@ DiagnosticsFacts DiagnosticsFacts::read(const AppState& appState, const AppVersi
         facts.homebrew = std::move(homebrew);
     }
     for (const ToolDefinition& tool : toolDefinitions()) {
-        ToolFacts row{tool.displayName, toolStateWord(tools, tool.id), std::nullopt, std::nullopt};
+        ToolFacts row{tool.displayName, toolStateWord(tools, tool.id, home), std::nullopt, std::nullopt};
         if (const auto status = tools.statuses().find(tool.id); status != tools.statuses().end()) {
             row.installedVersion = status->second.installedVersion;
             if (status->second.executableURL)

@@ -58,7 +58,9 @@ struct DiagnosticsFacts {
     static DiagnosticsFacts read(const AppState& appState, const AppVersion& version);
 };
 
-// The build configuration this program was compiled in ("Release", "RelWithDebInfo").
+// How this program was built: "Release" for an optimised build, else "Debug".
 QString buildConfigurationName();
+// The word for a CMake configuration name: "Debug" for Debug (or none), "Release" for any other.
+QString buildConfigurationWord(const QString& cmakeConfiguration);
 
 } // namespace quorvelle::ui

@@ -48,7 +48,7 @@ QString diagnosticsReportText(const DiagnosticsFacts& facts) {
     lines << QStringLiteral("Quorvelle Diagnostics");
     lines << QStringLiteral("Version: %1 (%2) %3")
                  .arg(facts.version.shortVersion, facts.version.build, facts.configuration);
-    lines << QStringLiteral("Bundle: ") + facts.bundleIdentifier;
+    lines << QStringLiteral("Application ID: ") + facts.bundleIdentifier;
     lines << QStringLiteral("Recipe schema: ") + QString::number(facts.recipeSchemaVersion);
     lines << QStringLiteral("System: %1, %2 %3, %4 cores")
                  .arg(facts.system.name, facts.system.kernel, facts.system.architecture,

@@ -93,7 +93,7 @@ DiagnosticsView::DiagnosticsView(AppState& appState, UiServices services, AppVer
     AlignedForm* form = addForm(application);
     m_version = addRow(*form, QStringLiteral("version"), text("Version"));
     m_build = addRow(*form, QStringLiteral("build"), text("Build"));
-    m_bundleIdentifier = addRow(*form, QStringLiteral("bundleIdentifier"), text("Bundle identifier"));
+    m_bundleIdentifier = addRow(*form, QStringLiteral("bundleIdentifier"), text("Application ID"));
     m_recipeSchema = addRow(*form, QStringLiteral("recipeSchema"), text("Recipe schema"));
     m_configuration = addRow(*form, QStringLiteral("configuration"), text("Configuration"));
     endSection(application);

@@ -215,6 +215,33 @@ TEST(CommandPreview, ArgumentsByOperation) {
               "clip.frames'/frame-*.png");
 }
 
+// The lines name the programs a run starts, as the tools in use are named; a full path is quoted.
+TEST(CommandPreview, TheProgramsAreNamedAsTheToolsInUse) {
+    const CommandPreview::ProgramNames names{
+        {ToolID::imageMagick, {"convert-im6.q16"}},
+        {ToolID::mozJPEG, {"/home/ada/My Tools/cjpeg"}},
+        {ToolID::jpegXL, {"/opt/jxl/cjxl", "/opt/jxl/djxl"}},
+    };
+    const ConvertParameters jpeg = convertTo(OutputImageFormat::jpeg);
+    const Plan convert =
+        planned("a.png", "a.jpg", {{ExecutionStep::convert(jpeg), ExecutionStep::encodeJPEG(jpeg)}},
+                ImageFormat::jpeg);
+    const QList<Command> commands = CommandPreview::commandsForStep(convert.ids[0], convert.file, names);
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_EQ(commands[0].executable, "convert-im6.q16");
+    EXPECT_TRUE(commands[0].shellLine().startsWith("convert-im6.q16 a.png "))
+        << commands[0].shellLine().toStdString();
+    EXPECT_EQ(commands[1].executable, "/home/ada/My Tools/cjpeg");
+    EXPECT_TRUE(commands[1].shellLine().startsWith("'/home/ada/My Tools/cjpeg' -quality "))
+        << commands[1].shellLine().toStdString();
+
+    const Plan decode = planned("a.jxl", "a.png", {{ExecutionStep::decodeJXL()}});
+    EXPECT_EQ(CommandPreview::commandsForStep(decode.ids[0], decode.file, names).value(0).executable,
+              "/opt/jxl/djxl");
+    // A tool not in use is named by the catalog.
+    EXPECT_EQ(CommandPreview::commandsForStep(decode.ids[0], decode.file).value(0).executable, "djxl");
+}
+
 TEST(CommandPreview, JPEGXLConversionShowsCjxlOnTheFilesOwnNames) {
     const ConvertParameters jxl = convertTo(OutputImageFormat::jxl);
     const std::pair<JPEGXLEncoding, QStringList> encodings[] = {

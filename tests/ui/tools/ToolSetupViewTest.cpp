@@ -176,6 +176,36 @@ TEST(ToolSetupView, WhereNoBrowserOpensTheLinksSaySoWithTheAddress) {
     }
 }
 
+// Only a copy the distribution's package database lists is the system's; one that someone put in a
+// folder of the search says where it was found, and that nothing here updates it.
+TEST(ToolSetupView, ACopyNoPackageOwnsSaysWhereItWasFound) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"qpdf", "convert-im6.q16"});
+    const SystemToolSearch search = test::systemSearchWithCopies({"qpdf"}, {"convert-im6.q16"});
+    ToolSetupWorld world(nullptr, {}, search);
+    Sheet sheet(world);
+    ASSERT_SOON(world.tools.toolsChecked());
+    const QString found = search.folders[0];
+    const QString listed = search.folders[1];
+
+    const std::optional<QString> qpdf = world.tools.statuses().at(ToolID::qpdf).installedVersion;
+    ASSERT_TRUE(qpdf);
+    EXPECT_EQ(sheet.detail(ToolID::qpdf, "executable"), found + QStringLiteral("/qpdf"));
+    EXPECT_EQ(sheet.detail(ToolID::qpdf, "installedVersion"), *qpdf + QStringLiteral(", found in ") + found);
+    EXPECT_EQ(sheet.rowText(ToolID::qpdf, "systemOwnership"),
+              QStringLiteral("Found in ") + found + QStringLiteral(". Quorvelle doesn't update this copy."));
+    EXPECT_EQ(sheet.detail(ToolID::qpdf, "formula"), std::nullopt) << "no package holds it";
+    EXPECT_TRUE(sheet.shownButtons(ToolID::qpdf).isEmpty());
+
+    const std::optional<QString> magick = world.tools.statuses().at(ToolID::imageMagick).installedVersion;
+    ASSERT_TRUE(magick);
+    EXPECT_EQ(sheet.detail(ToolID::imageMagick, "executable"), listed + QStringLiteral("/convert-im6.q16"));
+    EXPECT_EQ(sheet.detail(ToolID::imageMagick, "installedVersion"),
+              *magick + QStringLiteral(", from the system"));
+    EXPECT_EQ(sheet.rowText(ToolID::imageMagick, "systemOwnership"),
+              QStringLiteral("The system's package manager owns this copy and keeps it up to date."));
+    EXPECT_EQ(sheet.detail(ToolID::imageMagick, "formula"), QStringLiteral("imagemagick"));
+}
+
 TEST(ToolSetupView, WithoutHomebrewTheSystemsToolsAreInUseAndAMissingOneSaysHowToGetIt) {
     const QStringList onTheSystem{"convert-im6.q16", "qpdf", "cjpeg"}; // cjpeg: libjpeg-turbo's, refused
     QUORVELLE_REQUIRE_SYSTEM_TOOLS(onTheSystem);

@@ -56,7 +56,7 @@ TEST(DiagnosticsReport, AnEmptyHistoryAndNoHomebrew) {
                 {
                     "Quorvelle Diagnostics",
                     "Version: 0.1.0 (7) Release",
-                    "Bundle: com.harvik.quorvelle",
+                    "Application ID: com.harvik.quorvelle",
                     "Recipe schema: 1",
                     "System: Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 x86_64, 1 cores",
                     "Reduce energy use: false",
@@ -111,7 +111,7 @@ TEST(DiagnosticsReport, HomebrewToolsStepsAndEventsNewestFirst) {
                 {
                     "Quorvelle Diagnostics",
                     "Version: ? (?) Release",
-                    "Bundle: ?",
+                    "Application ID: ?",
                     "Recipe schema: 1",
                     "System: Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 x86_64, 8 cores",
                     "Reduce energy use: true",
@@ -187,3 +187,19 @@ TEST(DiagnosticsReport, PathsInsideTheHomeFolderStartWithATilde) {
 
 } // namespace
 } // namespace quorvelle
+
+namespace quorvelle::ui {
+namespace {
+
+TEST(DiagnosticsReport, TheBuildIsAReleaseOrADebugBuild) {
+    for (const auto& [cmake, word] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"Release", "Release"},
+                                                                    {"RelWithDebInfo", "Release"},
+                                                                    {"MinSizeRel", "Release"},
+                                                                    {"Debug", "Debug"},
+                                                                    {"", "Debug"}})
+        EXPECT_EQ(buildConfigurationWord(QString::fromLatin1(cmake)), QLatin1String(word)) << cmake;
+}
+
+} // namespace
+} // namespace quorvelle::ui

@@ -25,6 +25,7 @@
 #include "ui/windows/DiagnosticsFacts.h"
 #include "ui/windows/DiagnosticsReport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
@@ -116,7 +117,14 @@ TEST_F(DiagnosticsViewTest, SixSectionsWithTheApplicationAndTheSystem) {
     EXPECT_EQ(value("build"), "7");
     EXPECT_EQ(value("bundleIdentifier"), "?"); // the tests set no desktop file name
     EXPECT_EQ(value("recipeSchema"), "1");
-    EXPECT_EQ(value("configuration"), ui::buildConfigurationName());
+    EXPECT_TRUE(value("configuration") == "Release" || value("configuration") == "Debug")
+        << value("configuration").toStdString();
+    QStringList applicationLabels;
+    for (QLabel* label : view->findChild<QWidget*>("applicationSection")->findChildren<QLabel*>())
+        applicationLabels << label->text();
+    EXPECT_TRUE(applicationLabels.contains("Application ID")) << applicationLabels.join(", ").toStdString();
+    EXPECT_FALSE(applicationLabels.join(' ').contains("Bundle"))
+        << applicationLabels.join(", ").toStdString();
     EXPECT_EQ(value("systemName"), QSysInfo::prettyProductName());
     EXPECT_TRUE(value("kernel").endsWith(QSysInfo::kernelVersion()));
     EXPECT_EQ(value("architecture"), QSysInfo::currentCpuArchitecture());
@@ -172,6 +180,28 @@ TEST_F(DiagnosticsViewTest, ToolsOfTheSystemSayWhereTheyCameFrom) {
     EXPECT_TRUE(report.contains("Tool qpdf: Ready, from the system " + *qpdf.installedVersion))
         << report.toStdString();
     EXPECT_TRUE(report.contains("Tool gifski: Not Installed")) << report.toStdString();
+}
+
+// A copy that no package owns reads as Tool Setup shows it: found in its folder.
+TEST_F(DiagnosticsViewTest, AToolNoPackageOwnsWasFoundInItsFolder) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"qpdf", "convert-im6.q16"});
+    const SystemToolSearch search = test::systemSearchWithCopies({"qpdf"}, {"convert-im6.q16"});
+    make({}, search);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->toolState().toolsChecked(); }, 20000));
+    const ManagedToolStatus qpdf = state->toolState().statuses().at(ToolID::qpdf);
+    const ManagedToolStatus magick = state->toolState().statuses().at(ToolID::imageMagick);
+    ASSERT_TRUE(qpdf.installedVersion && qpdf.executableURL && magick.installedVersion);
+    const QString folder = ui::abbreviatedPath(search.folders[0], QDir::homePath());
+    EXPECT_EQ(value("tool.qpdf"), "Ready, found in " + folder + " · " + *qpdf.installedVersion + " · " +
+                                      ui::abbreviatedPath(*qpdf.executableURL, QDir::homePath()));
+    EXPECT_TRUE(value("tool.imageMagick").startsWith("Ready, from the system · "))
+        << value("tool.imageMagick").toStdString();
+    const QString report = ui::diagnosticsReportText(ui::DiagnosticsFacts::read(*state, version));
+    EXPECT_TRUE(report.contains("Tool qpdf: Ready, found in " + folder + " " + *qpdf.installedVersion))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("Tool ImageMagick: Ready, from the system " + *magick.installedVersion))
+        << report.toStdString();
 }
 
 TEST_F(DiagnosticsViewTest, HomebrewInTheHomeFolderAndAToolWithItsVersionAndPath) {
