@@ -141,6 +141,8 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
         FileStats stats;
     };
     const int limit = std::max(1, concurrency);
+    ExecutionEngine fileEngine = *this;
+    fileEngine.toolStarts = std::make_shared<ToolStartGate>();
     RunWorkFolders workFolders;
     WorkerPool<Finished> workers;
     const auto fileJob = [&](std::size_t index, std::optional<std::filesystem::path> workFolder) {
@@ -158,12 +160,16 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
                         };
                     return outcome;
                 }
+            ToolStartGate& starts = *fileEngine.toolStarts;
+            starts.fileStarted();
+            const std::unique_ptr<ToolStartGate, void (*)(ToolStartGate*)> finished(
+                &starts, [](ToolStartGate* gate) { gate->fileFinished(); });
             if (processFile) {
-                result.state = processFile(file, result.stats, handler, *this, stopToken);
+                result.state = processFile(file, result.stats, handler, fileEngine, stopToken);
                 return outcome;
             }
             ProcessedFile processed =
-                processFileKeepingWorkFolder(file, result.stats, handler, *this, stopToken, workFolder);
+                processFileKeepingWorkFolder(file, result.stats, handler, fileEngine, stopToken, workFolder);
             result.state = std::move(processed.state);
             if (workFolder)
                 outcome.afterwards = [&workFolders, folder = *workFolder] { workFolders.release(folder); };

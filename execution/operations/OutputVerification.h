@@ -23,6 +23,9 @@ struct OutputVerificationFailure {
     struct UnreadableImage {
         friend bool operator==(const UnreadableImage&, const UnreadableImage&) = default;
     };
+    struct OutOfMemory { // reading it back could not get the memory or threads it needed
+        friend bool operator==(const OutOfMemory&, const OutOfMemory&) = default;
+    };
     struct FormatMismatch {
         ImageFormat expected;
         std::optional<ImageFormat> actual;
@@ -33,7 +36,8 @@ struct OutputVerificationFailure {
         std::optional<PixelSize> actual;
         friend bool operator==(const DimensionMismatch&, const DimensionMismatch&) = default;
     };
-    using Kind = std::variant<NoOutputFile, EmptyOutput, UnreadableImage, FormatMismatch, DimensionMismatch>;
+    using Kind = std::variant<NoOutputFile, EmptyOutput, UnreadableImage, OutOfMemory, FormatMismatch,
+                              DimensionMismatch>;
 
     Kind kind;
 

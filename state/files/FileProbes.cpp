@@ -21,42 +21,49 @@ ProbeOutcome probeFile(const ProbeItem& item) {
         return {probeVideo(item.url)};
     if (item.kind.is<FileKind::Audio>())
         return {probeAudio(item.url)};
-    if (item.kind.is<FileKind::Image>())
-        return {probeImage(item.url)};
+    if (item.kind.is<FileKind::Image>()) {
+        auto image = probeImageFile(item.url);
+        if (image)
+            return {std::optional(std::move(*image))};
+        return {std::optional<ImageProbeResult>(), image.error() == ImageReadFailure::outOfMemory};
+    }
     return {std::optional<ImageProbeResult>()};
 }
 
 InputFile withProbeOutcome(InputFile file, const ProbeOutcome& outcome) {
     FileFacts& facts = file.facts;
     file.status = FileStatus::ready();
-    std::visit(Overloaded{
-                   [&](const std::optional<ImageProbeResult>& image) {
-                       if (!image || !image->pixelSize) {
-                           file.status = FileStatus::failed(
-                               QStringLiteral("Couldn't read this image. It may be damaged or incomplete."));
-                           return;
-                       }
-                       facts.pixelSize = image->pixelSize;
-                       facts.frameCount = image->frameCount;
-                       facts.hasAlpha = image->hasAlpha;
-                       facts.orientation = image->orientation;
-                       facts.isLosslessJPEGXL = image->isLosslessJPEGXL;
-                   },
-                   [&](const std::optional<PDFProbeResult>& pdf) {
-                       facts.pageCount = pdf ? pdf->pageCount : std::nullopt;
-                       facts.isPasswordProtected = pdf ? std::optional(pdf->isLocked) : std::nullopt;
-                   },
-                   [&](const std::optional<VideoProbeResult>& video) {
-                       facts.pixelSize = video ? video->pixelSize : std::nullopt;
-                       facts.duration = video ? video->duration : std::nullopt;
-                       facts.hasAudio = video ? std::optional(video->hasAudio) : std::nullopt;
-                       facts.videoSizeIsStored = video ? std::optional(video->sizeIsStored) : std::nullopt;
-                   },
-                   [&](const std::optional<AudioProbeResult>& audio) {
-                       facts.duration = audio ? audio->duration : std::nullopt;
-                   },
-               },
-               outcome.value);
+    std::visit(
+        Overloaded{
+            [&](const std::optional<ImageProbeResult>& image) {
+                if (!image || !image->pixelSize) {
+                    file.status = FileStatus::failed(
+                        !image && outcome.outOfMemory
+                            ? notEnoughMemorySentence()
+                            : QStringLiteral("Couldn't read this image. It may be damaged or incomplete."));
+                    return;
+                }
+                facts.pixelSize = image->pixelSize;
+                facts.frameCount = image->frameCount;
+                facts.hasAlpha = image->hasAlpha;
+                facts.orientation = image->orientation;
+                facts.isLosslessJPEGXL = image->isLosslessJPEGXL;
+            },
+            [&](const std::optional<PDFProbeResult>& pdf) {
+                facts.pageCount = pdf ? pdf->pageCount : std::nullopt;
+                facts.isPasswordProtected = pdf ? std::optional(pdf->isLocked) : std::nullopt;
+            },
+            [&](const std::optional<VideoProbeResult>& video) {
+                facts.pixelSize = video ? video->pixelSize : std::nullopt;
+                facts.duration = video ? video->duration : std::nullopt;
+                facts.hasAudio = video ? std::optional(video->hasAudio) : std::nullopt;
+                facts.videoSizeIsStored = video ? std::optional(video->sizeIsStored) : std::nullopt;
+            },
+            [&](const std::optional<AudioProbeResult>& audio) {
+                facts.duration = audio ? audio->duration : std::nullopt;
+            },
+        },
+        outcome.value);
     return file;
 }
 
