@@ -70,12 +70,17 @@ LoaderFacts loaderFacts(const VipsCalls& vips, VipsImage* image) {
 // with `outOfMemory` set when that was for want of memory. Its pixels are decoded only when something
 // reads them, in the given access pattern.
 GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesystem::path& path,
-                                     bool& outOfMemory, VipsAccess access = VIPS_ACCESS_RANDOM) {
+                                     bool& outOfMemory, VipsAccess access = VIPS_ACCESS_RANDOM,
+                                     bool* tooManyOpenFiles = nullptr) {
     GObjectPointer<VipsImage> image(nullptr, GObjectRelease(&vips));
     // A source, not vips_image_new_from_file: that one reads "[...]" in a file name as load options.
     const GObjectPointer<VipsSource> source(vips.sourceNewFromFile(path.c_str()), GObjectRelease(&vips));
-    if (!source)
+    if (!source) {
         outOfMemory = vipsErrorIsOutOfMemory(vips);
+        // EMFILE's and ENFILE's words, as libvips quotes them.
+        if (tooManyOpenFiles)
+            *tooManyOpenFiles = QByteArray(vips.errorBuffer()).toLower().contains("too many open files");
+    }
     if (source)
         if (const GType loader = claimingVipsLoader(vips, source.get())) {
             // The loader's operation made from its type, as vips_call makes it from its name, but
@@ -131,6 +136,10 @@ QString notEnoughMemorySentence() {
     return QStringLiteral("There isn't enough memory to process this file.");
 }
 
+QString openFilesLimitSentence() {
+    return QStringLiteral("The system's limit on open files was reached.");
+}
+
 std::optional<ImageProbeResult> probeImage(const std::filesystem::path& path) {
     auto result = probeImageFile(path);
     return result ? std::optional(std::move(*result)) : std::nullopt;
@@ -148,9 +157,13 @@ std::expected<ImageProbeResult, ImageReadFailure> probeImageFile(const std::file
         return std::unexpected(vipsStartWasShortOfMemory() ? ImageReadFailure::outOfMemory
                                                            : ImageReadFailure::unreadable);
     bool outOfMemory = false;
-    const GObjectPointer<VipsImage> image = readHeader(*vips, path, outOfMemory);
+    bool tooManyOpenFiles = false;
+    const GObjectPointer<VipsImage> image =
+        readHeader(*vips, path, outOfMemory, VIPS_ACCESS_RANDOM, &tooManyOpenFiles);
     if (!image)
-        return std::unexpected(outOfMemory ? ImageReadFailure::outOfMemory : ImageReadFailure::unreadable);
+        return std::unexpected(outOfMemory        ? ImageReadFailure::outOfMemory
+                               : tooManyOpenFiles ? ImageReadFailure::tooManyOpenFiles
+                                                  : ImageReadFailure::unreadable);
 
     ImageProbeResult result;
     const int pages = vips->imageGetNPages(image.get());

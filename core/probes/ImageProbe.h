@@ -28,11 +28,14 @@ struct ImageProbeResult {
 std::size_t qHash(const ImageProbeResult& result, std::size_t seed = 0);
 
 // Why an image could not be read: the file itself, or a memory or thread allocation that failed
-// while reading it, which says nothing about the file.
-enum class ImageReadFailure { unreadable, outOfMemory };
+// while reading it, or the limit on open files, which say nothing about the file.
+enum class ImageReadFailure { unreadable, outOfMemory, tooManyOpenFiles };
 
 // The sentence for a file whose reading or processing could not get the memory it needs.
 QString notEnoughMemorySentence();
+
+// The sentence for a file that could not open what it needs within the system's limit on open files.
+QString openFilesLimitSentence();
 
 // Nothing when the file cannot be read as an image at all. Never logs; safe to call from several
 // threads at once.

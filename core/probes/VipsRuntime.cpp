@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
@@ -29,10 +29,19 @@ std::array<std::atomic<GType>, allowedLoaders.size()> sourceLoaderTypes{};
 
 void discardLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-std::optional<VipsCalls> openVips() {
+// Whether the dynamic loader's last error was a mapping that didn't fit the address space left
+// (glibc names no cause then), rather than a library that is missing or broken.
+bool loadingWasShortOfMemory() {
+    const char* why = ::dlerror();
+    return why && (std::strstr(why, "failed to map segment") || std::strstr(why, "Cannot allocate memory"));
+}
+
+std::optional<VipsCalls> openVips(bool& shortOfMemory) {
     const std::optional<SharedLibrary> library = SharedLibrary::open(QUORVELLE_LIBVIPS_NAME);
-    if (!library)
+    if (!library) {
+        shortOfMemory = loadingWasShortOfMemory();
         return std::nullopt;
+    }
     VipsCalls c{};
     const bool resolved =
         library->resolve(c.init, "vips_init") && library->resolve(c.version, "vips_version") &&
@@ -137,10 +146,9 @@ std::atomic<bool> startShortOfMemory = false;
 const VipsCalls* startVips() {
     static std::optional<VipsCalls> calls;
     if (!calls) {
-        errno = 0;
-        calls = openVips();
-        // Loading fails with ENOMEM when its mappings don't fit the address space left.
-        startShortOfMemory = !calls && errno == ENOMEM;
+        bool shortOfMemory = false;
+        calls = openVips(shortOfMemory);
+        startShortOfMemory = shortOfMemory;
     }
     if (!calls)
         return nullptr;

@@ -92,7 +92,7 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
     } else {
         allowEmpty = file.input.byteCount == 0;
     }
-    const auto byteCount = verifyOutput(staged, format, pixelSize, allowEmpty);
+    const auto byteCount = run.verifiedOutput(staged, format, pixelSize, allowEmpty);
     if (!byteCount)
         return RunFileState::failed(FileRun::outputFailureSentence(byteCount.error(), staged),
                                     "Staged output: " + fileNameOf(staged));
@@ -102,9 +102,12 @@ RunFileState finalStage(FileRun& run, const fs::path& destination) {
     if (itemExists(destination))
         return destinationTaken(file, destination);
     // As cp does: the result is never readable by more people than the source.
-    if (auto narrowed = setPermissionsWithinUmask(staged, run.sourcePermissions); !narrowed)
+    if (auto narrowed = run.withFreedDescriptors(
+            [&] { return setPermissionsWithinUmask(staged, run.sourcePermissions); });
+        !narrowed)
         return RunFileState::failed(notMoved, narrowed.error().description);
-    if (auto moved = moveWithoutReplacing(staged, destination); !moved) {
+    if (auto moved = run.withFreedDescriptors([&] { return moveWithoutReplacing(staged, destination); });
+        !moved) {
         const FileOperationError& error = moved.error();
         if (error.code == EEXIST)
             return destinationTaken(file, destination);
@@ -254,11 +257,27 @@ ToolRunResult FileRun::runTool(const ToolRun& run) const {
 
 OperationOutcome FileRun::acceptArtifact(const fs::path& artifact, std::optional<ImageFormat> format,
                                          std::optional<PixelSize> pixelSize, const QString& failureDetails) {
-    const auto verified = verifyOutput(artifact, format, pixelSize, false);
+    const auto verified = verifiedOutput(artifact, format, pixelSize, false);
     if (!verified)
         return RunFileState::failed(outputFailureSentence(verified.error(), artifact), failureDetails);
     currentOutput = artifact;
     return std::nullopt;
+}
+
+std::expected<std::int64_t, OutputVerificationFailure>
+FileRun::verifiedOutput(const fs::path& output, std::optional<ImageFormat> format,
+                        std::optional<PixelSize> pixelSize, bool allowEmpty) const {
+    ToolStartGate* const starts = engine.toolStarts.get();
+    std::uint64_t finished = starts ? starts->finishedSoFar() : 0;
+    auto verified = verifyOutput(output, format, pixelSize, allowEmpty);
+    // Out of descriptors, as a tool start can be: read again once another file has freed its own.
+    while (!verified &&
+           std::holds_alternative<OutputVerificationFailure::TooManyOpenFiles>(verified.error().kind) &&
+           starts && starts->waitForAnotherFile(finished, stopToken)) {
+        finished = starts->finishedSoFar();
+        verified = verifyOutput(output, format, pixelSize, allowEmpty);
+    }
+    return verified;
 }
 
 RunFileState FileRun::preparationFailed(const QString& details) {

@@ -26,6 +26,7 @@ QString OutputVerificationFailure::message() const {
                               return QStringLiteral("The output file could not be read back as an image.");
                           },
                           [](const OutOfMemory&) { return notEnoughMemorySentence(); },
+                          [](const TooManyOpenFiles&) { return openFilesLimitSentence(); },
                           [](const FormatMismatch& f) {
                               const QString actual =
                                   f.actual ? kindText(*f.actual) : QStringLiteral("unknown");
@@ -61,6 +62,8 @@ verifyOutput(const std::filesystem::path& path, std::optional<ImageFormat> expec
     const auto probe = probeImageFile(path);
     if (!probe && probe.error() == ImageReadFailure::outOfMemory)
         return std::unexpected(Failure{Failure::OutOfMemory{}});
+    if (!probe && probe.error() == ImageReadFailure::tooManyOpenFiles)
+        return std::unexpected(Failure{Failure::TooManyOpenFiles{}});
     if (!probe)
         return std::unexpected(Failure{Failure::UnreadableImage{}});
     if (expectedFormat && probe->format != expectedFormat)

@@ -61,7 +61,7 @@ bool isShortOfResources(const ProcessRunnerError& error) {
 
 QString launchFailureSentence(const ToolRun& run, const ProcessRunnerError& error) {
     if (error.code == EMFILE || error.code == ENFILE)
-        return QStringLiteral("The system's limit on open files was reached.");
+        return openFilesLimitSentence();
     if (error.code == ENOMEM)
         return notEnoughMemorySentence();
     return "The " + run.toolName + " process couldn't be started.";
