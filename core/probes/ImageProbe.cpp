@@ -67,19 +67,20 @@ LoaderFacts loaderFacts(const VipsCalls& vips, VipsImage* image) {
 }
 
 // The image's header, read by the allowed loader that claims the file; null when none can read it,
-// with `outOfMemory` set when that was for want of memory. Its pixels are decoded only when something
-// reads them, in the given access pattern.
+// with `failure` saying why. Its pixels are decoded only when something reads them, in the given
+// access pattern.
 GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesystem::path& path,
-                                     bool& outOfMemory, VipsAccess access = VIPS_ACCESS_RANDOM,
-                                     bool* tooManyOpenFiles = nullptr) {
+                                     ImageReadFailure& failure, VipsAccess access = VIPS_ACCESS_RANDOM) {
     GObjectPointer<VipsImage> image(nullptr, GObjectRelease(&vips));
+    failure = ImageReadFailure::unreadable;
+    bool outOfMemory = false;
     // A source, not vips_image_new_from_file: that one reads "[...]" in a file name as load options.
     const GObjectPointer<VipsSource> source(vips.sourceNewFromFile(path.c_str()), GObjectRelease(&vips));
     if (!source) {
         outOfMemory = vipsErrorIsOutOfMemory(vips);
         // EMFILE's and ENFILE's words, as libvips quotes them.
-        if (tooManyOpenFiles)
-            *tooManyOpenFiles = QByteArray(vips.errorBuffer()).toLower().contains("too many open files");
+        if (QByteArray(vips.errorBuffer()).toLower().contains("too many open files"))
+            failure = ImageReadFailure::tooManyOpenFiles;
     }
     if (source)
         if (const GType loader = claimingVipsLoader(vips, source.get())) {
@@ -94,6 +95,8 @@ GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesyste
             vips.objectUnrefOutputs(operation.get());
             image.reset(header);
         }
+    if (!image && outOfMemory)
+        failure = ImageReadFailure::outOfMemory;
     if (!image)
         vips.errorClear();
     return image;
@@ -156,14 +159,10 @@ std::expected<ImageProbeResult, ImageReadFailure> probeImageFile(const std::file
     if (!vips)
         return std::unexpected(vipsStartWasShortOfMemory() ? ImageReadFailure::outOfMemory
                                                            : ImageReadFailure::unreadable);
-    bool outOfMemory = false;
-    bool tooManyOpenFiles = false;
-    const GObjectPointer<VipsImage> image =
-        readHeader(*vips, path, outOfMemory, VIPS_ACCESS_RANDOM, &tooManyOpenFiles);
+    ImageReadFailure failure = ImageReadFailure::unreadable;
+    const GObjectPointer<VipsImage> image = readHeader(*vips, path, failure);
     if (!image)
-        return std::unexpected(outOfMemory        ? ImageReadFailure::outOfMemory
-                               : tooManyOpenFiles ? ImageReadFailure::tooManyOpenFiles
-                                                  : ImageReadFailure::unreadable);
+        return std::unexpected(failure);
 
     ImageProbeResult result;
     const int pages = vips->imageGetNPages(image.get());
@@ -196,8 +195,8 @@ std::optional<bool> imageHasTransparentPixels(const std::filesystem::path& path)
     const VipsCalls* vips = startedVips();
     if (!vips)
         return std::nullopt;
-    bool outOfMemory = false;
-    const GObjectPointer<VipsImage> image = readHeader(*vips, path, outOfMemory, VIPS_ACCESS_SEQUENTIAL);
+    ImageReadFailure failure = ImageReadFailure::unreadable;
+    const GObjectPointer<VipsImage> image = readHeader(*vips, path, failure, VIPS_ACCESS_SEQUENTIAL);
     if (!image)
         return std::nullopt;
     if (vips->imageHasalpha(image.get()) == 0)
@@ -209,6 +208,7 @@ std::optional<bool> imageHasTransparentPixels(const std::filesystem::path& path)
     }
     const GObjectPointer<VipsImage> alpha(band, GObjectRelease(vips));
     double least = 0;
+    bool outOfMemory = false;
     if (guardedVipsCall(*vips, outOfMemory, [&] { return vips->min(alpha.get(), &least, nullptr); }) != 0) {
         vips->errorClear();
         return std::nullopt;

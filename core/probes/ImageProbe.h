@@ -41,7 +41,7 @@ QString openFilesLimitSentence();
 // threads at once.
 std::optional<ImageProbeResult> probeImage(const std::filesystem::path& path);
 
-// As probeImage, telling a failed allocation from a file that is no image.
+// As probeImage, telling a failed allocation or the limit on open files from a file that is no image.
 std::expected<ImageProbeResult, ImageReadFailure> probeImageFile(const std::filesystem::path& path);
 
 // Whether any pixel of the file's first image is less than opaque: false without an alpha channel,

@@ -267,17 +267,14 @@ OperationOutcome FileRun::acceptArtifact(const fs::path& artifact, std::optional
 std::expected<std::int64_t, OutputVerificationFailure>
 FileRun::verifiedOutput(const fs::path& output, std::optional<ImageFormat> format,
                         std::optional<PixelSize> pixelSize, bool allowEmpty) const {
-    ToolStartGate* const starts = engine.toolStarts.get();
-    std::uint64_t finished = starts ? starts->finishedSoFar() : 0;
-    auto verified = verifyOutput(output, format, pixelSize, allowEmpty);
     // Out of descriptors, as a tool start can be: read again once another file has freed its own.
-    while (!verified &&
-           std::holds_alternative<OutputVerificationFailure::TooManyOpenFiles>(verified.error().kind) &&
-           starts && starts->waitForAnotherFile(finished, stopToken)) {
-        finished = starts->finishedSoFar();
-        verified = verifyOutput(output, format, pixelSize, allowEmpty);
-    }
-    return verified;
+    return ToolStartGate::retrying(
+        engine.toolStarts.get(), stopToken,
+        [&] { return verifyOutput(output, format, pixelSize, allowEmpty); },
+        [](const auto& verified) {
+            return !verified &&
+                   std::holds_alternative<OutputVerificationFailure::TooManyOpenFiles>(verified.error().kind);
+        });
 }
 
 RunFileState FileRun::preparationFailed(const QString& details) {

@@ -98,15 +98,9 @@ public:
     // Runs a file operation, and again each time another file of the run finishes while it fails
     // for the limit on open files (EMFILE, ENFILE).
     template <typename Operation> auto withFreedDescriptors(Operation operation) const {
-        ToolStartGate* const starts = engine.toolStarts.get();
-        std::uint64_t finished = starts ? starts->finishedSoFar() : 0;
-        auto result = operation();
-        while (!result && (result.error().code == EMFILE || result.error().code == ENFILE) && starts &&
-               starts->waitForAnotherFile(finished, stopToken)) {
-            finished = starts->finishedSoFar();
-            result = operation();
-        }
-        return result;
+        return ToolStartGate::retrying(engine.toolStarts.get(), stopToken, operation, [](const auto& result) {
+            return !result && (result.error().code == EMFILE || result.error().code == ENFILE);
+        });
     }
 
     // The failures the frame and several operations share.

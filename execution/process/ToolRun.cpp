@@ -80,14 +80,10 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
     invocation.keptOutputBytes = keptToolOutputBytes;
     // Out of descriptors or processes, the tool is started again once another file of the run has
     // finished, which frees its own.
-    ToolStartGate* const starts = engine.toolStarts.get();
-    std::uint64_t finished = starts ? starts->finishedSoFar() : 0;
-    auto result = engine.runner->run(invocation, stopToken, run.outputHandler);
-    while (!result && isShortOfResources(result.error()) && starts &&
-           starts->waitForAnotherFile(finished, stopToken)) {
-        finished = starts->finishedSoFar();
-        result = engine.runner->run(invocation, stopToken, run.outputHandler);
-    }
+    auto result = ToolStartGate::retrying(
+        engine.toolStarts.get(), stopToken,
+        [&] { return engine.runner->run(invocation, stopToken, run.outputHandler); },
+        [](const auto& ran) { return !ran && isShortOfResources(ran.error()); });
     if (!result) {
         const ProcessRunnerError& error = result.error();
         switch (error.kind) {

@@ -7,9 +7,9 @@
 
 namespace quorvelle {
 
-// The files of one run in progress, for a file whose tool could not be started for want of open
-// files or processes: the descriptors and processes another file holds are freed when it finishes,
-// so the file waits for that and starts its tool again. Safe from any thread.
+// The files of one run in progress, for a file whose tool could not be started, or whose file could
+// not be opened, for want of open files or processes: the descriptors and processes another file
+// holds are freed when it finishes, so the file waits for that and tries again. Safe from any thread.
 class ToolStartGate {
 public:
     void fileStarted() {
@@ -45,6 +45,19 @@ public:
         const bool finished = m_changed.wait(guard, stop, [&] { return m_finished != finishedBefore; });
         ++m_running;
         return finished;
+    }
+
+    // Runs `attempt`, and again each time another file of the run finishes while `isShort` says its
+    // result failed for want of descriptors or processes; once when there is no gate.
+    template <typename Attempt, typename IsShort>
+    static auto retrying(ToolStartGate* gate, std::stop_token stop, Attempt attempt, IsShort isShort) {
+        std::uint64_t finished = gate ? gate->finishedSoFar() : 0;
+        auto result = attempt();
+        while (gate && isShort(result) && gate->waitForAnotherFile(finished, stop)) {
+            finished = gate->finishedSoFar();
+            result = attempt();
+        }
+        return result;
     }
 
 private:
