@@ -389,7 +389,7 @@ TEST_F(BatchDriverTest, UnderAMemoryLimitNoFileAbortsTheRunAndNoneReadsAsDamaged
     jxl.format = OutputImageFormat::jxl;
     const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ConvertImageStep::id, jxl)});
     const QString memory = "There isn't enough memory to process this file.";
-    for (const int kibibytes : {600'000, 800'000, 1'200'000}) {
+    for (const int kibibytes : {500'000, 600'000, 800'000, 1'200'000}) {
         SCOPED_TRACE(kibibytes);
         fs::remove_all(photos / "Quorvelle Output");
         limits = {"--as=" + QString::number(qint64(kibibytes) * 1024)};
