@@ -517,7 +517,8 @@ TEST(ExecutionEngine, AToolRefusedWhileNothingElseRunsFailsTheFileAndTheOthersGo
     };
     for (const Case& c : {Case{EMFILE, "The system's limit on open files was reached."},
                           Case{ENFILE, "The system's limit on open files was reached."},
-                          Case{EAGAIN, "The magick process couldn't be started."}}) {
+                          Case{EAGAIN, "The magick process couldn't be started."},
+                          Case{ENOMEM, "There isn't enough memory to process this file."}}) {
         SCOPED_TRACE(c.error);
         // One file at a time: nothing else runs whose end would free anything, so it fails at once.
         const auto runner = std::make_shared<RefusingRunner>(c.error, std::map<QString, int>{{"c.png", 5}});
