@@ -33,37 +33,36 @@ ProbeOutcome probeFile(const ProbeItem& item) {
 InputFile withProbeOutcome(InputFile file, const ProbeOutcome& outcome) {
     FileFacts& facts = file.facts;
     file.status = FileStatus::ready();
-    std::visit(
-        Overloaded{
-            [&](const std::optional<ImageProbeResult>& image) {
-                if (!image || !image->pixelSize) {
-                    file.status = FileStatus::failed(
-                        !image && outcome.outOfMemory
-                            ? notEnoughMemorySentence()
-                            : QStringLiteral("Couldn't read this image. It may be damaged or incomplete."));
-                    return;
-                }
-                facts.pixelSize = image->pixelSize;
-                facts.frameCount = image->frameCount;
-                facts.hasAlpha = image->hasAlpha;
-                facts.orientation = image->orientation;
-                facts.isLosslessJPEGXL = image->isLosslessJPEGXL;
-            },
-            [&](const std::optional<PDFProbeResult>& pdf) {
-                facts.pageCount = pdf ? pdf->pageCount : std::nullopt;
-                facts.isPasswordProtected = pdf ? std::optional(pdf->isLocked) : std::nullopt;
-            },
-            [&](const std::optional<VideoProbeResult>& video) {
-                facts.pixelSize = video ? video->pixelSize : std::nullopt;
-                facts.duration = video ? video->duration : std::nullopt;
-                facts.hasAudio = video ? std::optional(video->hasAudio) : std::nullopt;
-                facts.videoSizeIsStored = video ? std::optional(video->sizeIsStored) : std::nullopt;
-            },
-            [&](const std::optional<AudioProbeResult>& audio) {
-                facts.duration = audio ? audio->duration : std::nullopt;
-            },
-        },
-        outcome.value);
+    const QString unreadable =
+        outcome.outOfMemory ? notEnoughMemorySentence()
+                            : QStringLiteral("Couldn't read this image. It may be damaged or incomplete.");
+    std::visit(Overloaded{
+                   [&](const std::optional<ImageProbeResult>& image) {
+                       if (!image || !image->pixelSize) {
+                           file.status = FileStatus::failed(unreadable);
+                           return;
+                       }
+                       facts.pixelSize = image->pixelSize;
+                       facts.frameCount = image->frameCount;
+                       facts.hasAlpha = image->hasAlpha;
+                       facts.orientation = image->orientation;
+                       facts.isLosslessJPEGXL = image->isLosslessJPEGXL;
+                   },
+                   [&](const std::optional<PDFProbeResult>& pdf) {
+                       facts.pageCount = pdf ? pdf->pageCount : std::nullopt;
+                       facts.isPasswordProtected = pdf ? std::optional(pdf->isLocked) : std::nullopt;
+                   },
+                   [&](const std::optional<VideoProbeResult>& video) {
+                       facts.pixelSize = video ? video->pixelSize : std::nullopt;
+                       facts.duration = video ? video->duration : std::nullopt;
+                       facts.hasAudio = video ? std::optional(video->hasAudio) : std::nullopt;
+                       facts.videoSizeIsStored = video ? std::optional(video->sizeIsStored) : std::nullopt;
+                   },
+                   [&](const std::optional<AudioProbeResult>& audio) {
+                       facts.duration = audio ? audio->duration : std::nullopt;
+                   },
+               },
+               outcome.value);
     return file;
 }
 
