@@ -19,8 +19,11 @@ GObjectPointer<VipsImage> thumbnail(const VipsCalls& vips, const std::filesystem
     if (!source || claimingVipsLoader(vips, source.get()) == 0)
         return image;
     VipsImage* out = nullptr;
-    if (vips.thumbnailSource(source.get(), &out, limit, "height", limit, "size", VIPS_SIZE_DOWN, nullptr) ==
-        0)
+    bool outOfMemory = false;
+    if (guardedVipsCall(vips, outOfMemory, [&] {
+            return vips.thumbnailSource(source.get(), &out, limit, "height", limit, "size", VIPS_SIZE_DOWN,
+                                        nullptr);
+        }) == 0)
         image.reset(out);
     return image;
 }
@@ -65,7 +68,9 @@ std::optional<DecodedImage> decodeImage(const std::filesystem::path& path, std::
     {
         // Decoding happens here; a stop ends it early.
         const std::stop_callback kill(stop, [&] { vips->imageSetKill(image.get(), TRUE); });
-        written = vips->imageWrite(image.get(), target.get());
+        bool outOfMemory = false;
+        written =
+            guardedVipsCall(*vips, outOfMemory, [&] { return vips->imageWrite(image.get(), target.get()); });
     }
     if (written != 0 || stop.stop_requested()) {
         vips->errorClear();

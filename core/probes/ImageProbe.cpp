@@ -66,13 +66,22 @@ LoaderFacts loaderFacts(const VipsCalls& vips, VipsImage* image) {
     return {};
 }
 
-// The image's header, read by the allowed loader that claims the file; null when none can read it.
-// Its pixels are decoded only when something reads them, in the given access pattern.
+// The image's header, read by the allowed loader that claims the file; null when none can read it,
+// with `failure` saying why. Its pixels are decoded only when something reads them, in the given
+// access pattern.
 GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesystem::path& path,
-                                     VipsAccess access = VIPS_ACCESS_RANDOM) {
+                                     ImageReadFailure& failure, VipsAccess access = VIPS_ACCESS_RANDOM) {
     GObjectPointer<VipsImage> image(nullptr, GObjectRelease(&vips));
+    failure = ImageReadFailure::unreadable;
+    bool outOfMemory = false;
     // A source, not vips_image_new_from_file: that one reads "[...]" in a file name as load options.
     const GObjectPointer<VipsSource> source(vips.sourceNewFromFile(path.c_str()), GObjectRelease(&vips));
+    if (!source) {
+        outOfMemory = vipsErrorIsOutOfMemory(vips);
+        // EMFILE's and ENFILE's words, as libvips quotes them.
+        if (QByteArray(vips.errorBuffer()).toLower().contains("too many open files"))
+            failure = ImageReadFailure::tooManyOpenFiles;
+    }
     if (source)
         if (const GType loader = claimingVipsLoader(vips, source.get())) {
             // The loader's operation made from its type, as vips_call makes it from its name, but
@@ -81,11 +90,13 @@ GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesyste
                 static_cast<VipsObject*>(vips.objectNew(loader, nullptr)), GObjectRelease(&vips));
             VipsImage* header = nullptr;
             if (vips.objectSet(operation.get(), "source", source.get(), "access", access, nullptr) == 0 &&
-                vips.objectBuild(operation.get()) == 0)
+                guardedVipsCall(vips, outOfMemory, [&] { return vips.objectBuild(operation.get()); }) == 0)
                 vips.objectGet(operation.get(), "out", &header, nullptr);
             vips.objectUnrefOutputs(operation.get());
             image.reset(header);
         }
+    if (!image && outOfMemory)
+        failure = ImageReadFailure::outOfMemory;
     if (!image)
         vips.errorClear();
     return image;
@@ -124,23 +135,39 @@ std::size_t qHash(const ImageProbeResult& result, std::size_t seed) {
                       result.hasColorProfile ? int(*result.hasColorProfile) : -1);
 }
 
+QString notEnoughMemorySentence() {
+    return QStringLiteral("There isn't enough memory to process this file.");
+}
+
+QString openFilesLimitSentence() {
+    return QStringLiteral("The system's limit on open files was reached.");
+}
+
 std::optional<ImageProbeResult> probeImage(const std::filesystem::path& path) {
+    auto result = probeImageFile(path);
+    return result ? std::optional(std::move(*result)) : std::nullopt;
+}
+
+std::expected<ImageProbeResult, ImageReadFailure> probeImageFile(const std::filesystem::path& path) {
+    const auto unreadable = std::unexpected(ImageReadFailure::unreadable);
     // Only regular files: a FIFO or a device named like an image would block or never end.
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
+        return unreadable;
 
     const VipsCalls* vips = startedVips();
     if (!vips)
-        return std::nullopt;
-    const GObjectPointer<VipsImage> image = readHeader(*vips, path);
+        return std::unexpected(vipsStartWasShortOfMemory() ? ImageReadFailure::outOfMemory
+                                                           : ImageReadFailure::unreadable);
+    ImageReadFailure failure = ImageReadFailure::unreadable;
+    const GObjectPointer<VipsImage> image = readHeader(*vips, path, failure);
     if (!image)
-        return std::nullopt;
+        return std::unexpected(failure);
 
     ImageProbeResult result;
     const int pages = vips->imageGetNPages(image.get());
     if (pages < 1)
-        return std::nullopt;
+        return unreadable;
     result.frameCount = pages;
     result.orientation = intField(*vips, image.get(), VIPS_META_ORIENTATION);
     const LoaderFacts loader = loaderFacts(*vips, image.get());
@@ -168,7 +195,8 @@ std::optional<bool> imageHasTransparentPixels(const std::filesystem::path& path)
     const VipsCalls* vips = startedVips();
     if (!vips)
         return std::nullopt;
-    const GObjectPointer<VipsImage> image = readHeader(*vips, path, VIPS_ACCESS_SEQUENTIAL);
+    ImageReadFailure failure = ImageReadFailure::unreadable;
+    const GObjectPointer<VipsImage> image = readHeader(*vips, path, failure, VIPS_ACCESS_SEQUENTIAL);
     if (!image)
         return std::nullopt;
     if (vips->imageHasalpha(image.get()) == 0)
@@ -180,7 +208,8 @@ std::optional<bool> imageHasTransparentPixels(const std::filesystem::path& path)
     }
     const GObjectPointer<VipsImage> alpha(band, GObjectRelease(vips));
     double least = 0;
-    if (vips->min(alpha.get(), &least, nullptr) != 0) {
+    bool outOfMemory = false;
+    if (guardedVipsCall(*vips, outOfMemory, [&] { return vips->min(alpha.get(), &least, nullptr); }) != 0) {
         vips->errorClear();
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
@@ -28,18 +29,29 @@ std::array<std::atomic<GType>, allowedLoaders.size()> sourceLoaderTypes{};
 
 void discardLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-std::optional<VipsCalls> openVips() {
+// Whether the dynamic loader's last error was a mapping that didn't fit the address space left
+// (glibc names no cause then), rather than a library that is missing or broken.
+bool loadingWasShortOfMemory() {
+    const char* why = ::dlerror();
+    return why && (std::strstr(why, "failed to map segment") || std::strstr(why, "Cannot allocate memory"));
+}
+
+std::optional<VipsCalls> openVips(bool& shortOfMemory) {
     const std::optional<SharedLibrary> library = SharedLibrary::open(QUORVELLE_LIBVIPS_NAME);
-    if (!library)
+    if (!library) {
+        shortOfMemory = loadingWasShortOfMemory();
         return std::nullopt;
+    }
     VipsCalls c{};
     const bool resolved =
         library->resolve(c.init, "vips_init") && library->resolve(c.version, "vips_version") &&
         library->resolve(c.cacheSetMax, "vips_cache_set_max") &&
         library->resolve(c.cacheSetMaxMem, "vips_cache_set_max_mem") &&
         library->resolve(c.cacheSetMaxFiles, "vips_cache_set_max_files") &&
+        library->resolve(c.concurrencySet, "vips_concurrency_set") &&
         library->resolve(c.operationBlockSet, "vips_operation_block_set") &&
         library->resolve(c.errorClear, "vips_error_clear") &&
+        library->resolve(c.errorBuffer, "vips_error_buffer") &&
         library->resolve(c.sourceNewFromFile, "vips_source_new_from_file") &&
         library->resolve(c.sourceRewind, "vips_source_rewind") &&
         library->resolve(c.objectSet, "vips_object_set") &&
@@ -129,18 +141,32 @@ GType claimingLoaderSoFar(const VipsCalls& vips, VipsSource* source) {
     return 0;
 }
 
+std::atomic<bool> startShortOfMemory = false;
+
 const VipsCalls* startVips() {
-    static const std::optional<VipsCalls> calls = openVips();
+    static std::optional<VipsCalls> calls;
+    if (!calls) {
+        bool shortOfMemory = false;
+        calls = openVips(shortOfMemory);
+        startShortOfMemory = shortOfMemory;
+    }
     if (!calls)
         return nullptr;
     // vips_init loads every module in <VIPSHOME>/<lib folder>/vips-modules-x.y; a home without that
     // folder makes it load none (libvips sets the variable itself when it is unset).
     ::setenv("VIPSHOME", "/nonexistent", 1);
-    if (calls->init("quorvelle") != 0)
+    // Starting fails only for want of memory or threads.
+    if (calls->init("quorvelle") != 0) {
+        startShortOfMemory = true;
         return nullptr;
+    }
     calls->cacheSetMax(0);
     calls->cacheSetMaxMem(0);
     calls->cacheSetMaxFiles(0);
+    // Files are read side by side already, each on a thread of its own; a pool per image (libvips'
+    // own, and libjxl's inside its JPEG XL loader, which take this number) would multiply the
+    // threads, and under a memory limit one that cannot be made ends the program.
+    calls->concurrencySet(1);
     const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
                                                     G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
     calls->logSetHandler("VIPS", levels, discardLogMessage, nullptr);
@@ -151,12 +177,37 @@ const VipsCalls* startVips() {
 } // namespace
 
 const VipsCalls* startedVips() {
-    static const VipsCalls* const started = startVips();
-    return started;
+    static std::atomic<const VipsCalls*> started = nullptr;
+    static std::mutex lock;
+    static bool final = false;
+    if (const VipsCalls* calls = started.load())
+        return calls;
+    std::lock_guard guard(lock);
+    if (!started.load() && !final) {
+        started = startVips();
+        final = started.load() || !startShortOfMemory;
+    }
+    return started.load();
+}
+
+bool vipsStartWasShortOfMemory() {
+    return startShortOfMemory;
 }
 
 void ensureVipsStarted() {
     startedVips();
+}
+
+bool vipsErrorIsOutOfMemory(const VipsCalls& vips) {
+    const char* buffer = vips.errorBuffer();
+    if (!buffer)
+        return false;
+    const QByteArray text = QByteArray(buffer).toLower();
+    for (const char* phrase :
+         {"out of memory", "cannot allocate memory", "unable to create thread", "error creating thread"})
+        if (text.contains(phrase))
+            return true;
+    return false;
 }
 
 GType claimingVipsLoader(const VipsCalls& vips, VipsSource* source) {

@@ -2,6 +2,8 @@
 
 #include <gmodule.h>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <vips/vips.h>
 
 namespace quorvelle {
@@ -15,8 +17,10 @@ struct VipsCalls {
     decltype(&::vips_cache_set_max) cacheSetMax;
     decltype(&::vips_cache_set_max_mem) cacheSetMaxMem;
     decltype(&::vips_cache_set_max_files) cacheSetMaxFiles;
+    decltype(&::vips_concurrency_set) concurrencySet;
     decltype(&::vips_operation_block_set) operationBlockSet;
     decltype(&::vips_error_clear) errorClear;
+    decltype(&::vips_error_buffer) errorBuffer;
     decltype(&::vips_source_new_from_file) sourceNewFromFile;
     decltype(&::vips_source_rewind) sourceRewind;
     decltype(&::vips_object_set) objectSet;
@@ -60,6 +64,10 @@ struct VipsCalls {
 // when libvips cannot be loaded.
 const VipsCalls* startedVips();
 
+// Whether the last start of libvips failed for want of memory; such a start is tried again by the
+// next startedVips, while any other failure is final.
+bool vipsStartWasShortOfMemory();
+
 // As startedVips, for code that calls libvips directly (tests, benchmarks).
 void ensureVipsStarted();
 
@@ -79,5 +87,28 @@ private:
     const VipsCalls* m_vips;
 };
 template <typename T> using GObjectPointer = std::unique_ptr<T, GObjectRelease>;
+
+// Whether libvips' error buffer tells of a memory or thread allocation that failed, rather than of
+// the file: its own "out of memory", and GLib's and the system's words for a thread it couldn't make.
+bool vipsErrorIsOutOfMemory(const VipsCalls& vips);
+
+// Runs a libvips call that may start threads. libjxl, inside libvips' JPEG XL loader, throws when a
+// thread cannot be made; that is caught here, as a failed call, instead of ending the program.
+// `outOfMemory` is set when the call failed for want of memory or threads.
+template <typename Call> int guardedVipsCall(const VipsCalls& vips, bool& outOfMemory, Call&& call) {
+    int result = -1;
+    try {
+        result = call();
+    } catch (const std::system_error&) {
+        outOfMemory = true;
+        return -1;
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+        return -1;
+    }
+    if (result != 0 && vipsErrorIsOutOfMemory(vips))
+        outOfMemory = true;
+    return result;
+}
 
 } // namespace quorvelle

@@ -148,6 +148,8 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
         FileStats stats;
     };
     const int limit = std::max(1, concurrency);
+    ExecutionEngine fileEngine = *this;
+    fileEngine.toolStarts = std::make_shared<ToolStartGate>();
     RunWorkFolders workFolders;
     WorkerPool<Finished> workers;
     const auto fileJob = [&](std::size_t index, std::optional<std::filesystem::path> workFolder) {
@@ -165,8 +167,12 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
                         };
                     return outcome;
                 }
+            ToolStartGate& starts = *fileEngine.toolStarts;
+            starts.fileStarted();
+            const std::unique_ptr<ToolStartGate, void (*)(ToolStartGate*)> finished(
+                &starts, [](ToolStartGate* gate) { gate->fileFinished(); });
             if (processFile) {
-                result.state = processFile(file, result.stats, handler, *this, stopToken);
+                result.state = processFile(file, result.stats, handler, fileEngine, stopToken);
                 return outcome;
             }
             std::optional<FileIdentity> outputFolder;
@@ -174,7 +180,7 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
                 if (const auto found = outputFolders.find(file.destinationFolder->lexically_normal());
                     found != outputFolders.end())
                     outputFolder = found->second;
-            ProcessedFile processed = processFileKeepingWorkFolder(file, result.stats, handler, *this,
+            ProcessedFile processed = processFileKeepingWorkFolder(file, result.stats, handler, fileEngine,
                                                                    stopToken, workFolder, outputFolder);
             result.state = std::move(processed.state);
             if (workFolder)

@@ -6,6 +6,7 @@
 #include "execution/engine/RunSummary.h"
 #include "execution/process/ProcessRunning.h"
 #include "execution/process/ToolCatalog.h"
+#include "execution/process/ToolStartGate.h"
 
 #include <QString>
 #include <QUuid>
@@ -59,6 +60,8 @@ struct ExecutionEngine {
     bool toolsFromHomebrew = true;
     int concurrency = 1;       // files in progress at once; at least 1
     FileProcessor processFile; // when empty, the real per-file run (PerFileRun.h)
+    // Set by run() for its files: where a tool that could not be started waits for another file.
+    std::shared_ptr<ToolStartGate> toolStarts;
 
     // Runs the plan's files that have an output (only those whose input id is in fileIDs, when given)
     // with at most `concurrency` in progress and at most one video conversion at a time. Reports every

@@ -127,7 +127,7 @@ RunFileState finalStage(FileRun& run, const OutputFolder& folder, const fs::path
     } else {
         allowEmpty = file.input.byteCount == 0;
     }
-    const auto byteCount = verifyOutput(staged, format, pixelSize, allowEmpty);
+    const auto byteCount = run.verifiedOutput(staged, format, pixelSize, allowEmpty);
     if (!byteCount)
         return RunFileState::failed(FileRun::outputFailureSentence(byteCount.error(), staged),
                                     "Staged output: " + fileNameOf(staged));
@@ -140,9 +140,12 @@ RunFileState finalStage(FileRun& run, const OutputFolder& folder, const fs::path
     if (itemExists(folder, name))
         return destinationTaken(file, destination);
     // As cp does: the result is never readable by more people than the source.
-    if (auto narrowed = setPermissionsWithinUmask(staged, run.sourcePermissions); !narrowed)
+    if (auto narrowed = run.withFreedDescriptors(
+            [&] { return setPermissionsWithinUmask(staged, run.sourcePermissions); });
+        !narrowed)
         return RunFileState::failed(notMoved, narrowed.error().description);
-    if (auto moved = moveWithoutReplacing(staged, folder, name); !moved) {
+    if (auto moved = run.withFreedDescriptors([&] { return moveWithoutReplacing(staged, folder, name); });
+        !moved) {
         const FileOperationError& error = moved.error();
         if (error.code == EEXIST)
             return destinationTaken(file, destination);
@@ -152,7 +155,8 @@ RunFileState finalStage(FileRun& run, const OutputFolder& folder, const fs::path
     }
     if (keepsModificationDate(file) && file.input.facts.modificationDate)
         setModificationDate(folder, name, *file.input.facts.modificationDate); // a failure keeps the file
-    RunFileState completed = RunFileState::completed(*byteCount, keyText(destination), run.stats.resultNote());
+    RunFileState completed =
+        RunFileState::completed(*byteCount, keyText(destination), run.stats.resultNote());
     completed.sourceByteCount = run.sourceByteCount;
     return completed;
 }
@@ -316,11 +320,24 @@ ToolRunResult FileRun::runTool(const ToolRun& givenRun) const {
 
 OperationOutcome FileRun::acceptArtifact(const fs::path& artifact, std::optional<ImageFormat> format,
                                          std::optional<PixelSize> pixelSize, const QString& failureDetails) {
-    const auto verified = verifyOutput(artifact, format, pixelSize, false);
+    const auto verified = verifiedOutput(artifact, format, pixelSize, false);
     if (!verified)
         return RunFileState::failed(outputFailureSentence(verified.error(), artifact), failureDetails);
     currentOutput = artifact;
     return std::nullopt;
+}
+
+std::expected<std::int64_t, OutputVerificationFailure>
+FileRun::verifiedOutput(const fs::path& output, std::optional<ImageFormat> format,
+                        std::optional<PixelSize> pixelSize, bool allowEmpty) const {
+    // Out of descriptors, as a tool start can be: read again once another file has freed its own.
+    return ToolStartGate::retrying(
+        engine.toolStarts.get(), stopToken,
+        [&] { return verifyOutput(output, format, pixelSize, allowEmpty); },
+        [](const auto& verified) {
+            return !verified &&
+                   std::holds_alternative<OutputVerificationFailure::TooManyOpenFiles>(verified.error().kind);
+        });
 }
 
 RunFileState FileRun::preparationFailed(const QString& details) {

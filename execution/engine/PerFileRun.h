@@ -9,6 +9,7 @@
 #include "execution/process/ToolRun.h"
 
 #include <QString>
+#include <cerrno>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -93,6 +94,21 @@ public:
     // is the expected format and size. On success it becomes the current output.
     OperationOutcome acceptArtifact(const std::filesystem::path& artifact, std::optional<ImageFormat> format,
                                     std::optional<PixelSize> pixelSize, const QString& failureDetails);
+
+    // verifyOutput, read again after another file of the run finishes when the limit on open files
+    // kept it from opening the output.
+    std::expected<std::int64_t, OutputVerificationFailure> verifiedOutput(const std::filesystem::path& output,
+                                                                          std::optional<ImageFormat> format,
+                                                                          std::optional<PixelSize> pixelSize,
+                                                                          bool allowEmpty) const;
+
+    // Runs a file operation, and again each time another file of the run finishes while it fails
+    // for the limit on open files (EMFILE, ENFILE).
+    template <typename Operation> auto withFreedDescriptors(Operation operation) const {
+        return ToolStartGate::retrying(engine.toolStarts.get(), stopToken, operation, [](const auto& result) {
+            return !result && (result.error().code == EMFILE || result.error().code == ENFILE);
+        });
+    }
 
     // The failures the frame and several operations share.
     static RunFileState preparationFailed(const QString& details); // staging the input failed

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,15 +32,26 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
     ~WorkerPool() { finish(); }
 
-    // Hands the job to a free worker, or to a new one when none is free.
+    // Hands the job to a free worker, or to a new one when none is free. When the system can make no
+    // thread, the job waits for a busy worker, or, with none, runs here before submit returns.
     void submit(Job job) {
+        bool queued = true;
         {
             std::lock_guard guard(m_lock);
             // Only the submitter adds jobs and workers, and busy workers only become free, so this
             // never leaves a submitted job without a worker.
             if (m_workers.size() <= m_busyWorkers + m_jobs.size())
-                m_workers.emplace_back([this] { work(); });
-            m_jobs.push_back(std::move(job));
+                try {
+                    m_workers.emplace_back([this] { work(); });
+                } catch (const std::system_error&) {
+                    queued = !m_workers.empty();
+                }
+            if (queued)
+                m_jobs.push_back(std::move(job));
+        }
+        if (!queued) {
+            runHere(std::move(job));
+            return;
         }
         m_jobsChanged.notify_one();
     }
@@ -94,17 +106,37 @@ private:
 
             Outcome outcome = job();
             guard.lock();
-            m_results.push_back(std::move(outcome.result));
             // Free before the result is seen, so the submitter's next job finds this worker.
             --m_busyWorkers;
-            if (outcome.afterwards) {
-                m_cleanups.push_back(std::move(outcome.afterwards));
-                if (!m_cleaner.joinable())
-                    m_cleaner = std::jthread([this] { clean(); });
-                m_cleanupsChanged.notify_one();
-            }
-            m_resultsChanged.notify_one();
+            handBack(guard, std::move(outcome));
         }
+    }
+
+    // Runs a job on the submitter as a worker would; only when no worker exists.
+    void runHere(Job job) {
+        Outcome outcome = job();
+        std::unique_lock guard(m_lock);
+        handBack(guard, std::move(outcome));
+    }
+
+    void handBack(std::unique_lock<std::mutex>& guard, Outcome outcome) {
+        m_results.push_back(std::move(outcome.result));
+        if (outcome.afterwards) {
+            m_cleanups.push_back(std::move(outcome.afterwards));
+            if (!m_cleaner.joinable())
+                try {
+                    m_cleaner = std::jthread([this] { clean(); });
+                } catch (const std::system_error&) {
+                    // No thread to spare: this one cleans up before it takes the next job.
+                    std::function<void()> cleanup = std::move(m_cleanups.back());
+                    m_cleanups.pop_back();
+                    guard.unlock();
+                    cleanup();
+                    guard.lock();
+                }
+            m_cleanupsChanged.notify_one();
+        }
+        m_resultsChanged.notify_one();
     }
 
     // Clean-ups mostly remove folders from one parent, which the file system does one at a time

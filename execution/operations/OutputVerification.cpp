@@ -25,6 +25,8 @@ QString OutputVerificationFailure::message() const {
                           [](const UnreadableImage&) {
                               return QStringLiteral("The output file could not be read back as an image.");
                           },
+                          [](const OutOfMemory&) { return notEnoughMemorySentence(); },
+                          [](const TooManyOpenFiles&) { return openFilesLimitSentence(); },
                           [](const FormatMismatch& f) {
                               const QString actual =
                                   f.actual ? kindText(*f.actual) : QStringLiteral("unknown");
@@ -57,7 +59,11 @@ verifyOutput(const std::filesystem::path& path, std::optional<ImageFormat> expec
     if (!expectedFormat && !expectedPixelSize)
         return byteCount;
 
-    const std::optional<ImageProbeResult> probe = probeImage(path);
+    const auto probe = probeImageFile(path);
+    if (!probe && probe.error() == ImageReadFailure::outOfMemory)
+        return std::unexpected(Failure{Failure::OutOfMemory{}});
+    if (!probe && probe.error() == ImageReadFailure::tooManyOpenFiles)
+        return std::unexpected(Failure{Failure::TooManyOpenFiles{}});
     if (!probe)
         return std::unexpected(Failure{Failure::UnreadableImage{}});
     if (expectedFormat && probe->format != expectedFormat)

@@ -23,6 +23,12 @@ struct OutputVerificationFailure {
     struct UnreadableImage {
         friend bool operator==(const UnreadableImage&, const UnreadableImage&) = default;
     };
+    struct OutOfMemory { // reading it back could not get the memory or threads it needed
+        friend bool operator==(const OutOfMemory&, const OutOfMemory&) = default;
+    };
+    struct TooManyOpenFiles { // reading it back could not open it: the limit on open files
+        friend bool operator==(const TooManyOpenFiles&, const TooManyOpenFiles&) = default;
+    };
     struct FormatMismatch {
         ImageFormat expected;
         std::optional<ImageFormat> actual;
@@ -33,7 +39,8 @@ struct OutputVerificationFailure {
         std::optional<PixelSize> actual;
         friend bool operator==(const DimensionMismatch&, const DimensionMismatch&) = default;
     };
-    using Kind = std::variant<NoOutputFile, EmptyOutput, UnreadableImage, FormatMismatch, DimensionMismatch>;
+    using Kind = std::variant<NoOutputFile, EmptyOutput, UnreadableImage, OutOfMemory, TooManyOpenFiles,
+                              FormatMismatch, DimensionMismatch>;
 
     Kind kind;
 

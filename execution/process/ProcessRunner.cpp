@@ -210,7 +210,8 @@ ProcessRunner::run(const ToolInvocation& invocation, std::stop_token stopToken, 
 
     const auto start = Clock::now();
     const auto launchFailed = [](int error) {
-        return std::unexpected(ProcessRunnerError{ProcessRunnerError::Kind::launchFailed, errnoText(error)});
+        return std::unexpected(
+            ProcessRunnerError{ProcessRunnerError::Kind::launchFailed, errnoText(error), error});
     };
 
     auto outPipe = makePipe();

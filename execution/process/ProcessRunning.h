@@ -55,6 +55,7 @@ struct ProcessRunnerError {
     };
     Kind kind = Kind::launchFailed;
     QString text;
+    int code = 0; // launchFailed: the errno of what failed, when one did
 
     friend bool operator==(const ProcessRunnerError&, const ProcessRunnerError&) = default;
 };

@@ -1,9 +1,11 @@
 #include "execution/process/ToolRun.h"
 
+#include "core/probes/ImageProbe.h"
 #include "core/text/Graphemes.h"
 #include "execution/adapters/ErrorPhrases.h"
 
 #include <QFile>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -52,6 +54,19 @@ QString signalName(int signal) {
     return abbreviation ? "SIG" + QString::fromLatin1(abbreviation) : QString();
 }
 
+bool isShortOfResources(const ProcessRunnerError& error) {
+    return error.kind == ProcessRunnerError::Kind::launchFailed &&
+           (error.code == EMFILE || error.code == ENFILE || error.code == EAGAIN);
+}
+
+QString launchFailureSentence(const ToolRun& run, const ProcessRunnerError& error) {
+    if (error.code == EMFILE || error.code == ENFILE)
+        return openFilesLimitSentence();
+    if (error.code == ENOMEM)
+        return notEnoughMemorySentence();
+    return "The " + run.toolName + " process couldn't be started.";
+}
+
 } // namespace
 
 ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::stop_token stopToken) {
@@ -63,7 +78,12 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
     }
     ToolInvocation invocation = run.invocation;
     invocation.keptOutputBytes = keptToolOutputBytes;
-    auto result = engine.runner->run(invocation, stopToken, run.outputHandler);
+    // Out of descriptors or processes, the tool is started again once another file of the run has
+    // finished, which frees its own.
+    auto result = ToolStartGate::retrying(
+        engine.toolStarts.get(), stopToken,
+        [&] { return engine.runner->run(invocation, stopToken, run.outputHandler); },
+        [](const auto& ran) { return !ran && isShortOfResources(ran.error()); });
     if (!result) {
         const ProcessRunnerError& error = result.error();
         switch (error.kind) {
@@ -76,8 +96,10 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
                                                  errorForm(error));
             break;
         case ProcessRunnerError::Kind::launchFailed:
-            outcome.state = RunFileState::failed("The " + run.toolName + " process couldn't be started.",
-                                                 errorForm(error));
+            if (stopToken.stop_requested())
+                outcome.state = RunFileState::cancelled();
+            else
+                outcome.state = RunFileState::failed(launchFailureSentence(run, error), errorForm(error));
             break;
         }
         return outcome;

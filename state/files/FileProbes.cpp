@@ -21,19 +21,25 @@ ProbeOutcome probeFile(const ProbeItem& item) {
         return {probeVideo(item.url)};
     if (item.kind.is<FileKind::Audio>())
         return {probeAudio(item.url)};
-    if (item.kind.is<FileKind::Image>())
-        return {probeImage(item.url)};
+    if (item.kind.is<FileKind::Image>()) {
+        auto image = probeImageFile(item.url);
+        if (image)
+            return {std::optional(std::move(*image))};
+        return {std::optional<ImageProbeResult>(), image.error() == ImageReadFailure::outOfMemory};
+    }
     return {std::optional<ImageProbeResult>()};
 }
 
 InputFile withProbeOutcome(InputFile file, const ProbeOutcome& outcome) {
     FileFacts& facts = file.facts;
     file.status = FileStatus::ready();
+    const QString unreadable =
+        outcome.outOfMemory ? notEnoughMemorySentence()
+                            : QStringLiteral("Couldn't read this image. It may be damaged or incomplete.");
     std::visit(Overloaded{
                    [&](const std::optional<ImageProbeResult>& image) {
                        if (!image || !image->pixelSize) {
-                           file.status = FileStatus::failed(
-                               QStringLiteral("Couldn't read this image. It may be damaged or incomplete."));
+                           file.status = FileStatus::failed(unreadable);
                            return;
                        }
                        facts.pixelSize = image->pixelSize;

@@ -30,6 +30,9 @@ struct ProbeOutcome {
     using Value = std::variant<std::optional<ImageProbeResult>, std::optional<PDFProbeResult>,
                                std::optional<VideoProbeResult>, std::optional<AudioProbeResult>>;
     Value value;
+    // The image probe could not get the memory or threads it needed: the file fails for that, not
+    // as damaged.
+    bool outOfMemory = false;
 
     friend bool operator==(const ProbeOutcome&, const ProbeOutcome&) = default;
 };

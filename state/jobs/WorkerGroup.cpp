@@ -1,6 +1,7 @@
 #include "state/jobs/WorkerGroup.h"
 
 #include <latch>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -11,8 +12,13 @@ void runOnThreads(QThreadPool* pool, std::size_t count, const std::function<void
         return;
     if (!pool) {
         std::vector<std::jthread> threads;
-        for (std::size_t i = 1; i < count; ++i)
-            threads.emplace_back(work);
+        // The copies share their items, so when the system can make no more threads the ones there
+        // are (the calling thread at least) do all the work.
+        try {
+            for (std::size_t i = 1; i < count; ++i)
+                threads.emplace_back(work);
+        } catch (const std::system_error&) {
+        }
         work();
         return;
     }

@@ -61,7 +61,10 @@ protected:
                     std::chrono::milliseconds limit = 120s) {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(QUORVELLE_BATCH_DRIVER, arguments);
+        if (limits.isEmpty())
+            process.start(QUORVELLE_BATCH_DRIVER, arguments);
+        else // the limits apply to the driver alone, never to this test program
+            process.start("prlimit", limits + QStringList{"--", QUORVELLE_BATCH_DRIVER} + arguments);
         EXPECT_TRUE(process.waitForStarted());
         if (whileRunning)
             whileRunning(process);
@@ -88,6 +91,7 @@ protected:
 
     fs::path root;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QStringList limits; // prlimit's options for the driver, when set
 };
 
 TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
@@ -371,6 +375,63 @@ TEST_F(BatchDriverTest, BadArgumentsAndPipelinesExitWithASentence) {
         EXPECT_TRUE(run.errors.contains(c.sentence)) << run.errors.toStdString();
         EXPECT_TRUE(run.output.isEmpty());
     }
+}
+
+// Under an address-space limit the program never aborts: threads that cannot be made (libjxl's
+// inside libvips' JPEG XL loader, the engine's own) fail a file for want of memory at worst, and an
+// image that could not get memory is never called damaged. Several limits, as how far the program
+// gets before memory runs out varies from run to run (far lower, GLib itself ends the program on an
+// allocation it cannot make).
+TEST_F(BatchDriverTest, UnderAMemoryLimitNoFileAbortsTheRunAndNoneReadsAsDamaged) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any of these limits allows";
+#endif
+    QUORVELLE_REQUIRE_TOOL("cjxl");
+    const fs::path photos = root / "photos";
+    fs::create_directories(photos);
+    for (int i = 0; i < 8; ++i)
+        test::makeImage(photos / ("image-" + std::to_string(i) + ".png"), 64, 48);
+    ConvertParameters jxl;
+    jxl.format = OutputImageFormat::jxl;
+    const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ConvertImageStep::id, jxl)});
+    const QString memory = "There isn't enough memory to process this file.";
+    for (const int kibibytes : {500'000, 600'000, 800'000, 1'200'000}) {
+        SCOPED_TRACE(kibibytes);
+        fs::remove_all(photos / "Quorvelle Output");
+        limits = {"--as=" + QString::number(qint64(kibibytes) * 1024)};
+        const DriverRun run = drive(common(pipeline) + QStringList{"--concurrency", "4", toQString(photos)});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        for (const QJsonValue& entry : run.output["plan"].toArray()) {
+            if (entry["status"] == "failed") {
+                EXPECT_EQ(entry["statusReason"], memory) << entry["input"].toString().toStdString();
+            }
+        }
+        for (const QJsonValue& result : run.output["results"].toArray()) {
+            if (result["state"] != "completed") {
+                EXPECT_EQ(result["message"], memory) << result["technicalDetails"].toString().toStdString();
+            }
+        }
+    }
+}
+
+// With few descriptors left to the program, a tool that cannot be started waits for another file
+// to finish and starts then, so every file completes.
+TEST_F(BatchDriverTest, WithFewOpenFilesAllowedEveryFileStillCompletes) {
+    const fs::path photos = root / "photos";
+    fs::create_directories(photos);
+    constexpr int count = 60;
+    for (int i = 0; i < count; ++i)
+        test::makeImage(photos / ("image-" + std::to_string(i) + ".png"), 16, 12);
+    ResizeParameters half;
+    half.width = 8;
+    half.height = 8;
+    const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ResizeStep::id, half)});
+    limits = {"--nofile=64"};
+    const DriverRun run = drive(common(pipeline) + QStringList{"--concurrency", "15", toQString(photos)});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.output["summary"]["completed"].toInt(), count);
+    for (const QJsonValue& result : run.output["results"].toArray())
+        EXPECT_EQ(result["state"], "completed") << result["message"].toString().toStdString();
 }
 
 } // namespace

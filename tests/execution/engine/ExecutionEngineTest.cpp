@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <cerrno>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -418,6 +419,123 @@ TEST(ExecutionEngine, StopEndsTheRunEvenWhenToolsIgnoreTheTerminateRequest) {
     EXPECT_EQ(summary.cancelled, 3);
     EXPECT_EQ(summary.failed, 0);
     EXPECT_TRUE(summary.wasCancelled);
+}
+
+// A runner whose starts of a file's tool fail with the given errno a set number of times, the way
+// a system out of descriptors or processes refuses them; every other start succeeds at once.
+class RefusingRunner : public ProcessRunning {
+public:
+    RefusingRunner(int error, std::map<QString, int> refusals)
+        : m_error(error), m_refusals(std::move(refusals)) {}
+
+    std::expected<ProcessResult, ProcessRunnerError> run(const ToolInvocation& invocation, std::stop_token,
+                                                         OutputHandler) override {
+        std::lock_guard guard(m_lock);
+        const QString file = invocation.arguments.value(0);
+        ++starts[file];
+        m_changed.notify_all();
+        if (int& left = m_refusals[file]; left > 0) {
+            --left;
+            return std::unexpected(
+                ProcessRunnerError{ProcessRunnerError::Kind::launchFailed, "Too many open files", m_error});
+        }
+        return ProcessResult{};
+    }
+
+    // Waits until the file's tool has been refused once.
+    void waitForRefusal(const QString& file) {
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [&] { return starts[file] > 0; });
+    }
+
+    void markRunning(const QString& file) {
+        std::lock_guard guard(m_lock);
+        running.insert(file);
+        m_changed.notify_all();
+    }
+
+    void waitUntilRunning(const QString& file) {
+        std::unique_lock guard(m_lock);
+        m_changed.wait(guard, [&] { return running.contains(file); });
+    }
+
+    std::set<QString> running;
+
+    std::map<QString, int> starts;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_error;
+    std::map<QString, int> m_refusals;
+};
+
+// Each file runs one tool named after it; a.png starts its tool once b.png is running, and b.png
+// waits until a.png's tool was refused, so it is still running then.
+ExecutionEngine refusingEngine(const std::shared_ptr<RefusingRunner>& runner, int concurrency) {
+    ExecutionEngine engine;
+    engine.concurrency = concurrency;
+    engine.runner = runner;
+    engine.processFile = [runner](const PlannedFile& file, ExecutionEngine::FileStats&,
+                                  const ExecutionEventHandler&, const ExecutionEngine& engine,
+                                  std::stop_token stop) {
+        const QString name = *file.resolvedFileName;
+        if (name == "b.png") {
+            runner->markRunning(name);
+            runner->waitForRefusal("a.png");
+        } else if (name == "a.png") {
+            runner->waitUntilRunning("b.png");
+        }
+        ToolRun run;
+        run.invocation.executableURL = "/bin/true";
+        run.invocation.arguments = {name};
+        run.toolName = "magick";
+        ToolRunResult result = runTool(run, engine, stop);
+        return result.state ? *result.state : RunFileState::completed(1, "/out/" + name);
+    };
+    return engine;
+}
+
+TEST(ExecutionEngine, AToolRefusedForWantOfResourcesStartsAgainOnceAnotherFileFinishes) {
+    for (const int error : {EMFILE, ENFILE, EAGAIN}) {
+        SCOPED_TRACE(error);
+        const auto runner = std::make_shared<RefusingRunner>(error, std::map<QString, int>{{"a.png", 1}});
+        EventLog log;
+        const RunSummary summary = refusingEngine(runner, 2).run(
+            ExecutionPlan{{planned("a.png"), planned("b.png")}}, std::nullopt, log.handler(), {});
+        EXPECT_EQ(summary.completed, 2);
+        EXPECT_EQ(summary.failed, 0);
+        EXPECT_EQ(runner->starts["a.png"], 2);
+        EXPECT_EQ(runner->starts["b.png"], 1);
+    }
+}
+
+TEST(ExecutionEngine, AToolRefusedWhileNothingElseRunsFailsTheFileAndTheOthersGoOn) {
+    struct Case {
+        int error;
+        QString message;
+    };
+    for (const Case& c : {Case{EMFILE, "The system's limit on open files was reached."},
+                          Case{ENFILE, "The system's limit on open files was reached."},
+                          Case{EAGAIN, "The magick process couldn't be started."},
+                          Case{ENOMEM, "There isn't enough memory to process this file."}}) {
+        SCOPED_TRACE(c.error);
+        // One file at a time: nothing else runs whose end would free anything, so it fails at once.
+        const auto runner = std::make_shared<RefusingRunner>(c.error, std::map<QString, int>{{"c.png", 5}});
+        EventLog log;
+        ExecutionPlan plan{{planned("c.png"), planned("d.png")}};
+        const RunSummary summary = refusingEngine(runner, 1).run(plan, std::nullopt, log.handler(), {});
+        EXPECT_EQ(summary.failed, 1);
+        EXPECT_EQ(summary.completed, 1);
+        EXPECT_EQ(runner->starts["c.png"], 1);
+        const auto states = log.all();
+        const auto failed = std::ranges::find_if(states, [&](const ExecutionEvent& e) {
+            return e.kind == ExecutionEvent::Kind::fileState && e.fileID == plan.files[0].input.id &&
+                   e.state.kind == RunFileState::Kind::failed;
+        });
+        ASSERT_NE(failed, states.end());
+        EXPECT_EQ(failed->state.message, c.message);
+    }
 }
 
 } // namespace

@@ -106,7 +106,8 @@ TEST(ProcessRunner, ExecutableChecksComeBeforeAnyLaunch) {
     for (const Case& c : cases) {
         const auto result = ProcessRunner().run({c.path, {}, {}, std::nullopt}, {});
         ASSERT_FALSE(result.has_value()) << c.path.toStdString();
-        EXPECT_EQ(result.error(), (ProcessRunnerError{c.kind, c.text})) << c.path.toStdString();
+        EXPECT_EQ(result.error().kind, c.kind) << c.path.toStdString();
+        EXPECT_EQ(result.error().text, c.text) << c.path.toStdString();
     }
 }
 

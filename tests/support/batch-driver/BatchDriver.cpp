@@ -156,9 +156,12 @@ InputFile queuedInput(const fs::path& path, std::stop_token stop) {
         return input;
     FileFacts& facts = input.facts;
     if (input.fileKind.is<FileKind::Image>()) {
-        const auto probe = probeImage(input.sourceURL);
+        const auto probe = probeImageFile(input.sourceURL);
         if (!probe) {
-            input.status = FileStatus::failed("Couldn't read this image. It may be damaged or incomplete.");
+            input.status =
+                FileStatus::failed(probe.error() == ImageReadFailure::outOfMemory
+                                       ? notEnoughMemorySentence()
+                                       : "Couldn't read this image. It may be damaged or incomplete.");
             return input;
         }
         facts.pixelSize = probe->pixelSize;
