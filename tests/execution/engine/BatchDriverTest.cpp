@@ -250,8 +250,9 @@ TEST_F(BatchDriverTest, ProbesEveryKindInABatchThatStartsWithImages) {
 }
 
 TEST_F(BatchDriverTest, AnInterruptStopsTheRunAndTheReportIsStillPrinted) {
+    // Long enough that neither is converted before the interrupt comes, however idle the machine.
     for (const char* name : {"first.mp4", "second.mp4"})
-        test::makeClip(root / name, 30.0, true, false);
+        test::makeLongClip(root / name, 60);
     ConvertVideoParameters smaller;
     smaller.preset = VideoPreset::smallerMP4;
     const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ConvertVideoStep::id, smaller)});

@@ -378,9 +378,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return state->previewState().plan().outputFileCount() == std::ssize(names); }, 20000));
         ASSERT_EQ(state->runBlocker(), std::nullopt);
-        for (const std::string& name : names)
-            std::ofstream(folder / name, std::ios::binary | std::ios::trunc)
-                .write(runContent.constData(), runContent.size());
+        // Rewritten in place at the previewed size and date, so the run takes it for the file it
+        // previewed and the tool is the one that fails on it.
+        const QByteArray sameSize = runContent.leftJustified(content.size(), 'x', true);
+        for (const std::string& name : names) {
+            const auto previewed = std::filesystem::last_write_time(folder / name);
+            std::ofstream(folder / name, std::ios::binary | std::ios::in | std::ios::out)
+                .write(sameSize.constData(), sameSize.size());
+            std::filesystem::last_write_time(folder / name, previewed);
+        }
         state->requestRun();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return state->runState().phase().is(RunState::Phase::Kind::finished); }, 60000));
