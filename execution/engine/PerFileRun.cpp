@@ -106,8 +106,31 @@ bool isSourceAsPreviewed(const InputFile& input, const ItemStatus& now) {
            *input.facts.modificationDate == *now.modificationDate;
 }
 
+RunFileState outputFolderOpenFailure(const fs::path& folder, const FileOperationError& error) {
+    if (error.code == ENOENT)
+        return outputFolderRemoved(folder);
+    if (error.code == ENOTDIR || error.code == ELOOP)
+        return outputFolderChanged(folder);
+    return RunFileState::failed(outputFolderFailureSentence(error).value_or(
+                                    QStringLiteral("The output couldn't be moved into place.")),
+                                error.description);
+}
+
+// The output folder opened without following a link, when it is still the folder with that identity.
+// A file short of descriptors waits for another to finish, as a tool start does.
+std::expected<OutputFolder, RunFileState> openOutputFolderAgain(const FileRun& run, const fs::path& path,
+                                                                const FileIdentity& identity) {
+    auto opened = run.withFreedDescriptors([&] { return OutputFolder::open(path); });
+    if (!opened)
+        return std::unexpected(outputFolderOpenFailure(path, opened.error()));
+    if (opened->identity() != identity)
+        return std::unexpected(outputFolderChanged(path));
+    return std::move(*opened);
+}
+
 // Verifies the staged result against the preview and moves it into place.
-RunFileState finalStage(FileRun& run, const OutputFolder& folder, const fs::path& destination) {
+RunFileState finalStage(FileRun& run, const fs::path& folderPath, const FileIdentity& folderIdentity,
+                        const fs::path& destination) {
     if (run.stopToken.stop_requested())
         return RunFileState::cancelled();
     if (!run.currentOutput)
@@ -134,8 +157,10 @@ RunFileState finalStage(FileRun& run, const OutputFolder& folder, const fs::path
 
     run.send(RunFileState::movingOutput());
     const QString notMoved = QStringLiteral("The output couldn't be moved into place.");
-    if (auto moved = outputFolderMoved(folder))
-        return *moved;
+    auto reopened = openOutputFolderAgain(run, folderPath, folderIdentity);
+    if (!reopened)
+        return std::move(reopened.error());
+    const OutputFolder& folder = *reopened;
     const fs::path name = destination.filename();
     if (itemExists(folder, name))
         return destinationTaken(file, destination);
@@ -162,7 +187,7 @@ RunFileState finalStage(FileRun& run, const OutputFolder& folder, const fs::path
 }
 
 // Everything after the work folder exists; the caller removes the folder whatever this returns.
-RunFileState runInWorkFolder(FileRun& run, const OutputFolder& folder, const fs::path& destination) {
+RunFileState runInWorkFolder(FileRun& run, std::optional<OutputFolder> folder, const fs::path& destination) {
     const PlannedFile& file = run.file;
     // Looked at without following a link, right before anything reads the source: the preview saw a
     // regular file here (a link was resolved when the file was added), and a link, pipe or device in
@@ -180,10 +205,15 @@ RunFileState runInWorkFolder(FileRun& run, const OutputFolder& folder, const fs:
                                     "Not the file previewed: " + fileNameOf(run.source()));
     run.sourcePermissions = sourceStatus->mode & 0777;
     run.sourceByteCount = sourceStatus->byteCount;
-    if (auto moved = outputFolderMoved(folder))
+    if (auto moved = outputFolderMoved(*folder))
         return *moved;
-    if (itemExists(folder, destination.filename()))
+    if (itemExists(*folder, destination.filename()))
         return destinationTaken(file, destination);
+    // Not held while the tools run: a held folder is a descriptor that a tool's start may need. It is
+    // opened again, and checked to be this same folder, to place the result.
+    const fs::path folderPath = folder->path();
+    const FileIdentity folderIdentity = folder->identity();
+    folder.reset();
 
     const std::vector<PlannedOperation> operations = planOperations(file.steps);
     run.currentExtension = QFile::decodeName(run.source().extension().c_str()).mid(1);
@@ -195,7 +225,7 @@ RunFileState runInWorkFolder(FileRun& run, const OutputFolder& folder, const fs:
                                             : QStringLiteral("The file couldn't be copied."),
                                         copied.error().description);
         run.currentOutput = copy;
-        return finalStage(run, folder, destination);
+        return finalStage(run, folderPath, folderIdentity, destination);
     }
     for (const PlannedOperation& operation : operations) {
         if (run.stopToken.stop_requested())
@@ -203,7 +233,7 @@ RunFileState runInWorkFolder(FileRun& run, const OutputFolder& folder, const fs:
         if (OperationOutcome ended = runOperation(run, operation))
             return *ended;
     }
-    return finalStage(run, folder, destination);
+    return finalStage(run, folderPath, folderIdentity, destination);
 }
 
 } // namespace
@@ -385,18 +415,16 @@ bool isInsideWorkFolder(const fs::path& file, const fs::path& workFolder) {
     return path.size() > folder.size() && path.starts_with(folder);
 }
 
-std::expected<OutputFolder, RunFileState> openOutputFolder(const fs::path& folder) {
-    auto opened = OutputFolder::open(folder);
-    if (opened)
-        return std::move(*opened);
-    const FileOperationError& error = opened.error();
-    if (error.code == ENOENT)
-        return std::unexpected(outputFolderRemoved(folder));
-    if (error.code == ENOTDIR || error.code == ELOOP)
-        return std::unexpected(outputFolderChanged(folder));
-    return std::unexpected(RunFileState::failed(outputFolderFailureSentence(error).value_or(QStringLiteral(
-                                                    "The output couldn't be moved into place.")),
-                                                error.description));
+std::expected<OutputFolder, RunFileState>
+openOutputFolder(const fs::path& folder, const ExecutionEngine& engine, std::stop_token stopToken) {
+    auto opened = ToolStartGate::retrying(
+        engine.toolStarts.get(), stopToken, [&] { return OutputFolder::open(folder); },
+        [](const auto& result) {
+            return !result && (result.error().code == EMFILE || result.error().code == ENFILE);
+        });
+    if (!opened)
+        return std::unexpected(outputFolderOpenFailure(folder, opened.error()));
+    return std::move(*opened);
 }
 
 ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEngine::FileStats& stats,
@@ -417,7 +445,7 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
             return {RunFileState::failed(temporary.unusableSentence(), temporary.problem.value_or(QString())),
                     std::nullopt};
     // Held for this file alone: a run over many folders keeps no descriptor open for each of them.
-    auto outputFolder = openOutputFolder(*file.destinationFolder);
+    auto outputFolder = openOutputFolder(*file.destinationFolder, engine, stopToken);
     if (!outputFolder)
         return {std::move(outputFolder.error()), std::nullopt};
     if (outputFolderIdentity && outputFolder->identity() != *outputFolderIdentity)
@@ -436,7 +464,7 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
     FileRun run(file, stats, handler, engine, stopToken, *workFolder);
     if (auto made = createFolderWithParents(run.toolTemporaryFolder()); !made)
         return {workFolderFailed(made.error()), *workFolder};
-    return {runInWorkFolder(run, *outputFolder, destination), *workFolder};
+    return {runInWorkFolder(run, std::move(*outputFolder), destination), *workFolder};
 }
 
 RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& stats,

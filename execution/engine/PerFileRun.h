@@ -143,8 +143,11 @@ RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& st
                          std::stop_token stopToken);
 
 // The output folder at the path, held open without following a link there; else the file's failure:
-// the folder removed, something else in its place, or the folder not usable.
-std::expected<OutputFolder, RunFileState> openOutputFolder(const std::filesystem::path& folder);
+// the folder removed, something else in its place, or the folder not usable. Short of descriptors, it
+// waits for another file of the run to finish and tries again.
+std::expected<OutputFolder, RunFileState> openOutputFolder(const std::filesystem::path& folder,
+                                                           const ExecutionEngine& engine,
+                                                           std::stop_token stopToken);
 
 // processFile without its last step: the work folder, when one was made, is left for the caller to
 // remove with removeTree, so that an engine can hand the result on first. Given `workFolder` (an

@@ -340,6 +340,18 @@ OutputFolder::OutputFolder(OutputFolder&& other) noexcept
     , m_device(other.m_device)
     , m_inode(other.m_inode) {}
 
+OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
+    if (this != &other) {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_path = std::move(other.m_path);
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+    }
+    return *this;
+}
+
 OutputFolder::~OutputFolder() {
     if (m_descriptor >= 0)
         ::close(m_descriptor);

@@ -78,7 +78,7 @@ public:
     static std::expected<OutputFolder, FileOperationError> open(const std::filesystem::path& folder);
 
     OutputFolder(OutputFolder&& other) noexcept;
-    OutputFolder& operator=(OutputFolder&&) = delete;
+    OutputFolder& operator=(OutputFolder&& other) noexcept;
     OutputFolder(const OutputFolder&) = delete;
     ~OutputFolder();
 

@@ -432,7 +432,8 @@ TEST_F(BatchDriverTest, WithFewOpenFilesAllowedEveryFileStillCompletes) {
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_EQ(run.output["summary"]["completed"].toInt(), count);
     for (const QJsonValue& result : run.output["results"].toArray())
-        EXPECT_EQ(result["state"], "completed") << result["message"].toString().toStdString();
+        EXPECT_EQ(result["state"], "completed") << result["message"].toString().toStdString() << " "
+                                                << result["technicalDetails"].toString().toStdString();
 }
 
 } // namespace
