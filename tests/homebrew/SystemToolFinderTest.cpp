@@ -1,11 +1,11 @@
 #include "homebrew/SystemToolFinder.h"
 
 #include "HomebrewTesting.h"
+#include "support/AsAnotherUser.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -263,22 +263,12 @@ TEST(SystemToolFinder, SkipsAFolderTheUserMayNotRead) {
             output += QString("%1 %2\n").arg(name, found ? *found->executableURL : "none");
         }
     } else {
-        // Root reads every folder: the search runs as "nobody", from a copy of this program it can reach.
-        ASSERT_TRUE(fs::copy_file("/proc/self/exe", root / "finder-helper"));
-        fs::permissions(root / "finder-helper", open);
-        QProcess helper;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QUORVELLE_FINDER_ROOT", folderOf(root));
-        environment.insert("TMPDIR", "/tmp");
-        helper.setProcessEnvironment(environment);
-        helper.start("/usr/bin/setpriv",
-                     {"--reuid=65534", "--regid=65534", "--clear-groups", folderOf(root / "finder-helper"),
-                      "--gtest_also_run_disabled_tests",
-                      "--gtest_filter=SystemToolFinderHelper.DISABLED_SearchAsAnotherUser"});
-        ASSERT_TRUE(helper.waitForFinished(60000));
-        output = QString::fromUtf8(helper.readAllStandardOutput());
-        ASSERT_EQ(helper.exitCode(), 0)
-            << output.toStdString() << helper.readAllStandardError().toStdString();
+        // Root reads every folder: the search runs as "nobody".
+        const test::HelperRun helper =
+            test::runTestAsNobody("SystemToolFinderHelper.DISABLED_SearchAsAnotherUser",
+                                  {{"QUORVELLE_FINDER_ROOT", folderOf(root)}});
+        output = helper.output;
+        ASSERT_EQ(helper.exitCode, 0) << output.toStdString() << helper.errors.toStdString();
     }
     EXPECT_TRUE(output.contains("unreadable none\n")) << output.toStdString();
     EXPECT_TRUE(output.contains("open " + folderOf(root / "open") + "/qpdf\n")) << output.toStdString();

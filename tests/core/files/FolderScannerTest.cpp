@@ -1,10 +1,9 @@
 #include "core/files/FolderScanner.h"
 
+#include "support/AsAnotherUser.h"
 #include "support/DeepFolder.h"
 #include "support/TestEnvironment.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -214,33 +213,12 @@ TEST(FolderScanner, UnreadableFoldersAreSkipped) {
         EXPECT_TRUE(scan(root / "locked-root").empty());
         return;
     }
-    // Root reads every folder, so the scan runs as "nobody", from a copy of this program that it can
-    // reach wherever the build tree lives.
-    std::string helperPattern = "/tmp/quorvelle-scan-helper-XXXXXX";
-    ASSERT_TRUE(mkdtemp(helperPattern.data()));
-    const fs::path helperFolder(helperPattern);
-    const struct HelperCleanup {
-        fs::path folder;
-        ~HelperCleanup() { fs::remove_all(folder); }
-    } helperCleanup{helperFolder};
-    fs::permissions(helperFolder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
-    ASSERT_TRUE(fs::copy_file("/proc/self/exe", helperFolder / "scanner-helper"));
-    fs::permissions(helperFolder / "scanner-helper", fs::perms::owner_all | fs::perms::group_read |
-                                                         fs::perms::group_exec | fs::perms::others_read |
-                                                         fs::perms::others_exec);
-    const QString self = QString::fromStdString((helperFolder / "scanner-helper").string());
-    QProcess helper;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QUORVELLE_SCAN_ROOT", QString::fromStdString(root.string()));
-    environment.insert("TMPDIR", "/tmp");
-    helper.setProcessEnvironment(environment);
-    helper.start("/usr/bin/setpriv",
-                 {"--reuid=65534", "--regid=65534", "--clear-groups", self, "--gtest_also_run_disabled_tests",
-                  "--gtest_filter=FolderScannerHelper.DISABLED_ScanAsAnotherUser"});
-    ASSERT_TRUE(helper.waitForFinished(60000));
-    const QString output = QString::fromUtf8(helper.readAllStandardOutput());
-    ASSERT_EQ(helper.exitCode(), 0) << output.toStdString() << helper.readAllStandardError().toStdString();
+    // Root reads every folder, so the scan runs as "nobody".
+    const test::HelperRun helper =
+        test::runTestAsNobody("FolderScannerHelper.DISABLED_ScanAsAnotherUser",
+                              {{"QUORVELLE_SCAN_ROOT", QString::fromStdString(root.string())}});
+    const QString& output = helper.output;
+    ASSERT_EQ(helper.exitCode, 0) << output.toStdString() << helper.errors.toStdString();
     QStringList scanned;
     for (const QString& line : output.split('\n'))
         if (line.startsWith("SCANNED "))

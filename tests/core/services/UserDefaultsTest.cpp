@@ -1,5 +1,6 @@
 #include "core/services/UserDefaults.h"
 
+#include "support/AsAnotherUser.h"
 #include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -145,24 +145,13 @@ TEST(UserDefaults, AFileThatCantBeOpenedOrAFolderThatCantBeWrittenIsLeftAloneAnd
         fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
         output = describeStoresUnder(rootText);
     } else {
-        // Root opens every file: the stores are opened by "nobody", from a copy of this program it can
-        // reach.
+        // Root opens every file: the stores are opened by "nobody".
         fs::permissions(root / "theirs" / "defaults.json", fs::perms::owner_read | fs::perms::owner_write);
         fs::permissions(root / "locked", open & ~fs::perms::owner_write);
-        ASSERT_TRUE(fs::copy_file("/proc/self/exe", root / "defaults-helper"));
-        fs::permissions(root / "defaults-helper", open);
-        QProcess helper;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QUORVELLE_DEFAULTS_ROOT", rootText);
-        environment.insert("TMPDIR", "/tmp");
-        helper.setProcessEnvironment(environment);
-        helper.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                          rootText + "/defaults-helper", "--gtest_also_run_disabled_tests",
-                                          "--gtest_filter=UserDefaultsHelper.DISABLED_OpenAsAnotherUser"});
-        ASSERT_TRUE(helper.waitForFinished(60000));
-        output = QString::fromUtf8(helper.readAllStandardOutput());
-        ASSERT_EQ(helper.exitCode(), 0)
-            << output.toStdString() << helper.readAllStandardError().toStdString();
+        const test::HelperRun helper = test::runTestAsNobody("UserDefaultsHelper.DISABLED_OpenAsAnotherUser",
+                                                             {{"QUORVELLE_DEFAULTS_ROOT", rootText}});
+        output = helper.output;
+        ASSERT_EQ(helper.exitCode, 0) << output.toStdString() << helper.errors.toStdString();
     }
     EXPECT_TRUE(output.contains("theirs/defaults.json: fileUnreadable " + rootText +
                                 "/theirs/defaults.json (Permission denied) kept=none read=none wrote=no\n"))

@@ -1,5 +1,4 @@
-#include "ScriptedServices.h"
-#include "UiTesting.h"
+#include "MainWindowOverBrew.h"
 #include "core/services/UserDefaults.h"
 #include "core/steps/ConvertVideoParameters.h"
 #include "state/files/FileQueueState.h"
@@ -38,28 +37,13 @@ ActionInstance convertVideoStep() {
             parameters.encodedData().value()};
 }
 
-// The main window over a real AppState whose Homebrew is the stand-in with the given formulae, one
-// file at a time, with the welcome sheet done.
-class MainWindowQuitTest : public ::testing::Test {
+// The main window over the stand-in Homebrew with the given formulae, one file at a time.
+class MainWindowQuitTest : public test::MainWindowOverBrew {
 protected:
     void launch(const QStringList& formulae) {
-        sandbox = std::make_unique<test::BrewSandbox>(formulae);
-        AppStateEnvironment environment;
-        environment.defaults = defaults;
-        environment.timings.previewPause = std::chrono::milliseconds(10);
-        environment.temporaryFolder = test::makeTempFolder();
-        environment.recipeFolder = test::makeTempFolder() / "Recipes";
-        environment.homebrewCandidates = {sandbox->brewPath()};
-        state = std::make_unique<AppState>(std::move(environment));
-        state->onboarding().setPresented(false);
+        open(formulae);
         state->settings().setReduceEnergyUse(true);
-        state->settings().setConfirmRunsWithWarnings(false);
-        ASSERT_SOON(state->toolState().homebrewChecked() && !state->toolState().statuses().empty());
         QObject::connect(state.get(), &AppState::readyToQuit, [this] { ++quits; });
-        window = std::make_unique<ui::MainWindowView>(*state, services.services(), windows, mainWindows);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void queueClips(const std::vector<fs::path>& clips) {
@@ -69,6 +53,17 @@ protected:
             paths << test::toQString(clip);
         state->addFiles(paths);
         ASSERT_TRUE(test::waitForSettledPreview(*state));
+    }
+
+    // Run pressed with FFmpeg missing, and installing it confirmed: the stand-in holds the install.
+    void startHeldInstallAndRun() {
+        launch({});
+        sandbox->setControl({{"hold", QJsonArray{"install"}}});
+        queueClips({test::makeClip(folder / "clip.mkv", 0.5, true, false)});
+        state->requestRun();
+        ASSERT_TRUE(state->installFlow().request().has_value());
+        state->installMissingToolsAndRun(*state->installFlow().request());
+        ASSERT_SOON(state->toolState().isOperationActive());
     }
 
     QMessageBox* question() {
@@ -90,14 +85,6 @@ protected:
     }
     bool running() const { return state->runState().phase().is(RunState::Phase::Kind::running); }
 
-    fs::path folder = test::makeTempFolder();
-    std::shared_ptr<UserDefaults> defaults = test::freshDefaults();
-    std::unique_ptr<test::BrewSandbox> sandbox;
-    test::ScriptedServices services;
-    ui::WindowRegistry windows;
-    ui::MainWindowRegistry mainWindows;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<ui::MainWindowView> window;
     int quits = 0;
 };
 
@@ -159,13 +146,9 @@ TEST_F(MainWindowQuitTest, QuittingDuringARunAsksAndAConfirmedQuitStopsTheRunFir
 // The install under way is let finish: Homebrew is never cut off mid-install.
 TEST_F(MainWindowQuitTest, QuittingDuringAnInstallLetsItFinishAndStartsNoRun) {
     QUORVELLE_REQUIRE_TOOL("ffmpeg");
-    launch({});
-    sandbox->setControl({{"hold", QJsonArray{"install"}}});
-    queueClips({test::makeClip(folder / "clip.mkv", 0.5, true, false)});
-    state->requestRun();
-    ASSERT_TRUE(state->installFlow().request().has_value());
-    state->installMissingToolsAndRun(*state->installFlow().request());
-    ASSERT_SOON(state->toolState().isOperationActive());
+    startHeldInstallAndRun();
+    if (HasFatalFailure())
+        return;
 
     EXPECT_FALSE(window->close());
     ASSERT_SOON(question() != nullptr);
@@ -217,13 +200,9 @@ TEST_F(MainWindowQuitTest, AQuitQuestionLeftOpenIsWithdrawnAndTheProgramQuitsWhe
 // start does not.
 TEST_F(MainWindowQuitTest, AQuitQuestionLeftOpenDuringAnInstallIsWithdrawnAndNoRunStarts) {
     QUORVELLE_REQUIRE_TOOL("ffmpeg");
-    launch({});
-    sandbox->setControl({{"hold", QJsonArray{"install"}}});
-    queueClips({test::makeClip(folder / "clip.mkv", 0.5, true, false)});
-    state->requestRun();
-    ASSERT_TRUE(state->installFlow().request().has_value());
-    state->installMissingToolsAndRun(*state->installFlow().request());
-    ASSERT_SOON(state->toolState().isOperationActive());
+    startHeldInstallAndRun();
+    if (HasFatalFailure())
+        return;
     pressQuit();
     ASSERT_SOON(question() != nullptr);
 

@@ -1,13 +1,5 @@
-#include "ScriptedServices.h"
-#include "UiTesting.h"
+#include "MainWindowOverBrew.h"
 #include "state/run/RunState.h"
-#include "state/settings/AppSettings.h"
-#include "state/settings/OnboardingState.h"
-#include "state/tools/ToolState.h"
-#include "support/BrewSandbox.h"
-#include "ui/mainwindow/MainWindowRegistry.h"
-#include "ui/mainwindow/MainWindowView.h"
-#include "ui/mainwindow/WindowRegistry.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -24,31 +16,18 @@ namespace fs = std::filesystem;
 
 // Runs pressed again on shown results, through the window: each run is planned against the disk as it
 // is by then, so the outputs of the runs before are never in its way.
-class MainWindowRunAgainTest : public ::testing::Test {
+class MainWindowRunAgainTest : public test::MainWindowOverBrew {
 protected:
     void SetUp() override {
         QUORVELLE_REQUIRE_TOOL("magick");
-        sandbox = std::make_unique<test::BrewSandbox>(QStringList{"imagemagick"});
-        AppStateEnvironment environment;
-        environment.defaults = test::freshDefaults();
-        environment.timings.previewPause = std::chrono::milliseconds(10);
-        environment.temporaryFolder = test::makeTempFolder();
-        environment.recipeFolder = test::makeTempFolder() / "Recipes";
-        environment.homebrewCandidates = {sandbox->brewPath()};
-        state = std::make_unique<AppState>(std::move(environment));
-        state->onboarding().setPresented(false);
-        state->settings().setConfirmRunsWithWarnings(false);
-        ASSERT_SOON(state->toolState().homebrewChecked() &&
-                    state->toolState().isInstalled(ToolID::imageMagick));
+        open({"imagemagick"});
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(state->toolState().isInstalled(ToolID::imageMagick));
         QObject::connect(&state->runState(), &RunState::phaseChanged, [this] {
             if (state->runState().phase().is(RunState::Phase::Kind::finished))
                 ++runsFinished;
         });
-        window = std::make_unique<ui::MainWindowView>(*state, services.services(), windows, mainWindows);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-
         state->pipelineState().addStep(QStringLiteral("com.harvik.quorvelle.action.convert-image"));
         state->addFiles({test::toQString(test::makeImage(folder / "p1.png")),
                          test::toQString(test::makeImage(folder / "p2.png"))});
@@ -82,13 +61,6 @@ protected:
     }
     const RunSummary& summary() const { return state->runState().phase().summary; }
 
-    fs::path folder = test::makeTempFolder();
-    std::unique_ptr<test::BrewSandbox> sandbox;
-    test::ScriptedServices services;
-    ui::WindowRegistry windows;
-    ui::MainWindowRegistry mainWindows;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<ui::MainWindowView> window;
     int runsFinished = 0;
 };
 
