@@ -36,15 +36,21 @@ public:
     // at once when one already has; false at once when no other file is running (the others, if
     // any, wait themselves, so nothing would free anything), or on stop.
     bool waitForAnotherFile(std::uint64_t finishedBefore, std::stop_token stop) {
+        // Made before the lock is taken and ended after it is let go: the callback takes the lock, so
+        // it can neither run nor be waited for while this thread holds it.
+        const std::stop_callback wake(stop, [this] {
+            std::lock_guard guard(m_lock);
+            m_changed.notify_all();
+        });
         std::unique_lock guard(m_lock);
         if (m_finished != finishedBefore)
             return true;
-        if (m_running <= 1)
+        if (m_running <= 1 || stop.stop_requested())
             return false;
         --m_running; // a waiting file holds nothing another could wait for
-        const bool finished = m_changed.wait(guard, stop, [&] { return m_finished != finishedBefore; });
+        m_changed.wait(guard, [&] { return m_finished != finishedBefore || stop.stop_requested(); });
         ++m_running;
-        return finished;
+        return m_finished != finishedBefore;
     }
 
     // Runs `attempt`, and again each time another file of the run finishes while `isShort` says its
@@ -62,7 +68,7 @@ public:
 
 private:
     std::mutex m_lock;
-    std::condition_variable_any m_changed;
+    std::condition_variable m_changed;
     int m_running = 0; // started, not finished and not waiting here
     std::uint64_t m_finished = 0;
 };
