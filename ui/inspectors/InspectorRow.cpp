@@ -33,17 +33,17 @@ InspectorRow::InspectorRow(const QString& label, QWidget* parent)
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
     lines->addLayout(m_line);
-    QHBoxLayout* layout = m_line;
-    layout->setSpacing(8);
+    m_line->setContentsMargins(0, 0, 0, 0);
+    m_line->setSpacing(8);
     m_labelView->setObjectName(QStringLiteral("inspectorRowLabel"));
     m_labelView->setTextFormat(Qt::PlainText);
     m_labelView->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     applyTone(*m_labelView, Tone::secondary);
-    layout->addWidget(m_labelView);
+    m_line->addWidget(m_labelView);
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(3);
-    layout->addLayout(m_content);
-    layout->addStretch(1);
+    m_line->addLayout(m_content);
+    m_line->addStretch(1);
     setLabel(label);
 }
 
@@ -68,6 +68,7 @@ void InspectorRow::placeControlsUnderLabelWhenNarrow() {
     if (m_under)
         return;
     m_under = new QHBoxLayout;
+    m_under->setContentsMargins(0, 0, 0, 0);
     m_under->setSpacing(0);
     m_under->addStretch(1);
     static_cast<QVBoxLayout*>(layout())->addLayout(m_under);

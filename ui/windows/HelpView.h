@@ -11,10 +11,10 @@ class QStackedWidget;
 
 namespace quorvelle::ui {
 
-// The help window's content: the topics in a sidebar and the chosen one's page beside it. Opens on
-// Getting Started; without a topic it shows "Choose a topic". The pages' web addresses are links.
 class WebLinks;
 
+// The help window's content: the topics in a sidebar and the chosen one's page beside it. Opens on
+// Getting Started; without a topic it shows "Choose a topic". The pages' web addresses are links.
 class HelpView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HelpView)

@@ -1,5 +1,6 @@
 #include "ui/windows/HelpView.h"
 
+#include "LaidOutLabel.h"
 #include "ScriptedServices.h"
 #include "UiTesting.h"
 #include "core/steps/AnyActionDefinition.h"
@@ -224,18 +225,13 @@ TEST_F(HelpViewTest, ALongBodyIsSelectableAndScrollsInsteadOfBeingCut) {
 
 // The point of `address` in the body as the label lays it out.
 QPoint pointOf(QLabel& label, const QString& address) {
-    QTextDocument document;
-    document.setDefaultFont(label.font());
-    document.setDocumentMargin(0);
-    document.setHtml(label.text());
-    document.setTextWidth(label.contentsRect().width());
-    document.size(); // lays it out
-    const qsizetype at = document.toPlainText().indexOf(address);
+    const std::unique_ptr<QTextDocument> document = test::laidOut(label);
+    const qsizetype at = document->toPlainText().indexOf(address);
     if (at < 0) {
         ADD_FAILURE() << address.toStdString() << " not laid out";
         return {};
     }
-    const QTextBlock block = document.findBlock(int(at));
+    const QTextBlock block = document->findBlock(int(at));
     const int middle = int(at + address.size() / 2) - block.position();
     const QTextLine line = block.layout()->lineForTextPosition(middle);
     const QPointF inBlock(line.cursorToX(middle), line.y() + line.height() / 2);
@@ -264,7 +260,7 @@ TEST_F(HelpViewTest, AddressesAreLinksAndACopyOfThePageIsItsPlainText) {
     EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
     box->accept();
 
-    // Every line of the tools' list is the plain text it was written as, its address a link.
+    // The tools' list: every address a link, and a copy of the whole page is the text as written.
     view.setSelection(QStringLiteral("acknowledgements"));
     const QString written = HelpTopic::lookup(QStringLiteral("acknowledgements"))->body;
     EXPECT_EQ(text.text().count(QStringLiteral("<a href=")), written.count(QStringLiteral("https://")));
