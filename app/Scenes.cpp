@@ -22,7 +22,8 @@ void declareScenes(ui::WindowRegistry& windows, AppState& appState, ui::UiServic
     };
     declare(QStringLiteral("settings"), "Settings", std::nullopt,
             [&appState, &windows, services] { return new ui::SettingsView(appState, windows, services); });
-    declare(QStringLiteral("help"), "Quorvelle Help", QSize(680, 460), [] { return new ui::HelpView; });
+    declare(QStringLiteral("help"), "Quorvelle Help", QSize(680, 460),
+            [services] { return new ui::HelpView(services.webLinks); });
     declare(QStringLiteral("diagnostics"), "Diagnostics", QSize(600, 520),
             [&appState, services, version] { return new ui::DiagnosticsView(appState, services, version); });
     declare(QStringLiteral("preview"), "Preview", QSize(860, 640),

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace quorvelle::ui {
@@ -23,19 +24,26 @@ int InspectorRow::labelWidth() {
 }
 
 InspectorRow::InspectorRow(const QString& label, QWidget* parent)
-    : QWidget(parent), m_labelWidth(labelWidth()), m_labelView(new QLabel(this)), m_content(new QHBoxLayout) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    : QWidget(parent)
+    , m_labelWidth(labelWidth())
+    , m_labelView(new QLabel(this))
+    , m_line(new QHBoxLayout)
+    , m_content(new QHBoxLayout) {
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    lines->addLayout(m_line);
+    m_line->setContentsMargins(0, 0, 0, 0);
+    m_line->setSpacing(8);
     m_labelView->setObjectName(QStringLiteral("inspectorRowLabel"));
     m_labelView->setTextFormat(Qt::PlainText);
     m_labelView->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     applyTone(*m_labelView, Tone::secondary);
-    layout->addWidget(m_labelView);
+    m_line->addWidget(m_labelView);
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(3);
-    layout->addLayout(m_content);
-    layout->addStretch(1);
+    m_line->addLayout(m_content);
+    m_line->addStretch(1);
     setLabel(label);
 }
 
@@ -48,7 +56,7 @@ void InspectorRow::setLabel(const QString& label) {
     const int needed = metrics.horizontalAdvance(label);
     const int slack = 2 * metrics.averageCharWidth();
     int width = m_labelWidth;
-    if (m_labelWidth == 0 || (needed > m_labelWidth && needed <= m_labelWidth + slack))
+    if (needed > m_labelWidth && needed <= m_labelWidth + slack)
         width = needed;
     m_labelView->setFixedWidth(width);
     // The controls carry their own accessible names; the label is only what the eye reads.
@@ -56,9 +64,37 @@ void InspectorRow::setLabel(const QString& label) {
     m_labelView->setToolTip(m_labelView->text() == label ? QString() : label);
 }
 
-void InspectorRow::fitLabelColumnToText() {
-    m_labelWidth = 0; // no column: the label's own width
-    setLabel(m_label);
+void InspectorRow::placeControlsUnderLabelWhenNarrow() {
+    if (m_under)
+        return;
+    m_under = new QHBoxLayout;
+    m_under->setContentsMargins(0, 0, 0, 0);
+    m_under->setSpacing(0);
+    m_under->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->addLayout(m_under);
+    // The row takes the width it is given; its controls then choose their line.
+    setMinimumWidth(m_labelView->width());
+}
+
+void InspectorRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!m_under)
+        return;
+    const bool sideBySide =
+        m_labelView->width() + m_line->spacing() + m_content->sizeHint().width() <= width();
+    const bool isSideBySide = m_line->indexOf(m_content) >= 0;
+    if (sideBySide == isSideBySide)
+        return;
+    // Above its controls, the label reads as their heading from the same edge.
+    if (sideBySide) {
+        m_under->removeItem(m_content);
+        m_line->insertLayout(1, m_content);
+        m_labelView->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+        m_line->removeItem(m_content);
+        m_under->insertLayout(0, m_content);
+        m_labelView->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    }
 }
 
 void InspectorRow::addContent(QWidget* widget) {

@@ -4,6 +4,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QResizeEvent;
 
 namespace quorvelle::ui {
 
@@ -21,8 +22,9 @@ public:
 
     explicit InspectorRow(const QString& label, QWidget* parent = nullptr);
 
-    // A row with no others to line up with may give its label only the room the text needs.
-    void fitLabelColumnToText();
+    // Where the label and the controls can't fit side by side, the controls go on the line under
+    // the label, from the row's leading edge, rather than being cut.
+    void placeControlsUnderLabelWhenNarrow();
 
     // The label's full text (a long one is shown cut off on its one line).
     QString label() const { return m_label; }
@@ -30,11 +32,16 @@ public:
     // Adds a control after the ones already in the row.
     void addContent(QWidget* widget);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QString m_label;
     int m_labelWidth;
     QLabel* m_labelView;
+    QHBoxLayout* m_line;
     QHBoxLayout* m_content;
+    QHBoxLayout* m_under = nullptr; // the line under the label, for rows that may use it
 };
 
 } // namespace quorvelle::ui

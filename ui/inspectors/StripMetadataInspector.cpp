@@ -43,10 +43,10 @@ StripMetadataInspector::StripMetadataInspector(AppState& appState, Push push, QW
                                        {MetadataPreset::custom, tr("Custom")}},
                                       this);
     preset->setObjectName(QStringLiteral("stripPreset"));
-    // The panel is too narrow for the shared label column, the longest preset and the longest flag
-    // each behind an indent: the one labelled row keeps only its label's room, and the flags start at
-    // the edge, so every name shows whole.
-    preset->fitLabelColumnToText();
+    // The panel is too narrow for the shared label column beside the longest preset, and for the
+    // longest flag behind an indent: the picker goes under its label where it must, and the flags start
+    // at the edge, so every name shows whole.
+    preset->placeControlsUnderLabelWhenNarrow();
     preset->onChosen(this, [this](MetadataPreset chosen) {
         m_sync.edit([chosen](StripMetadataParameters& p) { p = choosing(chosen, p); });
     });

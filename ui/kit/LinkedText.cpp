@@ -29,13 +29,14 @@ QString unbreakable(const QString& address) {
 
 } // namespace
 
-QString linkedText(const QString& plain) {
+QString linkedText(const QString& plain, AddressBreaks breaks) {
     QString html;
     qsizetype done = 0;
     for (const QRegularExpressionMatch& match : addressPattern().globalMatch(plain)) {
         html += plain.mid(done, match.capturedStart() - done).toHtmlEscaped();
         const QString address = match.captured();
-        html += QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), unbreakable(address));
+        const QString shown = breaks == AddressBreaks::never ? unbreakable(address) : address.toHtmlEscaped();
+        html += QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), shown);
         done = match.capturedEnd();
     }
     return html + plain.mid(done).toHtmlEscaped();

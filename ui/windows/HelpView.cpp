@@ -1,6 +1,8 @@
 #include "ui/windows/HelpView.h"
 
 #include "ui/kit/Icons.h"
+#include "ui/kit/LinkedText.h"
+#include "ui/kit/OpeningFailures.h"
 #include "ui/kit/Style.h"
 #include "ui/windows/HelpTopics.h"
 
@@ -12,6 +14,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace quorvelle::ui {
@@ -47,8 +50,9 @@ QWidget* makePlaceholder(QWidget* parent) {
 
 } // namespace
 
-HelpView::HelpView(QWidget* parent)
+HelpView::HelpView(WebLinks& webLinks, QWidget* parent)
     : QWidget(parent)
+    , m_webLinks(webLinks)
     , m_selection(QStringLiteral("getting-started"))
     , m_sidebar(new QListWidget(this))
     , m_detail(new QStackedWidget(this))
@@ -78,10 +82,14 @@ HelpView::HelpView(QWidget* parent)
     m_title->setWordWrap(true);
     applyTextStyle(*m_title, TextStyle::title, Tone::primary, QFont::DemiBold);
     m_body->setObjectName(QStringLiteral("helpBody"));
-    m_body->setTextFormat(Qt::PlainText);
+    m_body->setTextFormat(Qt::RichText);
     m_body->setWordWrap(true);
-    m_body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                    Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_body->setOpenExternalLinks(false);
     m_body->setCursor(Qt::IBeamCursor);
+    connect(m_body, &QLabel::linkActivated, this,
+            [this](const QString& address) { openWebAddress(m_webLinks, QUrl(address), *this); });
     columnLayout->addWidget(m_title);
     columnLayout->addWidget(m_body);
     columnLayout->addStretch();
@@ -141,7 +149,10 @@ void HelpView::showSelection() {
         return;
     }
     m_title->setText(topic->title);
-    m_body->setText(topic->body);
+    // The lines keep their breaks; an address is copied as it reads, so it may break like a word.
+    m_body->setText(QStringLiteral("<div style=\"white-space:pre-wrap\">%1</div>")
+                        .arg(linkedText(topic->body, AddressBreaks::asTheTextDoes)));
+    m_body->setAccessibleName(topic->body);
     m_page->verticalScrollBar()->setValue(0);
     m_detail->setCurrentWidget(m_page);
 }

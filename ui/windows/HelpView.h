@@ -11,8 +11,10 @@ class QStackedWidget;
 
 namespace quorvelle::ui {
 
+class WebLinks;
+
 // The help window's content: the topics in a sidebar and the chosen one's page beside it. Opens on
-// Getting Started; without a topic it shows "Choose a topic".
+// Getting Started; without a topic it shows "Choose a topic". The pages' web addresses are links.
 class HelpView final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HelpView)
@@ -20,7 +22,7 @@ class HelpView final : public QWidget {
 public:
     static constexpr QSize minimumSize{620, 420};
 
-    explicit HelpView(QWidget* parent = nullptr);
+    explicit HelpView(WebLinks& webLinks, QWidget* parent = nullptr);
 
     const std::optional<QString>& selection() const { return m_selection; }
     // An id without a topic is kept and shows the placeholder, as no selection does.
@@ -29,6 +31,7 @@ public:
 private:
     void showSelection();
 
+    WebLinks& m_webLinks;
     std::optional<QString> m_selection;
     QListWidget* m_sidebar;
     QStackedWidget* m_detail;

@@ -110,6 +110,19 @@ TEST_F(InspectorWidthsTest, EveryLabelAndValueShowsWholeAtThePanelsWidth) {
                         ASSERT_NE(label, nullptr);
                         EXPECT_EQ(label->text().toStdString(), row->label().toStdString())
                             << "the row's label is cut short";
+                        // Every inspector's column, so a step's controls line up with the next step's.
+                        EXPECT_GE(label->width(), ui::InspectorRow::labelWidth())
+                            << "\"" << row->label().toStdString() << "\" keeps to its own text's width";
+                        for (const QWidget* control :
+                             row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                            if (control != label && control->isVisible()) {
+                                EXPECT_FALSE(control->geometry().intersects(label->geometry()))
+                                    << control->metaObject()->className() << " over \""
+                                    << row->label().toStdString() << '"';
+                                EXPECT_TRUE(row->rect().contains(control->geometry()))
+                                    << control->metaObject()->className() << " out of its row";
+                            }
+                        }
                         const int edge = label->mapTo(settings, QPoint(label->width(), 0)).x();
                         EXPECT_EQ(edge, column.value_or(edge))
                             << "the label column of \"" << row->label().toStdString() << "\", after \""

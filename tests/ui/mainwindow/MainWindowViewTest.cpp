@@ -292,7 +292,7 @@ TEST_F(MainWindowViewTest, AClosedWindowLeavesWhatIsPendingToTheNextOne) {
 TEST_F(MainWindowViewTest, ClosingTheLastMainWindowClosesTheOtherWindowsWithIt) {
     auto state = stateWithoutWelcome();
     windows.declare({QStringLiteral("help"), QStringLiteral("Quorvelle Help"), QSize(680, 460),
-                     [] { return new ui::HelpView; }});
+                     [this] { return new ui::HelpView(services.webLinks); }});
     auto window = makeWindow(*state);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

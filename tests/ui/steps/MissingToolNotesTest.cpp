@@ -1,3 +1,4 @@
+#include "LaidOutLabel.h"
 #include "StepViewsTesting.h"
 #include "SystemToolFixtures.h"
 #include "state/tools/ToolState.h"
@@ -47,14 +48,9 @@ protected:
         QPoint middle;
     };
     static Address addressIn(QLabel& label) {
-        QTextDocument document;
-        document.setDefaultFont(label.font());
-        document.setDocumentMargin(0);
-        document.setHtml(label.text());
-        document.setTextWidth(label.contentsRect().width());
-        document.size(); // lays it out
-        const QString laidOut = document.toPlainText();
-        const QTextLayout& layout = *document.firstBlock().layout();
+        const std::unique_ptr<QTextDocument> document = test::laidOut(label);
+        const QString laidOut = document->toPlainText();
+        const QTextLayout& layout = *document->firstBlock().layout();
         // The address ends the sentence.
         const qsizetype start = laidOut.indexOf(u"from ") + 5;
         const qsizetype end = laidOut.size() - 1;

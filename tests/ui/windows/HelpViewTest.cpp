@@ -1,15 +1,24 @@
 #include "ui/windows/HelpView.h"
 
+#include "LaidOutLabel.h"
+#include "ScriptedServices.h"
+#include "UiTesting.h"
 #include "core/steps/AnyActionDefinition.h"
 #include "execution/process/ToolCatalog.h"
 #include "ui/windows/HelpTopics.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -126,7 +135,8 @@ protected:
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    HelpView view;
+    test::RecordingWebLinks webLinks;
+    HelpView view{webLinks};
 };
 
 TEST_F(HelpViewTest, OpensOnGettingStartedAndFollowsTheSidebar) {
@@ -137,12 +147,12 @@ TEST_F(HelpViewTest, OpensOnGettingStartedAndFollowsTheSidebar) {
     EXPECT_EQ(sidebar().currentRow(), 0);
     EXPECT_FALSE(showsPlaceholder());
     EXPECT_EQ(shownTitle(), QStringLiteral("Getting Started"));
-    EXPECT_TRUE(body().text().startsWith(QStringLiteral("Drop files, stack actions, run.")));
+    EXPECT_TRUE(body().accessibleName().startsWith(QStringLiteral("Drop files, stack actions, run.")));
 
     clickRow(11);
     EXPECT_EQ(view.selection(), QStringLiteral("pdf"));
     EXPECT_EQ(shownTitle(), QStringLiteral("PDF Steps"));
-    EXPECT_EQ(body().text(), HelpTopic::lookup(QStringLiteral("pdf"))->body);
+    EXPECT_EQ(body().accessibleName(), HelpTopic::lookup(QStringLiteral("pdf"))->body);
 }
 
 TEST_F(HelpViewTest, NoSelectionOrAnUnknownIdShowsChooseATopic) {
@@ -172,7 +182,7 @@ TEST_F(HelpViewTest, TheStepsAndToolsPagesNameEveryKindAndToolAndWhereEachWayApp
         sidebar().scrollToItem(sidebar().item(row));
         clickRow(row);
         EXPECT_EQ(view.selection(), QString::fromLatin1(id));
-        return body().text();
+        return body().accessibleName();
     };
     const QString gettingStarted = shown("getting-started");
     const QString steps = shown("actions");
@@ -207,11 +217,60 @@ TEST_F(HelpViewTest, ALongBodyIsSelectableAndScrollsInsteadOfBeingCut) {
     QLabel& text = body();
     EXPECT_TRUE(text.textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(text.textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    EXPECT_EQ(text.textFormat(), Qt::PlainText);
     ASSERT_TRUE(QTest::qWaitFor([&] { return text.height() >= text.heightForWidth(text.width()); }));
     EXPECT_LE(text.width(), 560);
     auto* scroll = view.findChild<QScrollArea*>("helpScroll");
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+}
+
+// The point of `address` in the body as the label lays it out.
+QPoint pointOf(QLabel& label, const QString& address) {
+    const std::unique_ptr<QTextDocument> document = test::laidOut(label);
+    const qsizetype at = document->toPlainText().indexOf(address);
+    if (at < 0) {
+        ADD_FAILURE() << address.toStdString() << " not laid out";
+        return {};
+    }
+    const QTextBlock block = document->findBlock(int(at));
+    const int middle = int(at + address.size() / 2) - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(middle);
+    const QPointF inBlock(line.cursorToX(middle), line.y() + line.height() / 2);
+    return (inBlock + block.layout()->position()).toPoint() + label.contentsRect().topLeft();
+}
+
+// A page's addresses open in the browser, or say why not with the address to copy; a copy of the page
+// is its text as written, without marks the layout put in.
+TEST_F(HelpViewTest, AddressesAreLinksAndACopyOfThePageIsItsPlainText) {
+    clickRow(8);
+    ASSERT_EQ(view.selection(), QStringLiteral("homebrew"));
+    QLabel& text = body();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text.height() >= text.heightForWidth(text.width()); }));
+    const QString brew = QStringLiteral("https://brew.sh");
+    const QPoint link = pointOf(text, brew);
+    QTest::mouseClick(&text, Qt::LeftButton, {}, link);
+    EXPECT_EQ(webLinks.opened, QList<QUrl>{QUrl(brew)});
+
+    webLinks.answers = false;
+    QTest::mouseClick(&text, Qt::LeftButton, {}, link);
+    QDialog* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = test::shownDialog(view, "noWebBrowserAlert")); }));
+    auto* box = qobject_cast<QMessageBox*>(alert);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("No web browser could be opened for https://brew.sh."));
+    EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+    box->accept();
+
+    // The tools' list: every address a link, and a copy of the whole page is the text as written.
+    view.setSelection(QStringLiteral("acknowledgements"));
+    const QString written = HelpTopic::lookup(QStringLiteral("acknowledgements"))->body;
+    EXPECT_EQ(text.text().count(QStringLiteral("<a href=")), written.count(QStringLiteral("https://")));
+    EXPECT_TRUE(text.text().contains(QStringLiteral("<a href=\"https://github.com/mozilla/mozjpeg\">")));
+    text.setFocus();
+    QTest::keyClick(&text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&text, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.toStdString(), written.toStdString());
+    EXPECT_FALSE(copied.contains(QChar(0x2060)));
 }
 
 } // namespace
