@@ -116,18 +116,6 @@ RunFileState outputFolderOpenFailure(const fs::path& folder, const FileOperation
                                 error.description);
 }
 
-// The output folder opened without following a link, when it is still the folder with that identity.
-// A file short of descriptors waits for another to finish, as a tool start does.
-std::expected<OutputFolder, RunFileState> openOutputFolderAgain(const FileRun& run, const fs::path& path,
-                                                                const FileIdentity& identity) {
-    auto opened = run.withFreedDescriptors([&] { return OutputFolder::open(path); });
-    if (!opened)
-        return std::unexpected(outputFolderOpenFailure(path, opened.error()));
-    if (opened->identity() != identity)
-        return std::unexpected(outputFolderChanged(path));
-    return std::move(*opened);
-}
-
 // Verifies the staged result against the preview and moves it into place.
 RunFileState finalStage(FileRun& run, const fs::path& folderPath, const FileIdentity& folderIdentity,
                         const fs::path& destination) {
@@ -157,7 +145,7 @@ RunFileState finalStage(FileRun& run, const fs::path& folderPath, const FileIden
 
     run.send(RunFileState::movingOutput());
     const QString notMoved = QStringLiteral("The output couldn't be moved into place.");
-    auto reopened = openOutputFolderAgain(run, folderPath, folderIdentity);
+    auto reopened = openOutputFolder(folderPath, run.engine, run.stopToken, folderIdentity);
     if (!reopened)
         return std::move(reopened.error());
     const OutputFolder& folder = *reopened;
@@ -415,15 +403,16 @@ bool isInsideWorkFolder(const fs::path& file, const fs::path& workFolder) {
     return path.size() > folder.size() && path.starts_with(folder);
 }
 
-std::expected<OutputFolder, RunFileState>
-openOutputFolder(const fs::path& folder, const ExecutionEngine& engine, std::stop_token stopToken) {
-    auto opened = ToolStartGate::retrying(
-        engine.toolStarts.get(), stopToken, [&] { return OutputFolder::open(folder); },
-        [](const auto& result) {
-            return !result && (result.error().code == EMFILE || result.error().code == ENFILE);
-        });
+std::expected<OutputFolder, RunFileState> openOutputFolder(const fs::path& folder,
+                                                           const ExecutionEngine& engine,
+                                                           std::stop_token stopToken,
+                                                           const std::optional<FileIdentity>& identity) {
+    auto opened =
+        retryingWhileShortOfDescriptors(engine, stopToken, [&] { return OutputFolder::open(folder); });
     if (!opened)
         return std::unexpected(outputFolderOpenFailure(folder, opened.error()));
+    if (identity && opened->identity() != *identity)
+        return std::unexpected(outputFolderChanged(folder));
     return std::move(*opened);
 }
 
@@ -445,11 +434,9 @@ ProcessedFile processFileKeepingWorkFolder(const PlannedFile& file, ExecutionEng
             return {RunFileState::failed(temporary.unusableSentence(), temporary.problem.value_or(QString())),
                     std::nullopt};
     // Held for this file alone: a run over many folders keeps no descriptor open for each of them.
-    auto outputFolder = openOutputFolder(*file.destinationFolder, engine, stopToken);
+    auto outputFolder = openOutputFolder(*file.destinationFolder, engine, stopToken, outputFolderIdentity);
     if (!outputFolder)
         return {std::move(outputFolder.error()), std::nullopt};
-    if (outputFolderIdentity && outputFolder->identity() != *outputFolderIdentity)
-        return {outputFolderChanged(*file.destinationFolder), std::nullopt};
 
     const auto workFolder = givenWorkFolder ? std::expected<fs::path, FileOperationError>(*givenWorkFolder)
                                             : createWorkFolder(temporaryFolder());

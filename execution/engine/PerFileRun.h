@@ -25,6 +25,16 @@ struct PlannedFile;
 // for the next operation, else the file's final state (failed or cancelled).
 using OperationOutcome = std::optional<RunFileState>;
 
+// Runs a file operation of the run, and again each time another file of the run finishes while it
+// fails for the limit on open files (EMFILE, ENFILE).
+template <typename Operation>
+auto retryingWhileShortOfDescriptors(const ExecutionEngine& engine, std::stop_token stop,
+                                     Operation operation) {
+    return ToolStartGate::retrying(engine.toolStarts.get(), stop, operation, [](const auto& result) {
+        return !result && (result.error().code == EMFILE || result.error().code == ENFILE);
+    });
+}
+
 // The state of one file's run, shared by the frame and the tool operations. Each operation (one
 // file per tool, named <Tool>Operation) takes it with its payload, follows the same order —
 // executable, input, output name, invocation, runTool, after-check — and returns an OperationOutcome;
@@ -105,9 +115,7 @@ public:
     // Runs a file operation, and again each time another file of the run finishes while it fails
     // for the limit on open files (EMFILE, ENFILE).
     template <typename Operation> auto withFreedDescriptors(Operation operation) const {
-        return ToolStartGate::retrying(engine.toolStarts.get(), stopToken, operation, [](const auto& result) {
-            return !result && (result.error().code == EMFILE || result.error().code == ENFILE);
-        });
+        return retryingWhileShortOfDescriptors(engine, stopToken, operation);
     }
 
     // The failures the frame and several operations share.
@@ -142,12 +150,14 @@ RunFileState processFile(const PlannedFile& file, ExecutionEngine::FileStats& st
                          const ExecutionEventHandler& handler, const ExecutionEngine& engine,
                          std::stop_token stopToken);
 
-// The output folder at the path, held open without following a link there; else the file's failure:
-// the folder removed, something else in its place, or the folder not usable. Short of descriptors, it
-// waits for another file of the run to finish and tries again.
+// The output folder at the path, held open without following a link there, and when an identity is
+// given only as the folder with that identity; else the file's failure: the folder removed, something
+// else in its place, or the folder not usable. Short of descriptors, it waits for another file of the
+// run to finish and tries again.
 std::expected<OutputFolder, RunFileState> openOutputFolder(const std::filesystem::path& folder,
                                                            const ExecutionEngine& engine,
-                                                           std::stop_token stopToken);
+                                                           std::stop_token stopToken,
+                                                           const std::optional<FileIdentity>& identity);
 
 // processFile without its last step: the work folder, when one was made, is left for the caller to
 // remove with removeTree, so that an engine can hand the result on first. Given `workFolder` (an
