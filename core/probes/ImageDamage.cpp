@@ -20,18 +20,22 @@ std::optional<bool> imageDecodesCompletely(const std::filesystem::path& path) {
         vips->errorClear();
         return std::nullopt;
     }
+    // A decode that ran out of memory or threads tells nothing of the file.
+    bool outOfMemory = false;
     VipsImage* out = nullptr;
     // At full size: the thumbnail path only picks the loader and passes the option on.
-    if (vips->thumbnailSource(source.get(), &out, VIPS_MAX_COORD, "height", VIPS_MAX_COORD, "size",
-                              VIPS_SIZE_DOWN, "option_string", "fail_on=truncated", nullptr) != 0) {
+    if (guardedVipsCall(*vips, outOfMemory, [&] {
+            return vips->thumbnailSource(source.get(), &out, VIPS_MAX_COORD, "height", VIPS_MAX_COORD, "size",
+                                         VIPS_SIZE_DOWN, "option_string", "fail_on=truncated", nullptr);
+        }) != 0) {
         vips->errorClear();
-        return false;
+        return outOfMemory ? std::nullopt : std::optional(false);
     }
     const GObjectPointer<VipsImage> image(out, GObjectRelease(vips));
     double least = 0;
-    if (vips->min(image.get(), &least, nullptr) != 0) {
+    if (guardedVipsCall(*vips, outOfMemory, [&] { return vips->min(image.get(), &least, nullptr); }) != 0) {
         vips->errorClear();
-        return false;
+        return outOfMemory ? std::nullopt : std::optional(false);
     }
     return true;
 }
