@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/PlatformFailure.h"
 #include "app/QuorvelleApp.h"
 #include "app/SingleInstance.h"
 #include "core/services/TemporaryFolder.h"
@@ -42,15 +43,17 @@ bool platformNamed(const QStringList& arguments) {
 }
 
 QtMessageHandler qtHandler = nullptr;
+PlatformFailure platformFailure;
 
 // Qt aborts when no platform plugin can open the display it was given; while QApplication is made
 // that ends the program with a sentence instead of an abort and a core dump.
 void endWhenNoPlatformStarts(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    platformFailure.note(message);
     if (type != QtFatalMsg) {
         qtHandler(type, context, message);
         return;
     }
-    print(stderr, QStringLiteral("quorvelle: the display could not be opened to show Quorvelle on.\n"));
+    print(stderr, platformFailure.sentence());
     std::fflush(stderr);
     std::_Exit(2);
 }

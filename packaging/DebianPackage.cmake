@@ -1,8 +1,9 @@
 # `cpack -G DEB` in the build folder: quorvelle_VERSION_ARCH.deb with what `cmake --install` puts under
 # /usr. Depends: what dpkg-shlibdeps reads from the program, plus the packages of the libraries the
 # program opens by SONAME on first use (libvips, FFmpeg's libraries, poppler), which no linker sees.
-# Recommends: the Debian packages of the tools the steps run. The tools Debian lacks come with the
-# package itself (packaging/CMakeLists.txt).
+# Recommends: the Debian packages of the tools the steps run, and Qt's Wayland platform plugin, without
+# which a Wayland session with no XWayland opens no window (the program then names the package). The
+# tools Debian lacks come with the package itself (packaging/CMakeLists.txt).
 set(CPACK_PACKAGE_NAME quorvelle)
 set(CPACK_PACKAGE_VENDOR "Harvik")
 set(CPACK_PACKAGE_CONTACT "Quorvelle developers" CACHE STRING "The package's Maintainer field")
@@ -21,7 +22,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "imagemagick, libimage-exiftool-perl, jpegoptim, qpdf, poppler-utils, ffmpeg, libjxl-tools")
+    "imagemagick, libimage-exiftool-perl, jpegoptim, qpdf, poppler-utils, ffmpeg, libjxl-tools, qt6-wayland")
 
 find_program(DPKG_QUERY dpkg-query)
 get_property(opened GLOBAL PROPERTY QUORVELLE_OPENED_LIBRARIES)

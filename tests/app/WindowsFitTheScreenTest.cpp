@@ -5,9 +5,11 @@
 #include "core/services/UserDefaults.h"
 #include "support/Fixtures.h"
 #include "ui/library/LibraryPresenter.h"
+#include "ui/mainwindow/KeptWindowGeometry.h"
 #include "ui/mainwindow/MainWindowView.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -40,13 +42,19 @@ QString libraryGeometryFromALargerScreen() {
 class WindowsFitTheScreen : public ::testing::Test {
 protected:
     void SetUp() override {
+        defaults->setValue(ui::LibraryPresenter::windowGeometryKey, libraryGeometryFromALargerScreen());
+        ASSERT_NO_FATAL_FAILURE(launch());
+        app->appState().addFiles(
+            {test::toQString(test::makeImage(test::makeTempFolder() / "photo.png", 16, 12))});
+        ASSERT_TRUE(test::waitForSettledPreview(app->appState()));
+    }
+
+    void launch() {
         AppStateEnvironment environment;
-        environment.defaults = test::freshDefaults();
-        environment.defaults->setValue(ui::LibraryPresenter::windowGeometryKey,
-                                       libraryGeometryFromALargerScreen());
+        environment.defaults = defaults;
         environment.timings.previewPause = std::chrono::milliseconds(10);
         environment.temporaryFolder = test::makeTempFolder();
-        environment.recipeFolder = test::makeTempFolder() / "Recipes";
+        environment.recipeFolder = recipes;
         environment.homebrewCandidates = {test::toQString(test::makeTempFolder() / "bin" / "brew")};
         environment.systemToolSearch = {{test::toQString(test::makeTempFolder())}, {}, {}, {}};
         app = std::make_unique<QuorvelleApp>(std::move(environment), services.services());
@@ -54,18 +62,33 @@ protected:
         window = qobject_cast<ui::MainWindowView*>(app->mainWindows().visibleMainWindows().value(0));
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        app->appState().addFiles(
-            {test::toQString(test::makeImage(test::makeTempFolder() / "photo.png", 16, 12))});
-        ASSERT_TRUE(test::waitForSettledPreview(app->appState()));
+    }
+
+    // Ctrl+Q, then the program started again over the same settings.
+    void quit() {
+        QPointer<ui::MainWindowView> closing = window;
+        pressInMainWindow(Qt::CTRL | Qt::Key_Q);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !closing || !closing->isVisible(); }));
+        app.reset();
+        window = nullptr;
+    }
+
+    void closeWelcomeSheet() {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return test::shownDialog(*window, QStringLiteral("onboarding")); }));
+        QDialog* welcome = test::shownDialog(*window, QStringLiteral("onboarding"));
+        QTest::mouseClick(welcome->findChild<QPushButton*>(QStringLiteral("getStarted")), Qt::LeftButton);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !test::shownDialog(*window, QStringLiteral("onboarding")); }));
     }
 
     void pressInMainWindow(QKeyCombination keys) { test::pressInMainWindow(*window, keys); }
     void choose(const char* menuName, const char* item) { test::chooseFromMenu(*window, menuName, item); }
 
-    // Whole inside the screen's available geometry, frame and all.
+    // Whole inside the screen's available geometry, frame and all, once the window system has framed it.
     static void expectWhole(const QWidget& shown) {
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        EXPECT_TRUE(available.contains(shown.frameGeometry()))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(shown.frameGeometry()); }, 2000))
             << "frame " << text(shown.frameGeometry()) << " on " << text(available);
     }
     // Its frame's middle is the main window's, give or take the pixel an odd size leaves.
@@ -76,6 +99,8 @@ protected:
     }
 
     test::ScriptedServices services;
+    std::shared_ptr<UserDefaults> defaults = test::freshDefaults();
+    std::filesystem::path recipes = test::makeTempFolder() / "Recipes";
     std::unique_ptr<QuorvelleApp> app;
     ui::MainWindowView* window = nullptr;
 };
@@ -182,6 +207,62 @@ TEST_F(WindowsFitTheScreen, EveryWindowOpensWholeOnItsScreenAndCentredOnTheMainW
     SCOPED_TRACE("the Library window");
     expectWhole(*library.window());
     EXPECT_NE(library.window()->size(), QSize(680, 560)) << "the stored geometry was not used";
+}
+
+// Fitting a sheet reads no frame by making the sheet's native window before it shows: for a window with a
+// parent, Qt then makes each child widget of the parent native, and on X every one is a window of its
+// own, on Wayland a subsurface that is never drawn again.
+TEST_F(WindowsFitTheScreen, SheetsLeaveTheMainWindowsWidgetsWithoutNativeWindows) {
+    ASSERT_NO_FATAL_FAILURE(closeWelcomeSheet());
+    const auto closeSheet = [this](const char* name) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return test::shownDialog(*window, QString::fromLatin1(name)); }));
+        QDialog* sheet = test::shownDialog(*window, QString::fromLatin1(name));
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !test::shownDialog(*window, QString::fromLatin1(name)); }));
+    };
+    pressInMainWindow(Qt::CTRL | Qt::SHIFT | Qt::Key_T);
+    ASSERT_NO_FATAL_FAILURE(closeSheet("toolSetup"));
+    choose("menu.file", "manageRecipes");
+    ASSERT_NO_FATAL_FAILURE(closeSheet("recipeManager"));
+
+    QStringList native;
+    for (const QWidget* widget : window->findChildren<QWidget*>())
+        if (!widget->isWindow() && (widget->testAttribute(Qt::WA_NativeWindow) || widget->internalWinId()))
+            native << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
+                          widget->objectName();
+    EXPECT_TRUE(native.isEmpty()) << native.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(WindowsFitTheScreen, TheMainWindowComesBackAsItWasLeft) {
+    ASSERT_NO_FATAL_FAILURE(closeWelcomeSheet());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+
+    // Moved and resized (as the window manager does it), then quit: the next launch opens it there.
+    const QRect left(available.topLeft() + QPoint(61, 60), QSize(940, 560));
+    window->setGeometry(left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == left; }));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_EQ(window->geometry(), left) << text(window->geometry());
+
+    // Maximised, it comes back maximised, and its normal size and place under it.
+    window->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); }));
+    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); })) << "not maximised";
+    window->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->geometry() == left; })) << text(window->geometry());
+
+    // Left on a larger screen than this one: whole on this one, as large as it has room for.
+    ASSERT_NO_FATAL_FAILURE(quit());
+    defaults->setValue(ui::KeptWindowGeometry::key,
+                       ui::KeptWindowGeometry{QRect(2400, 1500, 1300, 900), false}.json());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    expectWhole(*window);
+    const QSize room = available.size() - (window->frameGeometry().size() - window->size());
+    EXPECT_EQ(window->size(), QSize(1300, 900).boundedTo(room));
 }
 
 } // namespace

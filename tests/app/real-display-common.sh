@@ -1,7 +1,8 @@
 # Sourced by the real-display tests: checks what they need, starts an Xvfb display of its own, points
 # HOME, XDG_* and TMPDIR at a scratch folder and gives the helpers every scenario uses. The caller sets
 # `program`, `build` and `prefix` first, and `screen_size` for a screen other than 1400x900; `$scratch`
-# holds the program's log and is removed on exit.
+# holds the program's log and is removed on exit, as are the processes in `helper_pids` (a window manager,
+# a compositor) that a scenario starts.
 # shellcheck shell=bash
 missing=()
 for tool in Xvfb xdotool import; do command -v "$tool" >/dev/null || missing+=("$tool"); done
@@ -13,9 +14,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 scratch=$(mktemp -d)
-app_pid= xvfb_pid=
+app_pid= xvfb_pid= helper_pids=
 cleanup() {
-    for pid in $app_pid $xvfb_pid; do
+    for pid in $app_pid $helper_pids $xvfb_pid; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done

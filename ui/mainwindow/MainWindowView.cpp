@@ -1,5 +1,6 @@
 #include "ui/mainwindow/MainWindowView.h"
 
+#include "core/services/UserDefaults.h"
 #include "state/AppState.h"
 #include "state/preview/PreviewState.h"
 #include "state/recipes/RecipeState.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/PresentationQueue.h"
 #include "ui/kit/WindowFitting.h"
 #include "ui/mainwindow/ConfirmationDialogs.h"
+#include "ui/mainwindow/KeptWindowGeometry.h"
 #include "ui/mainwindow/MainWindowAlerts.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/mainwindow/RecipeSwitchTexts.h"
@@ -84,9 +86,36 @@ void MainWindowView::setVisible(bool visible) {
     // from its first showing find it there.
     if (visible && !m_placed) {
         m_placed = true;
-        fitWindowIntoScreen(*this, nullptr);
+        // The launch's first main window comes back as the last one was left; a further one opens
+        // centred rather than over it.
+        const bool first = m_mainWindows.visibleMainWindows().isEmpty();
+        if (!first || !restoreWindowGeometry(*this, m_appState.defaults()))
+            fitWindowIntoScreen(*this, nullptr);
     }
     QMainWindow::setVisible(visible);
+}
+
+void MainWindowView::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    keepWindowGeometry(*this, m_appState.defaults());
+}
+
+void MainWindowView::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    keepWindowGeometry(*this, m_appState.defaults());
+}
+
+void MainWindowView::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        keepWindowGeometry(*this, m_appState.defaults());
+}
+
+void MainWindowView::hideEvent(QHideEvent* event) {
+    // Closed or quitting: what was kept goes to the file now.
+    keepWindowGeometry(*this, m_appState.defaults());
+    m_appState.defaults().writeUnwritten();
+    QMainWindow::hideEvent(event);
 }
 
 void MainWindowView::showEvent(QShowEvent* event) {

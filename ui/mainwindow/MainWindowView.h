@@ -38,11 +38,17 @@ public:
     QUndoStack& undoStack() { return m_undoStack; }
     AppCommands& commands() const { return *m_commands; }
 
-    // The first showing fits the window into its screen and centres it there.
+    // The first showing fits the window into its screen and centres it there, or gives it the size,
+    // place and maximised state the main window had when the program last ended.
     void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Each change of size, place or maximised state is kept for the next launch.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // Closing the last main window quits the program, whatever other windows are open, so during a run
     // or an install it asks first.
     void closeEvent(QCloseEvent* event) override;
