@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "state/recipes/RecipeState.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/UngrabbedPopup.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/recipes/RecentRecipeItems.h"
 #include "ui/recipes/RecipeSheetParts.h"
@@ -105,6 +106,9 @@ void RecentRecipesMenuAnchor::popUpMenu() {
         m_menu->close();
     QMenu* menu = RecentRecipesMenu::makeMenu(m_appState, &m_anchor);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Asked for from outside, with no press of the user's in the window.
+    if (menusNeedAPressToGrab())
+        attachWithoutGrab(*menu);
     m_menu = menu;
     // The menu's top-left corner 2 points below the anchor's bottom-left one.
     menu->popup(m_anchor.mapToGlobal(QPoint(0, m_anchor.height() + 2)));
