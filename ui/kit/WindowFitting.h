@@ -23,11 +23,12 @@ struct WindowRoom {
 QRect fittedWindowGeometry(const WindowRoom& room, QPoint centre);
 
 // At a window's first showing: its first size and place lie inside its screen's available geometry,
-// centred on the anchor (the window it belongs to) when there is one, else on the screen.
+// centred on the anchor (the window it belongs to) when there is one, else on the screen; once shown
+// and framed, fitted again with the frame the window system drew, title bar or decorations included.
 void fitWindowIntoScreen(QWidget& window, const QWidget* anchor);
 
 // After a stored geometry was restored: brought back inside the screen, which may be smaller than the
-// one it was stored on.
+// one it was stored on, and again once framed.
 void bringWindowInsideScreen(QWidget& window);
 
 } // namespace quorvelle::ui
