@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/StartupNotification.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
 
 #include <QFileInfo>
@@ -29,29 +30,36 @@ void AppDelegate::finishLaunching() {
     }
 }
 
-void AppDelegate::handle(const LaunchRequest& request) {
-    if (request.kind == LaunchRequest::Kind::service)
-        openFilesFromServices(request.paths);
-    else
-        openURLs(request.paths);
+bool AppDelegate::handle(const LaunchRequest& request) {
+    const bool taken = request.kind == LaunchRequest::Kind::service ? openFilesFromServices(request.paths)
+                                                                    : openURLs(request.paths);
+    // Also for a launch whose files were refused or that brought none: the launcher's busy cursor
+    // ends, and the window activated with the launch's own time is raised under focus-stealing rules.
+    if (!request.startupId.isEmpty() || !request.activationToken.isEmpty()) {
+        if (const QList<QWidget*> windows = m_mainWindows.visibleMainWindows(); !windows.isEmpty())
+            endStartupNotification(*windows.constFirst(), request.startupId, request.activationToken);
+    }
+    return taken;
 }
 
-void AppDelegate::openURLs(const QStringList& paths) {
-    m_appState->openURLs(paths);
+bool AppDelegate::openURLs(const QStringList& paths) {
+    const bool taken = m_appState->openURLs(paths);
     afterOpening();
+    return taken;
 }
 
-void AppDelegate::openFilesFromServices(const QStringList& paths) {
+bool AppDelegate::openFilesFromServices(const QStringList& paths) {
     // Nothing readable as files: nothing happens, not even bringing a window forward.
     if (paths.isEmpty())
-        return;
+        return true;
     const bool bringsOtherFiles = std::any_of(paths.begin(), paths.end(), [](const QString& path) {
         return QFileInfo(path).suffix().toLower() != QLatin1String("quorvellerecipe");
     });
     if (bringsOtherFiles && !m_appState->isRunOrInstallUnderWay())
         m_appState->setRecentRecipesMenuRequested(true);
-    m_appState->openURLs(paths);
+    const bool taken = m_appState->openURLs(paths);
     afterOpening();
+    return taken;
 }
 
 void AppDelegate::afterOpening() {

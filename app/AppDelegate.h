@@ -31,12 +31,13 @@ public:
     bool receivedFilesWhileLaunching() const { return m_receivedFilesWhileLaunching; }
 
     void finishLaunching();
-    // A request from this launch's command line or a later one.
-    void handle(const LaunchRequest& request);
+    // A request from this launch's command line or a later one; false when its files were refused
+    // (during a run). The window it brings forward ends the request's startup notification.
+    bool handle(const LaunchRequest& request);
     // Files opened from a file manager or the command line.
-    void openURLs(const QStringList& paths);
+    bool openURLs(const QStringList& paths);
     // The Services entry (`--service`): also asks for the recent-Recipes menu when it brings files.
-    void openFilesFromServices(const QStringList& paths);
+    bool openFilesFromServices(const QStringList& paths);
     // The first shown main window, restored and raised; a new one when none is shown.
     void showMainWindow();
 

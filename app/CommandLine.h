@@ -16,6 +16,10 @@ struct LaunchRequest {
     // Absolute and cleaned, in the order given, as key texts (core/text/PathNames.h) so that names
     // that are not UTF-8 survive.
     QStringList paths;
+    // The launcher's startup notification (X11's DESKTOP_STARTUP_ID, Wayland's XDG_ACTIVATION_TOKEN),
+    // so that the running program that takes a later launch's files ends it and raises its window.
+    QString startupId = {};
+    QString activationToken = {};
 
     friend bool operator==(const LaunchRequest&, const LaunchRequest&) = default;
 };

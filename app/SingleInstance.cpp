@@ -2,6 +2,7 @@
 
 #include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
+#include "state/AppState.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +27,15 @@ constexpr int answerTimeoutMs = 5000;
 constexpr int readTimeoutMs = 5000;
 constexpr quint32 maximumMessageBytes = 8u * 1024u * 1024u;
 constexpr char acknowledgement = '1';
+constexpr char declinedFiles = '2';
+constexpr qsizetype maximumStartupIdLength = 1024;
+
+// A startup notification id or activation token: printable ASCII, as launchers make them.
+bool isStartupText(const QString& text) {
+    return text.size() <= maximumStartupIdLength && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return c.unicode() > 0x20 && c.unicode() < 0x7f;
+           });
+}
 
 // True when the peer of a connected local socket runs as this user.
 bool peerIsThisUser(QLocalSocket& socket) {
@@ -58,6 +69,10 @@ QString SingleInstance::defaultSocketPath() {
            QStringLiteral("/quorvelle-%1.socket").arg(getuid());
 }
 
+QString SingleInstance::refusalMessage() {
+    return AppState::refusedFilesMessage();
+}
+
 QByteArray SingleInstance::encode(const LaunchRequest& request) {
     QJsonObject object;
     object.insert(QStringLiteral("kind"), request.kind == LaunchRequest::Kind::service
@@ -69,6 +84,10 @@ QByteArray SingleInstance::encode(const LaunchRequest& request) {
         paths.append(
             QString::fromLatin1(QByteArray::fromStdString(pathFromKeyText(path).native()).toBase64()));
     object.insert(QStringLiteral("paths"), paths);
+    if (!request.startupId.isEmpty())
+        object.insert(QStringLiteral("startupId"), request.startupId);
+    if (!request.activationToken.isEmpty())
+        object.insert(QStringLiteral("activationToken"), request.activationToken);
     const QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
     QByteArray message(4, '\0');
     qToBigEndian<quint32>(static_cast<quint32>(body.size()), message.data());
@@ -87,6 +106,16 @@ std::optional<LaunchRequest> SingleInstance::decode(const QByteArray& body) {
         request.kind = LaunchRequest::Kind::service;
     else if (kind != QLatin1String("open"))
         return std::nullopt;
+    for (const auto& [name, field] :
+         {std::pair{QStringLiteral("startupId"), &request.startupId},
+          std::pair{QStringLiteral("activationToken"), &request.activationToken}}) {
+        const QJsonValue value = object.value(name);
+        if (value.isUndefined())
+            continue;
+        if (!value.isString() || !isStartupText(value.toString()))
+            return std::nullopt;
+        *field = value.toString();
+    }
     const QJsonValue paths = object.value(QStringLiteral("paths"));
     if (!paths.isArray())
         return std::nullopt;
@@ -117,6 +146,9 @@ SingleInstance::Outcome SingleInstance::start(const LaunchRequest& request) {
         return Outcome::forwarded;
     case Forwarding::refused:
         m_error = QStringLiteral("Quorvelle is already running but did not take the files.");
+        return Outcome::failed;
+    case Forwarding::declined:
+        m_error = refusalMessage();
         return Outcome::failed;
     case Forwarding::unanswered:
         // The request is with the instance, which may be busy or frozen and take it when it wakes.
@@ -160,9 +192,11 @@ SingleInstance::Forwarding SingleInstance::forward(const LaunchRequest& request,
             return Forwarding::unanswered;
         socket.waitForReadyRead(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
     }
-    const bool taken = socket.read(1) == QByteArray(1, acknowledgement);
+    const QByteArray answer = socket.read(1);
     socket.disconnectFromServer();
-    return taken ? Forwarding::taken : Forwarding::refused;
+    if (answer == QByteArray(1, declinedFiles))
+        return Forwarding::declined;
+    return answer == QByteArray(1, acknowledgement) ? Forwarding::taken : Forwarding::refused;
 }
 
 void SingleInstance::accept() {
@@ -200,7 +234,8 @@ void SingleInstance::read(QLocalSocket* socket) {
         socket->abort();
         return;
     }
-    socket->write(QByteArray(1, acknowledgement));
+    const bool taken = !m_taker || m_taker(*request);
+    socket->write(QByteArray(1, taken ? acknowledgement : declinedFiles));
     socket->flush();
     socket->disconnectFromServer();
     emit requestReceived(*request);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -43,12 +44,20 @@ public:
     static QByteArray encode(const LaunchRequest& request);
     static std::optional<LaunchRequest> decode(const QByteArray& message);
 
+    // Takes a later launch's request on the GUI thread and answers whether its files were taken; one
+    // refused (during a run) makes that launch fail with the refusal's sentence. Without a taker every
+    // request is taken.
+    void setTaker(std::function<bool(const LaunchRequest&)> taker) { m_taker = std::move(taker); }
+
+    // What a later launch whose files were refused says.
+    static QString refusalMessage();
+
 signals:
-    // A later launch's request, on the GUI thread.
+    // A later launch's request, on the GUI thread, once it is answered.
     void requestReceived(const quorvelle::LaunchRequest& request);
 
 private:
-    enum class Forwarding { noInstance, taken, refused, unanswered };
+    enum class Forwarding { noInstance, taken, refused, declined, unanswered };
     Forwarding forward(const LaunchRequest& request, QLockFile& lock);
     void accept();
     void read(QLocalSocket* socket);
@@ -57,6 +66,7 @@ private:
     std::chrono::milliseconds m_answerWait;
     QString m_error;
     QLocalServer* m_server = nullptr;
+    std::function<bool(const LaunchRequest&)> m_taker;
 };
 
 } // namespace quorvelle

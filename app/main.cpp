@@ -75,6 +75,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Read before Qt takes them from the environment: a launch that hands its files over passes them
+    // on, for the running program to end the launcher's startup notification with.
+    const QString startupId = qEnvironmentVariable("DESKTOP_STARTUP_ID");
+    const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+
     qtHandler = qInstallMessageHandler(endWhenNoPlatformStarts);
     QApplication application(argc, argv); // takes Qt's own options out of argv
     qInstallMessageHandler(qtHandler);
@@ -95,7 +100,10 @@ int main(int argc, char** argv) {
     if (const TemporaryFolder temporary = TemporaryFolder::current(); temporary.usable && temporary.problem)
         qputenv("TMPDIR", QByteArray::fromStdString(temporary.path.native()));
     SingleInstance instance(SingleInstance::defaultSocketPath());
-    switch (instance.start(*request)) {
+    LaunchRequest forwarded = *request;
+    forwarded.startupId = startupId;
+    forwarded.activationToken = activationToken;
+    switch (instance.start(forwarded)) {
     case SingleInstance::Outcome::forwarded:
         return 0;
     case SingleInstance::Outcome::failed:
@@ -109,8 +117,7 @@ int main(int argc, char** argv) {
     AppStateEnvironment environment = AppStateEnvironment::standard();
     environment.beep = [&services] { services.services().beep.beep(); };
     QuorvelleApp program(std::move(environment), services.services());
-    QObject::connect(&instance, &SingleInstance::requestReceived, &program,
-                     [&program](const LaunchRequest& later) { program.delegate().handle(later); });
+    instance.setTaker([&program](const LaunchRequest& later) { return program.delegate().handle(later); });
     program.start(*request);
     return QApplication::exec();
 }

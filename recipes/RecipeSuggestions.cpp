@@ -3,6 +3,7 @@
 #include "core/plan/PreviewContext.h"
 #include "core/plan/VirtualFileState.h"
 #include "core/steps/AnyActionDefinition.h"
+#include "core/text/LocaleNumbers.h"
 #include "recipes/BuiltInRecipes.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ QString suggestionSectionTitle(StepFamily family, qsizetype count, bool noFiles)
         return QStringLiteral("Recipes for ") + QLatin1String(words.withoutFiles);
     if (count == 1)
         return QStringLiteral("Recipes for this ") + QLatin1String(words.one);
-    return QStringLiteral("Recipes for your %1 ").arg(count) + QLatin1String(words.several);
+    return QStringLiteral("Recipes for your %1 ").arg(countText(count)) + QLatin1String(words.several);
 }
 
 RecipeSummary builtInRecipeSummary(const Recipe& recipe) {

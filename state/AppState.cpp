@@ -28,6 +28,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 namespace quorvelle {
@@ -202,7 +203,7 @@ void AppState::startLaunchJobs(const std::filesystem::path& temporary) {
     m_recipeState->restoreLoadedRecipe();
 }
 
-void AppState::openURLs(const QStringList& paths) {
+bool AppState::openURLs(const QStringList& paths) {
     QStringList others;
     for (const QString& path : paths) {
         if (isRecipeFile(path))
@@ -211,12 +212,31 @@ void AppState::openURLs(const QStringList& paths) {
             others << path;
     }
     if (others.isEmpty())
-        return;
+        return true;
     if (isRunOrInstallUnderWay()) {
         m_environment.beep();
-        return;
+        refuseFiles();
+        return false;
     }
     addFiles(others);
+    return true;
+}
+
+QString AppState::refusedFilesMessage() {
+    return QStringLiteral("Files can't be added while a run is in progress.");
+}
+
+void AppState::refuseFiles() {
+    // Most desktops mute the bell: the window says it, for a while after the last refusal.
+    if (!m_refusedFilesNoticeTimer) {
+        m_refusedFilesNoticeTimer = new QTimer(this);
+        m_refusedFilesNoticeTimer->setSingleShot(true);
+        connect(m_refusedFilesNoticeTimer, &QTimer::timeout, this, [this] {
+            assign(m_showsRefusedFilesNotice, false, &AppState::showsRefusedFilesNoticeChanged);
+        });
+    }
+    m_refusedFilesNoticeTimer->start(m_environment.timings.refusalNotice);
+    assign(m_showsRefusedFilesNotice, true, &AppState::showsRefusedFilesNoticeChanged);
 }
 
 void AppState::requestRecipeImport(const QString& path) {

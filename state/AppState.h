@@ -26,6 +26,8 @@
 #include <optional>
 #include <vector>
 
+class QTimer;
+
 namespace quorvelle {
 
 class AppSettings;
@@ -145,8 +147,14 @@ public:
     // Paths here are key texts (core/text/PathNames.h), so names that are not UTF-8 arrive intact.
     // Files opened from outside (a file manager, the command line, the Services entry) or dropped:
     // Recipe files go to the import review one at a time, everything else to addFiles; while a run
-    // or an install is under way those others are dropped with a beep.
-    void openURLs(const QStringList& paths);
+    // or an install is under way those others are refused: a beep and, for a few seconds, the
+    // refusal's sentence in the window. False when files were refused.
+    bool openURLs(const QStringList& paths);
+    // Shows the refusal's sentence for a few seconds (a refused drop needs no beep: the drag shows it).
+    void refuseFiles();
+    // The refusal's sentence is shown.
+    bool showsRefusedFilesNotice() const { return m_showsRefusedFilesNotice; }
+    static QString refusedFilesMessage();
     // A Recipe file to import: evaluated when no other is being evaluated or reviewed, else queued
     // behind the others.
     void requestRecipeImport(const QString& path);
@@ -270,6 +278,7 @@ Q_SIGNALS:
     void saveSheetFollowUpChanged();
     void pendingImportChanged();
     void externalOpenQueueChanged();
+    void showsRefusedFilesNoticeChanged();
 
 private:
     template <typename T> void assign(T& field, T value, void (AppState::*changed)());
@@ -322,6 +331,8 @@ private:
     // Imports that could not be committed as chosen, evaluated again for another review.
     std::deque<RecipeImportEvaluation> m_reviewsHandedBack;
     bool m_importEvaluationInFlight = false;
+    bool m_showsRefusedFilesNotice = false;
+    QTimer* m_refusedFilesNoticeTimer = nullptr;
     BackgroundJobs m_jobs{this}; // last: its end waits for the launch sweep
 };
 

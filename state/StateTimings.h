@@ -11,6 +11,7 @@ struct StateTimings {
     std::chrono::milliseconds runTick{1000};        // elapsed-time updates during a run
     std::chrono::milliseconds hoverGrace{120};      // a file focus outlives the pointer this long
     std::chrono::milliseconds comparisonPause{300}; // before a trial run of the same file again
+    std::chrono::milliseconds refusalNotice{4000};  // how long the window says files were refused
 
     friend bool operator==(const StateTimings&, const StateTimings&) = default;
 };

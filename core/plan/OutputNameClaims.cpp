@@ -11,7 +11,11 @@ namespace {
 // NFC, lower-cased. Most names are ASCII, where normalization changes nothing and is skipped.
 QString claimText(const QString& text) {
     const bool ascii = std::ranges::all_of(text, [](QChar c) { return c.unicode() < 0x80; });
-    return ascii ? text.toLower() : text.normalized(QString::NormalizationForm_C).toLower();
+    if (ascii)
+        return text.toLower();
+    // Bytes that are not UTF-8 stay apart, so two such names never claim one name.
+    return changingDecodableRuns(
+        text, [](const QString& run) { return run.normalized(QString::NormalizationForm_C).toLower(); });
 }
 
 // What follows the stem: the number, when not the first, and the extension.

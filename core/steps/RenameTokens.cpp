@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QStringList>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace quorvelle::RenameTokens {
 
@@ -28,7 +30,35 @@ bool isWordBreak(char32_t c) {
 }
 
 QString fromCodePoint(char32_t c) {
+    // A lone surrogate is a byte of the name that is not UTF-8 (PathNames.h): kept as it is.
+    if (QChar::isSurrogate(c))
+        return QString(QChar(static_cast<char16_t>(c)));
     return QString::fromUcs4(&c, 1);
+}
+
+// The name's characters, each byte that is not UTF-8 one of its own (its lone surrogate), so that an
+// operation changes what it can decode and keeps every other byte.
+std::u32string charactersOf(const QString& text) {
+    std::u32string characters;
+    characters.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar c = text[index];
+        if (c.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
+            characters += QChar::surrogateToUcs4(c, text[index + 1]);
+            ++index;
+        } else {
+            characters += c.unicode();
+        }
+    }
+    return characters;
+}
+
+QString textOf(std::u32string_view characters) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(characters.size()));
+    for (const char32_t c : characters)
+        text += fromCodePoint(c);
+    return text;
 }
 
 } // namespace
@@ -51,7 +81,7 @@ QString paddedSequenceNumber(std::int64_t value, std::int64_t padding) {
 }
 
 QString sanitizedFileName(const QString& text) {
-    std::u32string scalars = text.toStdU32String();
+    std::u32string scalars = charactersOf(text);
     for (char32_t& c : scalars)
         if (isUnsafeInFileName(c))
             c = U'-';
@@ -61,7 +91,7 @@ QString sanitizedFileName(const QString& text) {
         ++first;
     while (last > first && isTrimmed(scalars[last - 1]))
         --last;
-    return QString::fromStdU32String(scalars.substr(first, last - first));
+    return textOf(std::u32string_view(scalars).substr(first, last - first));
 }
 
 QString fileNameComponent(QString text) {
@@ -109,17 +139,21 @@ QString expandPattern(const QString& pattern, const PatternValues& values) {
 QString changedCase(const QString& text, CaseStyle style) {
     switch (style) {
     case CaseStyle::lowercase:
-        return text.toLower();
+        return changingDecodableRuns(text, [](const QString& run) { return run.toLower(); });
     case CaseStyle::uppercase:
-        return text.toUpper();
+        return changingDecodableRuns(text, [](const QString& run) { return run.toUpper(); });
     case CaseStyle::capitalized:
         break;
     }
     QString result;
     result.reserve(text.size());
     bool atWordStart = true;
-    for (char32_t c : text.toStdU32String()) {
-        if (isWordBreak(c)) {
+    for (char32_t c : charactersOf(text)) {
+        if (QChar::isSurrogate(c)) {
+            // A byte that is not UTF-8 is kept; it is part of its word.
+            result += fromCodePoint(c);
+            atWordStart = false;
+        } else if (isWordBreak(c)) {
             result += fromCodePoint(c);
             atWordStart = true;
         } else if (atWordStart) {

@@ -1,5 +1,7 @@
 #include "core/text/ByteCountText.h"
 
+#include "core/text/LocaleNumbers.h"
+
 #include <QLocale>
 #include <array>
 #include <cmath>
@@ -15,8 +17,8 @@ struct Unit {
 
 constexpr std::array<Unit, 6> units = {{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
 
-QString decimalText(double value, int decimals) {
-    QString text = QLocale().toString(value, 'f', decimals);
+QString shortDecimalText(double value, int decimals) {
+    QString text = decimalText(value, decimals);
     if (decimals > 0) {
         const QString point = QLocale().decimalPoint();
         while (text.endsWith(u'0'))
@@ -38,7 +40,7 @@ QString byteCountText(std::int64_t bytes) {
     if (bytes == 1)
         return QStringLiteral("1 byte");
     if (bytes < 1000)
-        return QString::number(bytes) + QStringLiteral(" bytes");
+        return numberText(bytes) + QStringLiteral(" bytes");
     double value = static_cast<double>(bytes);
     for (std::size_t i = 0; i < units.size(); ++i) {
         value /= 1000;
@@ -46,7 +48,7 @@ QString byteCountText(std::int64_t bytes) {
         const double rounded = std::round(value * scale) / scale;
         // 999,999 bytes round to 1000 KB: that is written as the next unit's 1.
         if (rounded < 1000 || i + 1 == units.size())
-            return decimalText(rounded, units[i].decimals) + u' ' + QLatin1String(units[i].name);
+            return shortDecimalText(rounded, units[i].decimals) + u' ' + QLatin1String(units[i].name);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "core/text/NumberTexts.h"
 
 #include "core/text/JsonValues.h"
+#include "core/text/LocaleNumbers.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -45,8 +46,9 @@ QString englishDuration(std::int64_t hours, std::int64_t minutes, std::int64_t s
 QString shortDurationText(double seconds) {
     const std::int64_t t = wholeSeconds(seconds);
     if (t < 3600)
-        return QStringLiteral("%1:%2").arg((t % 3600) / 60).arg(twoDigits(t % 60));
-    return QStringLiteral("%1:%2:%3").arg(t / 3600).arg(twoDigits((t % 3600) / 60)).arg(twoDigits(t % 60));
+        return withLocaleDigits(QStringLiteral("%1:%2").arg((t % 3600) / 60).arg(twoDigits(t % 60)));
+    return withLocaleDigits(
+        QStringLiteral("%1:%2:%3").arg(t / 3600).arg(twoDigits((t % 3600) / 60)).arg(twoDigits(t % 60)));
 }
 
 QString durationText(double seconds) {
@@ -77,14 +79,15 @@ QString durationText(double seconds) {
 }
 
 QString describeSizeChange(const PixelSize& size, const std::optional<PixelSize>& becomes) {
-    const QString first = QStringLiteral("%1 by %2").arg(size.width).arg(size.height);
+    const QString first = QStringLiteral("%1 by %2").arg(numberText(size.width), numberText(size.height));
     if (!becomes || *becomes == size)
         return first;
-    return first + QStringLiteral(", becomes %1 by %2").arg(becomes->width).arg(becomes->height);
+    return first +
+           QStringLiteral(", becomes %1 by %2").arg(numberText(becomes->width), numberText(becomes->height));
 }
 
 QString formatDimensions(std::int64_t width, std::int64_t height) {
-    return QStringLiteral("%1 × %2").arg(width).arg(height);
+    return QStringLiteral("%1 × %2").arg(numberText(width), numberText(height));
 }
 
 } // namespace quorvelle

@@ -121,6 +121,26 @@ QString displayTextOfKey(const QString& text) {
     return shown;
 }
 
+QString changingDecodableRuns(const QString& text, const std::function<QString(const QString&)>& change) {
+    QString result;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        const bool pairedLow = i > 0 && text[i - 1].isHighSurrogate();
+        const bool pairedHigh = i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const bool lone =
+            QChar::isLowSurrogate(unit) ? !pairedLow : QChar::isHighSurrogate(unit) && !pairedHigh;
+        if (!lone)
+            continue;
+        result += change(text.mid(runStart, i - runStart));
+        result += text[i];
+        runStart = i + 1;
+    }
+    if (runStart == 0)
+        return change(text);
+    return result + change(text.mid(runStart));
+}
+
 QString pathExtension(const QString& fileName) {
     const qsizetype dot = extensionDot(fileName);
     return dot < 0 ? QString() : fileName.mid(dot + 1);

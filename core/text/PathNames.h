@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <functional>
 
 namespace quorvelle {
 
@@ -18,6 +19,10 @@ QString keyText(const std::filesystem::path& path);
 
 // The inverse of keyText: the path whose bytes keyText turned into this text.
 std::filesystem::path pathFromKeyText(const QString& text);
+
+// A key text with each run of decodable text changed by `change` and every byte it keeps that is not
+// UTF-8 left where it is: a case change or a normalization that keeps a name's other bytes.
+QString changingDecodableRuns(const QString& text, const std::function<QString(const QString&)>& change);
 
 // A key text as displayText shows its path: every byte it keeps that is not UTF-8 as U+FFFD.
 QString displayTextOfKey(const QString& text);

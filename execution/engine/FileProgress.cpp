@@ -1,5 +1,7 @@
 #include "execution/engine/FileProgress.h"
 
+#include "core/text/LocaleNumbers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace quorvelle {
 
 QString FileProgress::percentText() const {
     const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-    return QString::number(static_cast<int>(std::floor(clamped * 100))) + "%";
+    return numberText(static_cast<int>(std::floor(clamped * 100))) + "%";
 }
 
 QString FileProgress::statusText(const QDateTime& now) const {

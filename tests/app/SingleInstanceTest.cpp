@@ -54,6 +54,40 @@ TEST(SingleInstance, TheFirstLaunchListensAndLaterOnesHandTheirFilesOver) {
     EXPECT_EQ(received[1][0].value<LaunchRequest>(), service);
 }
 
+// The launch's startup notification goes with its files; the running instance's answer says whether
+// the files were taken, and one that refuses them (during a run) fails the later launch with the
+// refusal's sentence.
+TEST(SingleInstance, TheStartupNotificationCrossesAndARefusalFailsTheLaterLaunch) {
+    const QString path = socketPath();
+    SingleInstance first(path);
+    ASSERT_EQ(first.start({}), SingleInstance::Outcome::primary);
+    bool takes = true;
+    std::vector<LaunchRequest> taken;
+    first.setTaker([&](const LaunchRequest& request) {
+        taken.push_back(request);
+        return takes;
+    });
+    LaunchRequest open{LaunchRequest::Kind::open, {QStringLiteral("/data/b.png")}};
+    open.startupId = QStringLiteral("launcher-1234-host-quorvelle-0_TIME98765");
+    open.activationToken = QStringLiteral("token:abc");
+    EXPECT_EQ(launchFromAnotherThread(path, open), SingleInstance::Outcome::forwarded);
+    takes = false;
+    QString error;
+    EXPECT_EQ(launchFromAnotherThread(path, open, &error), SingleInstance::Outcome::failed);
+    EXPECT_EQ(error, "Files can't be added while a run is in progress.");
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0], open);
+
+    // An id that is not printable ASCII is not a launcher's: the message is dropped.
+    for (const QString& odd :
+         {QStringLiteral("with space"), QStringLiteral("new\nline"), QString(2000, u'x')}) {
+        LaunchRequest request = open;
+        request.startupId = odd;
+        EXPECT_FALSE(SingleInstance::decode(SingleInstance::encode(request).mid(4)).has_value())
+            << odd.left(20).toStdString();
+    }
+}
+
 TEST(SingleInstance, ANameThatIsNotUTF8CrossesIntact) {
     const std::filesystem::path odd("/data/caf\xE9 \xFF.jpg"); // Latin-1 bytes, as old archives carry
     const LaunchRequest request{LaunchRequest::Kind::open, {keyText(odd)}};

@@ -1,5 +1,6 @@
 #include "ui/compare/CompareWindow.h"
 
+#include "core/text/LocaleNumbers.h"
 #include "state/AppState.h"
 #include "state/ChangeTracker.h"
 #include "state/files/FileQueueState.h"
@@ -142,8 +143,8 @@ QString CompareWindow::subtitle() const {
     if (!index)
         return {};
     return QCoreApplication::translate("CompareWindow", "%1 of %2")
-        .arg(*index + 1)
-        .arg(qsizetype(m_appState.fileQueue().files().size()));
+        .arg(countText(*index + 1),
+             countText(static_cast<std::int64_t>(m_appState.fileQueue().files().size())));
 }
 
 QWidget* CompareWindow::shownContent() const {

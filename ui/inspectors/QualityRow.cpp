@@ -1,5 +1,6 @@
 #include "ui/inspectors/QualityRow.h"
 
+#include "core/text/LocaleNumbers.h"
 #include "core/text/ProgressPercent.h"
 
 #include <QFontDatabase>
@@ -46,7 +47,7 @@ void QualityRow::setQuality(double fraction) {
 }
 
 QString QualityRow::percentFor(double fraction) const {
-    return QStringLiteral("%1%").arg(m_percentOf(fraction));
+    return numberText(m_percentOf(fraction)) + u'%';
 }
 
 QString QualityRow::percentText() const {

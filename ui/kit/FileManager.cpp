@@ -7,7 +7,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 
@@ -19,10 +18,10 @@ bool openFolders(const QStringList& paths) {
     QSet<QString> folders;
     bool opened = true;
     for (const QString& path : paths) {
-        const QString folder = QFileInfo(path).absolutePath();
+        const QString folder = keyText(pathFromKeyText(path).parent_path());
         if (!folders.contains(folder)) {
             folders.insert(folder);
-            opened = QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) && opened;
+            opened = QDesktopServices::openUrl(fileUrlOfKey(folder)) && opened;
         }
     }
     return opened;
@@ -33,6 +32,20 @@ bool openFolders(const QStringList& paths) {
 QUrl fileUrlOfKey(const QString& path) {
     const QByteArray bytes = QByteArray::fromStdString(pathFromKeyText(path).native());
     return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"));
+}
+
+QString keyOfFileUrl(const QUrl& url) {
+    if (!url.isLocalFile())
+        return {};
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return keyText(std::filesystem::path(bytes.toStdString()));
+}
+
+QStringList fileUriTexts(const QStringList& paths) {
+    QStringList uris;
+    for (const QString& path : paths)
+        uris << fileUrlOfKey(path).toString(QUrl::FullyEncoded);
+    return uris;
 }
 
 void SystemFileManager::reveal(const QStringList& paths, std::function<void()> failed) {
@@ -47,9 +60,7 @@ void SystemFileManager::reveal(const QStringList& paths, std::function<void()> f
                 Qt::QueuedConnection);
         return;
     }
-    QStringList uris;
-    for (const QString& path : paths)
-        uris << fileUrlOfKey(path).toString();
+    const QStringList uris = fileUriTexts(paths);
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
@@ -65,7 +76,8 @@ void SystemFileManager::reveal(const QStringList& paths, std::function<void()> f
 }
 
 void SystemFileManager::open(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // From the file's bytes: a name that is not UTF-8 reaches xdg-open as its own bytes, encoded.
+    QDesktopServices::openUrl(fileUrlOfKey(path));
 }
 
 } // namespace quorvelle::ui

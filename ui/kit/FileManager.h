@@ -9,6 +9,10 @@ namespace quorvelle::ui {
 // The file URL of a path given as a key text (core/text/PathNames.h), its bytes that are not UTF-8
 // kept as they are.
 QUrl fileUrlOfKey(const QString& path);
+// The key text of a local file URL's path, from its percent-encoded bytes; empty for another URL.
+QString keyOfFileUrl(const QUrl& url);
+// The URIs of paths as they go to another program: every byte that is not unreserved percent-encoded.
+QStringList fileUriTexts(const QStringList& paths);
 
 // Showing files in the desktop's file manager and opening them with their default application.
 class FileManager {

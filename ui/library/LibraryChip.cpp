@@ -1,5 +1,6 @@
 #include "ui/library/LibraryChip.h"
 
+#include "core/text/LocaleNumbers.h"
 #include "ui/kit/ElidedText.h"
 #include "ui/kit/Style.h"
 
@@ -29,8 +30,7 @@ void LibraryChip::setSelected(bool selected) {
 QSize LibraryChip::sizeHint() const {
     const QFontMetrics title(textFont(TextStyle::body, QFont::Medium));
     const QFontMetrics count(textFont(TextStyle::caption));
-    return {8 + title.horizontalAdvance(text()) + 4 + count.horizontalAdvance(QString::number(m_count)) + 8,
-            24};
+    return {8 + title.horizontalAdvance(text()) + 4 + count.horizontalAdvance(countText(m_count)) + 8, 24};
 }
 
 void LibraryChip::paintEvent(QPaintEvent*) {
@@ -46,7 +46,7 @@ void LibraryChip::paintEvent(QPaintEvent*) {
     countFont.setStyleHint(QFont::Monospace);
     painter.setFont(countFont);
     painter.setPen(toneColour(Tone::tertiary, palette()));
-    const QString number = QString::number(m_count);
+    const QString number = countText(m_count);
     painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, number);
     const int countWidth = painter.fontMetrics().horizontalAdvance(number);
     painter.setFont(textFont(TextStyle::body, m_selected ? QFont::Medium : QFont::Normal));

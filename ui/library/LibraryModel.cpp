@@ -1,6 +1,7 @@
 #include "ui/library/LibraryModel.h"
 
 #include "core/steps/AnyActionDefinition.h"
+#include "core/text/LocaleNumbers.h"
 #include "core/text/ShownNames.h"
 #include "execution/process/ToolCatalog.h"
 #include "recipes/BuiltInRecipes.h"
@@ -56,8 +57,8 @@ QString searchTitle(LibraryTab tab, std::size_t count, const QString& query) {
     const QString quoted = QStringLiteral("\u201c") + query + QStringLiteral("\u201d");
     if (count == 1)
         return (steps ? QStringLiteral("1 step matches ") : QStringLiteral("1 Recipe matches ")) + quoted;
-    return QString::number(count) +
-           (steps ? QStringLiteral(" steps match ") : QStringLiteral(" Recipes match ")) + quoted;
+    return countText(count) + (steps ? QStringLiteral(" steps match ") : QStringLiteral(" Recipes match ")) +
+           quoted;
 }
 
 } // namespace

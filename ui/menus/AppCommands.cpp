@@ -20,19 +20,28 @@
 #include "ui/library/LibraryModel.h"
 #include "ui/library/LibraryPresenter.h"
 #include "ui/mainwindow/WindowRegistry.h"
+#include "ui/menus/EditTargets.h"
 #include "ui/recipes/RecipeFilePanels.h"
 #include "ui/steps/StepPanel.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QUndoStack>
 #include <QWindow>
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <tuple>
 
 namespace quorvelle::ui {
 
@@ -61,11 +70,6 @@ QPointer<AppCommands>& frontmostCommands() {
 }
 
 // Hands an edit command to the focused text field, as the standard Edit items do.
-void sendToFocus(const char* slot) {
-    if (QWidget* focus = QApplication::focusWidget())
-        QMetaObject::invokeMethod(focus, slot);
-}
-
 } // namespace
 
 AppCommands::AppCommands(AppState& appState, UiServices services, WindowRegistry& windows,
@@ -395,15 +399,49 @@ void AppCommands::addEditItems(QMenu& menu) {
     menu.addAction(m_undo);
     menu.addAction(m_redo);
     menu.addSeparator();
-    const std::pair<const char*, QKeySequence::StandardKey> standard[] = {
-        {"Cut", QKeySequence::Cut}, {"Copy", QKeySequence::Copy}, {"Paste", QKeySequence::Paste}};
-    for (const auto& [title, key] : standard) {
+    const std::tuple<const char*, QKeySequence::StandardKey, EditCommand> standard[] = {
+        {"Cut", QKeySequence::Cut, EditCommand::cut},
+        {"Copy", QKeySequence::Copy, EditCommand::copy},
+        {"Paste", QKeySequence::Paste, EditCommand::paste}};
+    std::array<QAction*, 3> edits{};
+    for (std::size_t index = 0; index < edits.size(); ++index) {
+        const auto& [title, key, command] = standard[index];
         QAction* action = menu.addAction(tr(title));
         action->setObjectName(QLatin1String(title).toString().toLower());
         action->setShortcut(key);
-        const QByteArray slot = QByteArray(title).toLower();
-        connect(action, &QAction::triggered, this, [slot] { sendToFocus(slot.constData()); });
+        connect(action, &QAction::triggered, this,
+                [command] { performEdit(QApplication::focusWidget(), command); });
+        edits[index] = action;
     }
+    // Enabled only where the focused widget can act on them: with the focus, the field's selection
+    // and the clipboard they change. A disabled item leaves its key to the field itself.
+    auto refreshEdits = [edits] {
+        const EditAbilities abilities = editAbilities(QApplication::focusWidget());
+        edits[0]->setEnabled(abilities.cut);
+        edits[1]->setEnabled(abilities.copy);
+        edits[2]->setEnabled(abilities.paste);
+    };
+    refreshEdits();
+    connect(&menu, &QMenu::aboutToShow, this, refreshEdits);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, refreshEdits);
+    auto selectionWatch = std::make_shared<QMetaObject::Connection>();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this, refreshEdits, selectionWatch](QWidget*, QWidget* now) {
+                if (qobject_cast<QMenu*>(now))
+                    return;
+                disconnect(*selectionWatch);
+                if (auto* edit = qobject_cast<QLineEdit*>(now))
+                    *selectionWatch = connect(edit, &QLineEdit::selectionChanged, this, refreshEdits);
+                else if (auto* text = qobject_cast<QTextEdit*>(now))
+                    *selectionWatch = connect(text, &QTextEdit::selectionChanged, this, refreshEdits);
+                else if (auto* plain = qobject_cast<QPlainTextEdit*>(now))
+                    *selectionWatch = connect(plain, &QPlainTextEdit::selectionChanged, this, refreshEdits);
+                else if (auto* spin = qobject_cast<QAbstractSpinBox*>(now)) {
+                    if (auto* field = spin->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+                        *selectionWatch = connect(field, &QLineEdit::selectionChanged, this, refreshEdits);
+                }
+                refreshEdits();
+            });
 }
 
 QAction* AppCommands::action(const QString& name) const {

@@ -1,12 +1,12 @@
 #include "ui/recipes/RecipeManagerModel.h"
 
+#include "core/text/LocaleNumbers.h"
 #include "core/text/ShownNames.h"
 #include "ui/kit/Style.h"
 #include "ui/recipes/RecipeSheetParts.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QLocale>
 #include <algorithm>
 
 namespace quorvelle::ui {
@@ -66,7 +66,7 @@ QVariant RecipeManagerModel::data(const QModelIndex& index, int role) const {
         break;
     case steps:
         if (role == Qt::DisplayRole)
-            return QString::number(summary.actionCount);
+            return countText(summary.actionCount);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         if (role == Qt::FontRole)
@@ -118,11 +118,12 @@ bool precedesAsPlainText(const QString& left, const QString& right) {
 bool recipeMatchesSearch(const RecipeSummary& summary, const QString& search) {
     if (search.isEmpty())
         return true;
-    const QLocale locale;
-    const QString needle = locale.toLower(search);
-    if (locale.toLower(summary.name).contains(needle))
+    // Folded without the locale: a Turkish locale would lower a name's I to a dotless ı, and a name
+    // typed as it is shown would not be found.
+    const QString needle = search.toCaseFolded();
+    if (summary.name.toCaseFolded().contains(needle))
         return true;
-    return summary.summary && locale.toLower(*summary.summary).contains(needle);
+    return summary.summary && summary.summary->toCaseFolded().contains(needle);
 }
 
 RecipeManagerRows::RecipeManagerRows(QObject* parent) : QSortFilterProxyModel(parent) {

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -101,13 +102,28 @@ QString firstLines(const QString& text, const QFont& font, int width, int lines)
     return text.left(starts.back()) + elidedToFit(QFontMetrics(font), rest, Qt::ElideRight, width);
 }
 
+QString abbreviatedDateFormat(const QLocale& locale) {
+    // The locale's long date without its weekday, the month's name abbreviated: "MMM d, yyyy" in
+    // English, "d. MMM yyyy" in German, "d MMM yyyy" in French.
+    static const QRegularExpression weekday(QStringLiteral("^\\s*dddd[\\s,\u060C]*|[\\s,\u060C]*dddd\\s*$"));
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(weekday);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
 QString abbreviatedDate(const QDateTime& date) {
-    return QLocale().toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
+    const QLocale locale;
+    return locale.toString(date.toLocalTime().date(), abbreviatedDateFormat(locale));
 }
 
 QString abbreviatedDateAndTime(const QDateTime& date) {
     const QLocale locale;
-    return abbreviatedDate(date) + QStringLiteral(" at ") +
+    // English joins them with "at"; other languages as their locale joins a date and a time.
+    const QString joint = locale.language() == QLocale::English || locale.language() == QLocale::C
+                              ? QStringLiteral(" at ")
+                              : QStringLiteral(" ");
+    return abbreviatedDate(date) + joint +
            locale.toString(date.toLocalTime().time(), locale.timeFormat(QLocale::ShortFormat));
 }
 

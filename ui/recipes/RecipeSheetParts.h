@@ -10,6 +10,7 @@
 
 class QFrame;
 class QLabel;
+class QLocale;
 class QScrollArea;
 class QWidget;
 
@@ -39,6 +40,9 @@ QLabel* makePlainLabel(const QString& text, const QString& objectName, QWidget* 
 QString firstLines(const QString& text, const QFont& font, int width, int lines);
 
 // Dates in the user's locale and time zone: "Jan 1, 2026", and "Jan 1, 2026 at 9:00 AM".
+// The date as the locale writes it with the month's name abbreviated ("Dec 27, 2026", "27. Dez. 2026"),
+// the time in its short format.
+QString abbreviatedDateFormat(const QLocale& locale);
 QString abbreviatedDate(const QDateTime& date);
 QString abbreviatedDateAndTime(const QDateTime& date);
 

@@ -1,5 +1,6 @@
 #include "ui/steps/StepNumberBadge.h"
 
+#include "core/text/LocaleNumbers.h"
 #include "ui/kit/Style.h"
 
 #include <QPainter>
@@ -55,7 +56,7 @@ void StepNumberBadge::paint(QPainter& painter, const QRectF& rect, int number, S
     font.setStyleHint(QFont::Monospace, QFont::PreferMatch);
     painter.setFont(font);
     painter.setPen(drawn.number);
-    painter.drawText(circle, Qt::AlignCenter, QString::number(number));
+    painter.drawText(circle, Qt::AlignCenter, numberText(number));
     painter.restore();
 }
 

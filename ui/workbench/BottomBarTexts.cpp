@@ -1,5 +1,6 @@
 #include "ui/workbench/BottomBarTexts.h"
 
+#include "core/text/LocaleNumbers.h"
 #include "execution/process/ToolCatalog.h"
 
 #include <QKeySequence>
@@ -15,7 +16,7 @@ QString runShortcutText() {
 }
 
 QString counted(std::int64_t count, const char* one, const char* many) {
-    return QString::number(count) + u' ' + QLatin1String(count == 1 ? one : many);
+    return countText(count) + u' ' + QLatin1String(count == 1 ? one : many);
 }
 
 QString toolName(ToolID tool) {
@@ -64,14 +65,14 @@ QString statusLine(const ExecutionPlan& plan, bool queueIsEmpty, const QString& 
     if (const auto ready = plan.outputFileCount(); ready > 0)
         parts << counted(ready, "file ready", "files ready");
     if (const auto unchanged = plan.unchangedOutputCount(); unchanged > 0)
-        parts << QString::number(unchanged) + (unchanged == 1 ? QStringLiteral(" copied as it is")
-                                                              : QStringLiteral(" copied as they are"));
+        parts << countText(unchanged) + (unchanged == 1 ? QStringLiteral(" copied as it is")
+                                                        : QStringLiteral(" copied as they are"));
     if (const auto skipped = plan.unsupportedFileCount() + plan.skippedFileCount(); skipped > 0)
-        parts << QString::number(skipped) + QStringLiteral(" skipped");
+        parts << countText(skipped) + QStringLiteral(" skipped");
     if (const auto unreadable = plan.failedFileCount(); unreadable > 0)
-        parts << QString::number(unreadable) + QStringLiteral(" can't be read");
+        parts << countText(unreadable) + QStringLiteral(" can't be read");
     if (leftOut > 0)
-        parts << QString::number(leftOut) + QStringLiteral(" left out: folders nested too deeply");
+        parts << countText(leftOut) + QStringLiteral(" left out: folders nested too deeply");
     if (const auto warnings = plan.warningFileCount(); warnings > 0)
         parts << counted(warnings, "warning", "warnings");
     parts << ending;
@@ -113,11 +114,12 @@ IdleStatus idleStatus(const std::optional<RunBlocker>& blocker, const ExecutionP
 QString installingTitle(ToolID tool, int position, int count) {
     if (count < 2)
         return QStringLiteral("Installing %1…").arg(toolName(tool));
-    return QStringLiteral("Installing %1 (%2 of %3)…").arg(toolName(tool)).arg(position).arg(count);
+    return QStringLiteral("Installing %1 (%2 of %3)…")
+        .arg(toolName(tool), numberText(position), numberText(count));
 }
 
 QString runProgressText(int done, int total) {
-    return QStringLiteral("%1 of %2").arg(done).arg(total);
+    return QStringLiteral("%1 of %2").arg(countText(done), countText(total));
 }
 
 } // namespace quorvelle::ui

@@ -1,6 +1,7 @@
 #include "ui/workbench/DetailsCell.h"
 
 #include "core/plan/PlanExplanations.h"
+#include "core/text/LocaleNumbers.h"
 #include "core/text/NumberTexts.h"
 #include "core/text/ShownNames.h"
 #include "execution/engine/ExecutionEngine.h"
@@ -37,7 +38,7 @@ std::optional<StatusLine> statusLine(const PlannedFile& row, const RunFileState*
 }
 
 QString sizeText(const PixelSize& size) {
-    return QString::number(size.width) + u'×' + QString::number(size.height);
+    return numberText(size.width) + u'×' + numberText(size.height);
 }
 
 // The planned size worth showing: only for a row that writes something, and only when it changes.

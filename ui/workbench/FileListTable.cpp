@@ -1,11 +1,13 @@
 #include "ui/workbench/FileListTable.h"
 
 #include "core/text/ByteCountText.h"
+#include "core/text/PathNames.h"
 #include "state/files/FileQueueState.h"
 #include "state/focus/StepFocusState.h"
 #include "state/run/RunState.h"
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
+#include "ui/kit/FileManager.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/OpeningFailures.h"
 #include "ui/mainwindow/WindowRegistry.h"
@@ -13,8 +15,6 @@
 #include "ui/workbench/FileThumbnails.h"
 
 #include <QDrag>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace quorvelle::ui {
 namespace {
@@ -31,10 +32,6 @@ namespace {
 constexpr double fadedOpacity = 0.3;
 constexpr int spinnerTurnMs = 1000;
 constexpr int frameMs = 16;
-
-QString pathText(const std::filesystem::path& path) {
-    return QFile::decodeName(path.c_str());
-}
 
 std::array<ColumnWidth, FileListModel::columnTotal> fittedColumnWidths(const QFont& font) {
     auto widths = FileListTable::columnWidths;
@@ -367,7 +364,7 @@ QMenu* FileListTable::makeContextMenu(const QSet<QUuid>& rows) {
     QStringList sources;
     for (const InputFile& file : m_sources.model.queue.files())
         if (rows.contains(file.id))
-            sources << pathText(file.sourceURL);
+            sources << keyText(file.sourceURL);
     connect(menu->addAction(QStringLiteral("Show Original in File Manager")), &QAction::triggered, this,
             [this, sources] { revealInFileManager(m_services.fileManager, sources, *this); });
     QAction* remove = menu->addAction(QStringLiteral("Remove from List"));
@@ -444,7 +441,8 @@ std::unique_ptr<QMimeData> FileListTable::dragData(const QModelIndex& pressed) c
     if (!mime)
         return nullptr;
     const QList<QUrl> urls = mime->urls();
-    if (urls.isEmpty() || !QFileInfo::exists(urls.front().toLocalFile()))
+    std::error_code error;
+    if (urls.isEmpty() || !std::filesystem::exists(pathFromKeyText(keyOfFileUrl(urls.front())), error))
         return std::make_unique<QMimeData>();
     return mime;
 }

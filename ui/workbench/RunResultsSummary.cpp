@@ -1,21 +1,24 @@
 #include "ui/workbench/RunResultsSummary.h"
 
 #include "core/text/ByteCountText.h"
+#include "core/text/LocaleNumbers.h"
 
 #include <algorithm>
 
 namespace quorvelle::ui {
 
 SummaryPieces summaryPieces(const RunSummary& summary, SummaryWording wording) {
-    QString tail = summary.failed >= 1 ? QStringLiteral(" · %1 failed").arg(summary.failed) : QString();
+    QString tail =
+        summary.failed >= 1 ? QStringLiteral(" · %1 failed").arg(countText(summary.failed)) : QString();
     if (wording != SummaryWording::minimal)
         tail += QStringLiteral(" · originals kept");
     if (summary.wasCancelled)
-        return {QStringLiteral("Stopped · %1 finished").arg(summary.completed), {}, tail};
+        return {QStringLiteral("Stopped · %1 finished").arg(countText(summary.completed)), {}, tail};
     const std::optional<QString> savings = summary.savingsText();
     if (!savings) {
-        const QString lead = summary.completed == 1 ? QStringLiteral("1 file done")
-                                                    : QStringLiteral("%1 files done").arg(summary.completed);
+        const QString lead = summary.completed == 1
+                                 ? QStringLiteral("1 file done")
+                                 : QStringLiteral("%1 files done").arg(countText(summary.completed));
         return {lead, {}, tail};
     }
     QString middle;

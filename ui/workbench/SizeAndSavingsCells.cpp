@@ -1,6 +1,7 @@
 #include "ui/workbench/SizeAndSavingsCells.h"
 
 #include "core/text/ByteCountText.h"
+#include "core/text/LocaleNumbers.h"
 
 #include <cmath>
 
@@ -40,14 +41,14 @@ SavingsCell savingsCell(const PlannedFile& row, const RunFileState* runState) {
         if (after > before)
             return {QStringLiteral("larger"), Tone::secondary, QFont::Normal, {}};
         if (after == before)
-            return {QStringLiteral("0%"), Tone::secondary, QFont::Normal, {}};
+            return {numberText(0) + u'%', Tone::secondary, QFont::Normal, {}};
         const std::int64_t saved = before - after;
         const double percent =
             std::floor(static_cast<double>(saved) / static_cast<double>(before) * 1000) / 10;
         if (percent < 0.1)
-            return {QStringLiteral("0%"), Tone::secondary, QFont::Normal,
-                    QStringLiteral("Saved %1, under 0.1%").arg(byteCountText(saved))};
-        return {QString::asprintf("%.1f%%", percent), Tone::completed, QFont::DemiBold, {}};
+            return {numberText(0) + u'%', Tone::secondary, QFont::Normal,
+                    QStringLiteral("Saved %1, under %2%").arg(byteCountText(saved), decimalText(0.1, 1))};
+        return {decimalText(percent, 1) + u'%', Tone::completed, QFont::DemiBold, {}};
     }
     if (row.resolvedFileName)
         return {QStringLiteral("—"), Tone::tertiary, QFont::Normal, {}};

@@ -7,9 +7,11 @@
 #include "ui/workbench/FileListTable.h"
 #include "ui/workbench/WorkbenchBottomBar.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -109,6 +111,25 @@ WorkbenchView::WorkbenchView(AppState& appState, UiServices services, WindowRegi
     right->addWidget(m_bottomBar);
 
     m_highlight = new DropHighlight(m_content);
+    m_refusedFilesNotice = new QLabel(AppState::refusedFilesMessage(), m_content);
+    m_refusedFilesNotice->setObjectName(QStringLiteral("refusedFilesNotice"));
+    m_refusedFilesNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_refusedFilesNotice->setAutoFillBackground(true);
+    m_refusedFilesNotice->setBackgroundRole(QPalette::ToolTipBase);
+    m_refusedFilesNotice->setForegroundRole(QPalette::ToolTipText);
+    m_refusedFilesNotice->setFrameShape(QFrame::Box);
+    m_refusedFilesNotice->setMargin(8);
+    m_refusedFilesNotice->setAlignment(Qt::AlignCenter);
+    m_refusedFilesNotice->hide();
+    connect(&appState, &AppState::showsRefusedFilesNoticeChanged, this, [this] {
+        placeRefusedFilesNotice();
+        m_refusedFilesNotice->setVisible(m_appState.showsRefusedFilesNotice());
+        m_refusedFilesNotice->raise();
+        if (m_appState.showsRefusedFilesNotice()) {
+            QAccessibleEvent shown(m_refusedFilesNotice, QAccessible::Alert);
+            QAccessible::updateAccessibility(&shown);
+        }
+    });
 
     FileQueueState& queue = appState.fileQueue();
     connect(&queue, &FileQueueState::filesChanged, this, &WorkbenchView::showContent);
@@ -131,6 +152,13 @@ void WorkbenchView::showContent() {
     const FileQueueState& queue = m_appState.fileQueue();
     const bool empty = queue.files().empty() && queue.activeIngestCount() <= 0;
     m_content->setCurrentWidget(empty ? static_cast<QWidget*>(m_dropZone) : m_table);
+}
+
+void WorkbenchView::placeRefusedFilesNotice() {
+    // Centred near the content's foot, over the list or the drop zone, whatever is shown.
+    const QSize size = m_refusedFilesNotice->sizeHint().boundedTo(m_content->size() - QSize(24, 24));
+    m_refusedFilesNotice->setGeometry(QRect(
+        QPoint((m_content->width() - size.width()) / 2, m_content->height() - size.height() - 16), size));
 }
 
 void WorkbenchView::setDropTargeted(bool targeted) {
@@ -168,8 +196,9 @@ bool WorkbenchView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         setDropTargeted(false);
-        // Refused while a run or an install is under way: nothing is taken, nothing beeps.
+        // Refused while a run or an install is under way: nothing is taken, the window says why.
         if (m_appState.isRunOrInstallUnderWay()) {
+            m_appState.refuseFiles();
             drop->ignore();
             return true;
         }
@@ -179,6 +208,7 @@ bool WorkbenchView::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Resize:
         m_highlight->setGeometry(m_content->rect());
+        placeRefusedFilesNotice();
         return false;
     default:
         return QWidget::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QStackedWidget;
 
 namespace quorvelle {
@@ -46,6 +47,7 @@ protected:
 private:
     void showContent();
     void setDropTargeted(bool targeted);
+    void placeRefusedFilesNotice();
 
     AppState& m_appState;
     QStackedWidget* m_content;
@@ -53,6 +55,7 @@ private:
     FileListTable* m_table;
     WorkbenchBottomBar* m_bottomBar;
     QWidget* m_highlight;
+    QLabel* m_refusedFilesNotice;
     bool m_isDropTargeted = false;
 };
 

@@ -1,5 +1,7 @@
 #include "core/steps/RenameStep.h"
 
+#include "core/text/PathNames.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -99,6 +101,40 @@ TEST(RenameStep, Names) {
         VirtualFileState expected = stateNamed(c.expected);
         EXPECT_EQ(outcome, ActionOutcome::applied(expected)) << c.label;
     }
+}
+
+// A Latin-1 name (old archives, other systems' disks) keeps its bytes: each operation changes what it
+// can decode and leaves every byte that is not UTF-8 where it is.
+TEST(RenameStep, EveryOperationKeepsTheBytesOfANameThatIsNotUTF8) {
+    const auto key = [](const char* bytes) { return keyText(std::filesystem::path(bytes)); };
+    const auto casing = [](CaseStyle style) {
+        return with(RenameOperation::changeCase, [style](auto& p) { p.caseStyle = style; });
+    };
+    const struct {
+        const char* label;
+        RenameParameters parameters;
+        const char* stem;
+        const char* expected;
+    } cases[] = {
+        {"upper case", casing(CaseStyle::uppercase), "b\xe4r caf\xe9", "B\xe4R CAF\xe9"},
+        {"lower case", casing(CaseStyle::lowercase), "B\xc4R Caf\xc9", "b\xc4r caf\xc9"},
+        {"capitalized", casing(CaseStyle::capitalized), "b\xe4R \xe9t\xc9", "B\xe4r \xe9t\xc9"},
+        {"sanitize", with(RenameOperation::sanitize), " b\xefr:x? ", "b\xefr-x-"},
+        {"find and replace", with(RenameOperation::findReplace, [](auto& p) { p.findText = "r"; }), "b\xe4r",
+         "b\xe4"},
+        {"prepend", with(RenameOperation::prepend, [](auto& p) { p.prependText = "x-"; }), "\xe4", "x-\xe4"},
+        {"append", with(RenameOperation::append, [](auto& p) { p.appendText = "-x"; }), "\xe4", "\xe4-x"},
+        {"pattern", with(RenameOperation::customPattern, [](auto& p) { p.customPattern = "{name}-1"; }),
+         "b\xe4r", "b\xe4r-1"},
+    };
+    for (const auto& c : cases) {
+        const ActionOutcome outcome = RenameStep::apply(c.parameters, stateNamed(key(c.stem)), contextAt(0));
+        EXPECT_EQ(outcome, ActionOutcome::applied(stateNamed(key(c.expected)))) << c.label;
+    }
+    // Two names that differ only in such a byte stay two names.
+    const RenameParameters upper = casing(CaseStyle::uppercase);
+    EXPECT_NE(RenameStep::apply(upper, stateNamed(key("b\xe4r")), contextAt(0)),
+              RenameStep::apply(upper, stateNamed(key("b\xefr")), contextAt(0)));
 }
 
 TEST(RenameStep, AnEmptyNameBecomesUntitledWithAWarning) {

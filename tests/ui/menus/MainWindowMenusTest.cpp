@@ -1,5 +1,6 @@
 #include "ScriptedServices.h"
 #include "UiTesting.h"
+#include "state/files/FileQueueState.h"
 #include "state/run/RunState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
@@ -13,7 +14,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -55,6 +59,58 @@ TEST(MainWindowMenus, TheMainWindowCarriesTheCommandsAndTheirShortcuts) {
     EXPECT_EQ(window.commands().undoAction()->text(), QStringLiteral("Undo Add Rename"));
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(state->pipelineState().pipeline().actions.empty());
+}
+
+// Cut, Copy and Paste are enabled where the focused widget can act on them: in a text field by its
+// selection and the clipboard, never in the file list; and Copy copies the field's selection.
+TEST(MainWindowMenus, CutCopyAndPasteAreEnabledWhereTheFocusCanActOnThem) {
+    const auto folder = test::makeTempFolder();
+    auto state = test::makeAppState();
+    state->onboarding().setPresented(false);
+    test::ScriptedServices services;
+    ui::WindowRegistry windows;
+    ui::MainWindowRegistry mainWindows;
+    ui::MainWindowView window(*state, services.services(), windows, mainWindows);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    state->fileQueue().ingest({test::makeImage(folder / "a.png")});
+    state->pipelineState().addStep(QStringLiteral("com.harvik.quorvelle.action.rename"));
+    ASSERT_TRUE(test::waitForSettledPreview(*state));
+    QApplication::clipboard()->clear();
+    const auto enabled = [&] {
+        QString states;
+        for (const char* name : {"cut", "copy", "paste"})
+            states += window.findChild<QAction*>(QLatin1String(name))->isEnabled() ? u'1' : u'0';
+        return states;
+    };
+
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QLineEdit* edit : window.findChildren<QLineEdit*>("renameText"))
+            if (edit->isVisible())
+                field = edit;
+        return field != nullptr;
+    }));
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(enabled(), "000") << "an empty field with an empty clipboard can do none";
+    QTest::keyClicks(field, "IMG_");
+    EXPECT_EQ(enabled(), "000");
+    QTest::keyClick(field, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(enabled(), "110") << "a selection can be cut and copied";
+    window.findChild<QAction*>("copy")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "IMG_");
+    EXPECT_EQ(enabled(), "111") << "with text on the clipboard it can be pasted";
+    QTest::keyClick(field, Qt::Key_End);
+    EXPECT_EQ(enabled(), "001");
+
+    auto* list = window.findChild<QTableView*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(enabled(), "000") << "the file list can do none of them";
 }
 
 // With the Library or the comparison window in front, the menu's shortcuts act on the main window.

@@ -6,6 +6,7 @@
 #include "steps/PlanFixtures.h"
 #include "ui/recipes/RecipeDetailView.h"
 #include "ui/recipes/RecipeManagerModel.h"
+#include "ui/recipes/RecipeSheetParts.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -144,6 +145,56 @@ TEST_F(RecipeManagerViewTest, SearchKeepsNameOrDescriptionMatchesAsTyped) {
     manager->searchField()->clear();
     EXPECT_EQ(static_cast<qsizetype>(manager->shownIDs().size()), all);
     EXPECT_FALSE(manager->noResults()->isVisibleTo(manager));
+}
+
+// Under a Turkish locale a name typed as it is shown is found (its I is not lowered to a dotless ı),
+// and the Modified column writes the date and time as the locale does, the month abbreviated.
+TEST_F(RecipeManagerViewTest, OtherLanguagesFindTheirNamesAndWriteTheirOwnDates) {
+    const QLocale before;
+    struct Restore {
+        QLocale locale;
+        ~Restore() { QLocale::setDefault(locale); }
+    } restore{before};
+    Recipe gif = makeRecipe(QStringLiteral("GIF Loop"), {makeStep("rename")});
+    gif.updatedAt = QDateTime(QDate(2026, 12, 27), QTime(12, 7), Qt::UTC);
+    const QUuid gifID = writeLibraryRecipe(gif, "GIF Loop.quorvellerecipe");
+    writeLibraryRecipe(makeRecipe(QStringLiteral("Images for Print"), {makeStep("rename")}),
+                       "Images for Print.quorvellerecipe");
+
+    QLocale::setDefault(QLocale(QStringLiteral("tr_TR")));
+    ui::RecipeManagerView* manager = openManager();
+    for (const char* typed : {"images", "gif", "GIF", "Images"}) {
+        SCOPED_TRACE(typed);
+        manager->searchField()->clear();
+        QTest::keyClicks(manager->searchField(), QString::fromLatin1(typed));
+        ASSERT_FALSE(manager->shownIDs().empty());
+        EXPECT_TRUE(shownNames(*manager).front().contains(QString::fromLatin1(typed), Qt::CaseInsensitive));
+    }
+    manager->searchField()->clear();
+
+    const QTime local = gif.updatedAt.toLocalTime().time();
+    const int day = gif.updatedAt.toLocalTime().date().day();
+    const struct {
+        const char* locale;
+        QString expected;
+    } dates[] = {
+        {"de_DE", QStringLiteral("%1. Dez. 2026 %2").arg(day).arg(local.toString(QStringLiteral("HH:mm")))},
+        {"fr_FR", QStringLiteral("%1 déc. 2026 %2").arg(day).arg(local.toString(QStringLiteral("HH:mm")))},
+        {"en_US",
+         QStringLiteral("Dec %1, 2026 at %2").arg(day).arg(local.toString(QStringLiteral("h:mm AP")))},
+    };
+    const auto modifiedCell = [&] {
+        const std::vector<QUuid> ids = manager->shownIDs();
+        const int row = static_cast<int>(std::find(ids.begin(), ids.end(), gifID) - ids.begin());
+        QAbstractItemModel* model = manager->table()->model();
+        return model->index(row, ui::RecipeManagerModel::modified).data().toString();
+    };
+    for (const auto& date : dates) {
+        SCOPED_TRACE(date.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(date.locale)));
+        EXPECT_EQ(modifiedCell().replace(u'\u202F', u' '), date.expected);
+        EXPECT_EQ(ui::abbreviatedDateAndTime(gif.updatedAt), modifiedCell());
+    }
 }
 
 TEST_F(RecipeManagerViewTest, SortingByNameOrModifiedOnly) {

@@ -3,6 +3,7 @@
 #include "ScriptedServices.h"
 #include "UiTesting.h"
 #include "core/text/ByteCountText.h"
+#include "core/text/PathNames.h"
 #include "state/AppState.h"
 #include "state/files/FileQueueState.h"
 #include "state/focus/StepFocusState.h"
@@ -363,6 +364,22 @@ TEST_F(FileListTableTest, OnlyAFinishedResultIsDraggedOutAndOnlyFromItsNameCell)
     ASSERT_NE(vanished, nullptr);
     EXPECT_FALSE(vanished->hasUrls());
     EXPECT_TRUE(vanished->formats().isEmpty());
+}
+
+// A result whose name is not UTF-8 is dragged out as its own bytes, percent-encoded.
+TEST_F(FileListTableTest, AResultNamedInLatin1IsDraggedOutByItsBytes) {
+    queue({"a.png"});
+    const fs::path result = folder / "lat\xe9 x.png";
+    fs::copy_file(folder / "a.png", result);
+    app->runState().apply(
+        ExecutionEvent::fileStateChanged(id(0), RunFileState::completed(10, keyText(result))));
+    const std::unique_ptr<QMimeData> mime = table->dragData(model().index(0, FileListModel::fileColumn));
+    ASSERT_NE(mime, nullptr);
+    ASSERT_EQ(mime->urls().size(), 1);
+    const QByteArray expected =
+        "file://" + QByteArray::fromStdString(folder.native()).toPercentEncoding("/") + "/lat%E9%20x.png";
+    EXPECT_EQ(mime->urls().front().toEncoded(), expected);
+    EXPECT_EQ(mime->data(QStringLiteral("text/uri-list")).trimmed(), expected);
 }
 
 TEST_F(FileListTableTest, TheUntitledStatusHeaderIsReadAsStatus) {

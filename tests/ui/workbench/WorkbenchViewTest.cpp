@@ -74,6 +74,7 @@ protected:
         AppStateEnvironment environment;
         environment.defaults = test::freshDefaults();
         environment.timings.previewPause = std::chrono::milliseconds(10);
+        environment.timings.refusalNotice = std::chrono::milliseconds(300);
         environment.temporaryFolder = test::makeTempFolder();
         environment.recipeFolder = test::makeTempFolder();
         environment.homebrewCandidates = {sandbox ? sandbox->brewPath()
@@ -208,10 +209,18 @@ TEST_F(WorkbenchViewTest, DuringARunDropsAreRefusedAndAfterItAnAddStartsAFreshLi
     EXPECT_SOON(find<QLabel>("runCount")->text() == "0 of 2");
     EXPECT_EQ(find<QProgressBar>("runProgress")->value(), 0);
 
-    // A drop now is refused: nothing queued, no beep.
+    // A drop now is refused: nothing queued, no beep (the drag shows it), and for a while the window
+    // says why, over the list.
+    auto* notice = find<QLabel>("refusedFilesNotice");
+    EXPECT_FALSE(notice->isVisible());
     EXPECT_FALSE(drop({image("c.png")}));
     EXPECT_EQ(app->fileQueue().files().size(), 2u);
     EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), "Files can't be added while a run is in progress.");
+    EXPECT_TRUE(view->contentArea().rect().contains(notice->geometry()));
+    EXPECT_GE(notice->width(), notice->sizeHint().width()) << "the sentence is whole";
+    EXPECT_SOON(!notice->isVisible());
 
     find<QPushButton>("stopRun")->click();
     QCoreApplication::processEvents();
