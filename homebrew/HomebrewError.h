@@ -45,8 +45,14 @@ struct HomebrewError {
         friend bool operator==(const UnexpectedOutput&, const UnexpectedOutput&) = default;
     };
 
+    // A query of brew gave no answer within its time limit; brew was ended.
+    struct NoAnswer {
+        QString command; // "brew " and the arguments joined by single spaces
+        friend bool operator==(const NoAnswer&, const NoAnswer&) = default;
+    };
+
     using Case = std::variant<HomebrewUnavailable, OperationAlreadyRunning, CommandFailed, DependentsExist,
-                              ExecutableMissing, UnexpectedOutput, ProcessRunnerError>;
+                              ExecutableMissing, UnexpectedOutput, NoAnswer, ProcessRunnerError>;
     Case value;
 
     template <class T>

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <thread>
 
 namespace quorvelle {
 
@@ -95,9 +98,23 @@ bool HomebrewManager::operationActive() const {
     return m_operationActive;
 }
 
+void HomebrewManager::setQueryTimeLimit(std::chrono::milliseconds limit) {
+    const std::lock_guard lock(m_mutex);
+    m_queryTimeLimit = limit;
+}
+
+std::chrono::milliseconds HomebrewManager::queryTimeLimit() const {
+    const std::lock_guard lock(m_mutex);
+    return m_queryTimeLimit;
+}
+
 ToolInvocation HomebrewManager::brewInvocation(const HomebrewInstallation& installation,
                                                const QStringList& arguments) const {
-    return {installation.executableURL, arguments, brewEnvironment(installation.executableURL), std::nullopt};
+    ToolInvocation invocation{installation.executableURL, arguments,
+                              brewEnvironment(installation.executableURL), std::nullopt};
+    // brew's answer is what it printed before it exited; a child it left holding the output is ended.
+    invocation.endsWithProcess = true;
+    return invocation;
 }
 
 // MARK: finding and verifying
@@ -115,6 +132,9 @@ std::optional<HomebrewInstallation> HomebrewManager::detectHomebrew(std::stop_to
         if ((found = verifyHomebrew(candidate, stop)))
             break;
     }
+    // A look that was stopped learned nothing: it must not undo what a newer one found.
+    if (stop.stop_requested())
+        return found;
     const std::lock_guard lock(m_mutex);
     m_installation = found;
     return found;
@@ -135,10 +155,8 @@ std::optional<HomebrewInstallation> HomebrewManager::selectHomebrew(const QStrin
 
 std::optional<HomebrewInstallation> HomebrewManager::verifyHomebrew(const QString& brewExecutable,
                                                                     std::stop_token stop) const {
-    const ToolInvocation invocation{
-        brewExecutable, {QStringLiteral("--version")}, brewEnvironment(brewExecutable), std::nullopt};
-    const auto result = m_runner->run(invocation, stop);
-    if (!result || result->terminationStatus != 0)
+    const auto result = runQuery({QStringLiteral("--version")}, {brewExecutable, {}, {}}, stop);
+    if (!result)
         return std::nullopt;
 
     const QStringList lines = result->stdoutText().split(u'\n', Qt::SkipEmptyParts);
@@ -167,7 +185,7 @@ HomebrewManager::refreshToolStatuses(const std::set<ToolID>& tools, std::stop_to
     if (entries.empty())
         return statuses;
 
-    const auto result = runBrew(ToolDefinition::brewInfoArguments(entries), *current, stop);
+    const auto result = runQuery(ToolDefinition::brewInfoArguments(entries), *current, stop);
     if (!result)
         return std::unexpected(result.error());
     const auto response = BrewInfoResponse::decode(result->stdoutBytes);
@@ -204,7 +222,7 @@ std::optional<QString> HomebrewManager::resolveToolExecutable(const ToolDefiniti
     if (!entry.isKegOnly && m_fileExists(candidate))
         return candidate;
 
-    const auto result = runBrew({QStringLiteral("--prefix"), entry.formula}, installation, stop);
+    const auto result = runQuery({QStringLiteral("--prefix"), entry.formula}, installation, stop);
     if (!result)
         return std::nullopt;
     const QString formulaPrefix = result->stdoutText().trimmed();
@@ -291,7 +309,7 @@ HomebrewManager::Operation HomebrewManager::makeUninstallStream(ToolID tool) {
             continuation.finish(std::unexpected(installation.error()));
             return;
         }
-        const auto uses = self->runBrew(installedDependentsArguments(tool), *installation, stop);
+        const auto uses = self->runQuery(installedDependentsArguments(tool), *installation, stop);
         if (!uses) {
             self->endOperation();
             continuation.finish(std::unexpected(uses.error()));
@@ -314,7 +332,7 @@ std::expected<QStringList, HomebrewError> HomebrewManager::installedDependents(T
     const auto current = installation();
     if (!current)
         return std::unexpected(HomebrewError::HomebrewUnavailable{});
-    const auto result = runBrew(installedDependentsArguments(tool), *current, stop);
+    const auto result = runQuery(installedDependentsArguments(tool), *current, stop);
     if (!result)
         return std::unexpected(result.error());
     return whitespaceSeparated(result->stdoutText());
@@ -324,13 +342,39 @@ std::expected<QStringList, HomebrewError> HomebrewManager::installedDependents(T
 
 std::expected<ProcessResult, HomebrewError> HomebrewManager::runBrew(const QStringList& arguments,
                                                                      const HomebrewInstallation& installation,
-                                                                     std::stop_token stop) {
+                                                                     std::stop_token stop) const {
     auto result = m_runner->run(brewInvocation(installation, arguments), stop);
     if (!result)
         return std::unexpected(result.error());
     if (result->terminationStatus != 0)
         return std::unexpected(commandFailed(arguments, *result));
     return std::move(*result);
+}
+
+std::expected<ProcessResult, HomebrewError>
+HomebrewManager::runQuery(const QStringList& arguments, const HomebrewInstallation& installation,
+                          std::stop_token stop) const {
+    std::stop_source limited;
+    const std::stop_callback forward(stop, [&limited] { limited.request_stop(); });
+    std::atomic<bool> timedOut = false;
+    std::jthread deadline([&limited, &timedOut, limit = queryTimeLimit()](std::stop_token answered) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, answered, limit, [] { return false; });
+        if (!answered.stop_requested()) {
+            timedOut = true;
+            limited.request_stop();
+        }
+    });
+    auto result = runBrew(arguments, installation, limited.get_token());
+    deadline.request_stop();
+    deadline.join();
+    if (timedOut && !stop.stop_requested()) {
+        qCWarning(AppLog::homebrew()).noquote() << "brew" << arguments.join(u' ') << "didn't answer in time";
+        return std::unexpected(HomebrewError::NoAnswer{QStringLiteral("brew ") + arguments.join(u' ')});
+    }
+    return result;
 }
 
 std::expected<void, HomebrewError>

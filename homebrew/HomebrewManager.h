@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <map>
@@ -60,6 +61,12 @@ public:
     std::optional<HomebrewInstallation> installation() const;
     bool operationActive() const;
 
+    static constexpr std::chrono::milliseconds defaultQueryTimeLimit{30000};
+    // How long a query (--version, info, --prefix, uses) may take before brew is ended and the query
+    // fails with noAnswer. Formula operations have no limit: an install may take long.
+    void setQueryTimeLimit(std::chrono::milliseconds limit);
+    std::chrono::milliseconds queryTimeLimit() const;
+
     // The saved choice first, then the standard places; stores and returns the first that verifies.
     std::optional<HomebrewInstallation> detectHomebrew(std::stop_token stop = {});
     // Verifies a brew the user picked; on success saves its path and stores it, else changes nothing.
@@ -88,7 +95,11 @@ public:
     // Runs brew and collects its output; a status other than 0 is commandFailed.
     std::expected<ProcessResult, HomebrewError> runBrew(const QStringList& arguments,
                                                         const HomebrewInstallation& installation,
-                                                        std::stop_token stop = {});
+                                                        std::stop_token stop = {}) const;
+    // runBrew within the query time limit; brew still running then is ended, and the answer is noAnswer.
+    std::expected<ProcessResult, HomebrewError> runQuery(const QStringList& arguments,
+                                                         const HomebrewInstallation& installation,
+                                                         std::stop_token stop = {}) const;
     // Runs brew and hands every piece of its output to the continuation while it runs.
     std::expected<void, HomebrewError> runBrewStreaming(const QStringList& arguments,
                                                         const HomebrewInstallation& installation,
@@ -115,9 +126,10 @@ private:
     const std::vector<QString> m_standardCandidates;
     const FileExists m_fileExists;
 
-    mutable std::mutex m_mutex; // guards the two fields below; never held while brew runs
+    mutable std::mutex m_mutex; // guards the three fields below; never held while brew runs
     std::optional<HomebrewInstallation> m_installation;
     bool m_operationActive = false;
+    std::chrono::milliseconds m_queryTimeLimit = defaultQueryTimeLimit;
 };
 
 } // namespace quorvelle

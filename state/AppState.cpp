@@ -67,8 +67,8 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     m_previewState = std::make_unique<PreviewState>(timings);
     m_homebrewManager =
         HomebrewManager::create(m_environment.runner, defaults, m_environment.homebrewCandidates);
-    m_toolState =
-        std::make_unique<ToolState>(m_homebrewManager, m_environment.runner, m_environment.systemToolSearch);
+    m_toolState = std::make_unique<ToolState>(m_homebrewManager, m_environment.runner,
+                                              m_environment.systemToolSearch, timings);
     m_installFlow = std::make_unique<ToolInstallFlow>();
     m_runState = std::make_unique<RunState>(defaults, m_environment.runner, timings);
     m_metadataProbe = std::make_unique<MetadataProbeState>(m_environment.runner);
@@ -118,6 +118,8 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
             refreshPreview();
     });
     connect(m_installFlow.get(), &ToolInstallFlow::phaseChanged, this, &AppState::quitOnceWorkHasEnded);
+    connect(m_toolState.get(), &ToolState::isOperationActiveChanged, this, &AppState::quitOnceWorkHasEnded);
+    connect(m_toolState.get(), &ToolState::isHomebrewSilentChanged, this, &AppState::homebrewSilenceChanged);
 
     applyEnergySettings();
     m_energySetting = std::make_unique<ChangeTracker>([this] { applyEnergySettings(); });
@@ -145,7 +147,9 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     startLaunchJobs(temporary);
 }
 
-AppState::~AppState() = default;
+AppState::~AppState() {
+    endToolOperationNow();
+}
 
 bool AppState::isRunOrInstallUnderWay() const {
     return m_runState->phase().is(RunState::Phase::Kind::running) ||
@@ -322,6 +326,10 @@ void AppState::setRecipeManagerPresented(bool presented) {
 
 void AppState::setQuitConfirmationPresented(bool presented) {
     assign(m_isQuitConfirmationPresented, presented, &AppState::isQuitConfirmationPresentedChanged);
+}
+
+void AppState::setQuitWaitPresented(bool presented) {
+    assign(m_isQuitWaitPresented, presented, &AppState::isQuitWaitPresentedChanged);
 }
 
 void AppState::setRecipeSaveSheetPresented(bool presented) {

@@ -185,13 +185,21 @@ public:
 
     // --- Quitting
 
-    // Whether the program may quit now. While a run or a tool install is under way it asks first (the
-    // quit confirmation) and answers false; after Stop and Quit it answers false until the work has
-    // ended, and then readyToQuit follows.
+    // Whether the program may quit now. While a run, a tool install or any tool operation is under way
+    // it asks first (the quit confirmation) and answers false; after Stop and Quit it answers false
+    // until the work has ended, and then readyToQuit follows. Asked again while a confirmed quit waits
+    // for Homebrew, it shows the waiting question.
     bool requestQuit();
     // The quit confirmation's Stop and Quit: the run stops as Stop stops it (finished files stay), an
-    // install finishes the tool under way and starts neither another tool nor the run.
+    // install finishes the tool under way and starts neither another tool nor the run, and a tool
+    // operation is let finish.
     void stopWorkAndQuit();
+    // The waiting question's End Homebrew and Quit: the run stops, and the tool operation under way is
+    // ended at once with brew's whole process group (the tool may be left half installed).
+    void endHomebrewAndQuit();
+    // Ends brew's whole process group, its children included, now: for a signal and the program's
+    // end, so that nothing of brew outlives the program. The destructor does it too.
+    void endToolOperationNow();
 
     // --- The comparison window
 
@@ -246,6 +254,10 @@ public:
     void setSettingsUnsavedNotice(std::optional<UserDefaults::Unsaved> unsaved);
     bool isQuitConfirmationPresented() const { return m_isQuitConfirmationPresented; }
     void setQuitConfirmationPresented(bool presented);
+    // The question shown while a confirmed quit waits for Homebrew; it offers to end Homebrew once
+    // Homebrew has gone silent (ToolState::isHomebrewSilent).
+    bool isQuitWaitPresented() const { return m_isQuitWaitPresented; }
+    void setQuitWaitPresented(bool presented);
     const std::optional<RecipeSwitchDestination>& pendingSwitchDestination() const {
         return m_pendingSwitchDestination;
     }
@@ -272,6 +284,7 @@ Q_SIGNALS:
     void settingsResetNoticeChanged();
     void settingsUnsavedNoticeChanged();
     void isQuitConfirmationPresentedChanged();
+    void isQuitWaitPresentedChanged();
     // The work a confirmed quit waited for has ended: the program quits now.
     void readyToQuit();
     void pendingSwitchDestinationChanged();
@@ -286,6 +299,7 @@ private:
     void startLaunchJobs(const std::filesystem::path& temporary);
     void later(std::function<void()> work);
     void quitOnceWorkHasEnded();
+    void homebrewSilenceChanged();
 
     AppStateEnvironment m_environment;
     std::unique_ptr<FileQueueState> m_fileQueue;
@@ -322,6 +336,7 @@ private:
     std::optional<UserDefaults::Unsaved> m_settingsUnsavedNotice;
     bool m_isQuitConfirmationPresented = false;
     bool m_isQuitPending = false; // confirmed, waiting for the work to end
+    bool m_isQuitWaitPresented = false;
     std::optional<RecipeSwitchDestination> m_pendingSwitchDestination;
     std::optional<RecipeSwitchDestination> m_saveSheetFollowUp;
     // The follow-up the save sheet's save under way took; its Cancel drops it.

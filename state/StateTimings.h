@@ -12,6 +12,8 @@ struct StateTimings {
     std::chrono::milliseconds hoverGrace{120};      // a file focus outlives the pointer this long
     std::chrono::milliseconds comparisonPause{300}; // before a trial run of the same file again
     std::chrono::milliseconds refusalNotice{4000};  // how long the window says files were refused
+    std::chrono::milliseconds homebrewSilence{60000};    // a tool operation this quiet may have hung
+    std::chrono::milliseconds homebrewQueryLimit{30000}; // a brew query not answered by then is ended
 
     friend bool operator==(const StateTimings&, const StateTimings&) = default;
 };

@@ -285,6 +285,10 @@ ProcessRunner::run(const ToolInvocation& invocation, std::stop_token stopToken, 
             ::kill(-pid, SIGKILL);
             killed = true;
         }
+        if (exited && invocation.endsWithProcess && !killed) {
+            ::kill(-pid, SIGKILL);
+            killed = true;
+        }
         if (exited && !out.open() && !err.open())
             break;
         if (exited && killed) {

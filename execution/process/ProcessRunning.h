@@ -22,6 +22,9 @@ struct ToolInvocation {
     // Per output stream, the most bytes the result keeps: the first and the last half of this many,
     // with a line "…" between them when more came. All of it when absent. A handler sees every chunk.
     std::optional<qsizetype> keptOutputBytes = std::nullopt;
+    // The run ends when the process itself exits: what it wrote by then is its output, and whatever is
+    // left of its process group (a child still holding the output open) is killed rather than waited for.
+    bool endsWithProcess = false;
 
     friend bool operator==(const ToolInvocation&, const ToolInvocation&) = default;
 

@@ -126,10 +126,12 @@ bool RecipeState::isLocked() const {
 }
 
 // Loading, unloading and reverting replace the steps without an undo entry, and only while unlocked.
-void RecipeState::replaceWorkingSteps(const Pipeline& pipeline) {
+void RecipeState::replaceWorkingSteps(const Pipeline& pipeline, UndoHistory history) {
     if (isLocked())
         return;
     m_pipelineState.setPipeline(pipeline);
+    if (history == UndoHistory::fresh)
+        m_pipelineState.startFreshHistory();
     m_pipelineState.setSelectedActionID(std::nullopt);
     m_pipelineState.save();
 }
@@ -219,7 +221,7 @@ void RecipeState::loadRecipe(QUuid id, Done done) {
                      if (!opened) {
                          setLastError(errorMessage(opened.error()));
                      } else if (!isLocked()) {
-                         replaceWorkingSteps(opened->recipe.pipeline);
+                         replaceWorkingSteps(opened->recipe.pipeline, UndoHistory::fresh);
                          const QUuid loadedID = opened->recipe.id;
                          setLoaded(std::move(opened->recipe), std::move(opened->warnings));
                          storeLoadedID(loadedID);
@@ -236,7 +238,7 @@ void RecipeState::unloadRecipe(bool clearPipeline) {
     setLoaded(std::nullopt, {});
     removeLoadedID();
     if (clearPipeline)
-        replaceWorkingSteps(Pipeline{});
+        replaceWorkingSteps(Pipeline{}, UndoHistory::fresh);
 }
 
 // --- Recent Recipes

@@ -150,7 +150,10 @@ private:
     void setLoaded(std::optional<Recipe> recipe, std::vector<RecipeCompatibilityWarning> warnings);
     void setImporting(bool importing);
     bool isLocked() const;
-    void replaceWorkingSteps(const Pipeline& pipeline);
+    // A Recipe switch or New starts a fresh undo history, so an undo reaches only states of the steps
+    // on screen; a revert keeps it (its entries are the same Recipe's).
+    enum class UndoHistory { kept, fresh };
+    void replaceWorkingSteps(const Pipeline& pipeline, UndoHistory history);
     void storeLoadedID(const QUuid& id);
     void removeLoadedID();
 

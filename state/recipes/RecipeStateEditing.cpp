@@ -31,7 +31,7 @@ QString RecipeState::pickerTitle() const {
 void RecipeState::revertToLoadedRecipe() {
     if (!m_loadedRecipe || isLocked())
         return;
-    replaceWorkingSteps(m_loadedRecipe->pipeline);
+    replaceWorkingSteps(m_loadedRecipe->pipeline, UndoHistory::kept);
 }
 
 void RecipeState::saveLoadedRecipe(std::optional<QString> name, std::optional<QString> description,

@@ -61,6 +61,13 @@ void PipelineState::setPipeline(Pipeline pipeline) {
     store(std::move(pipeline.actions));
 }
 
+void PipelineState::startFreshHistory() {
+    if (!m_undoStack)
+        return;
+    m_undoStack->clear();
+    m_undoIndex = m_undoStack->index();
+}
+
 void PipelineState::setSelectedActionID(std::optional<QUuid> id) {
     if (id == m_selectedActionID)
         return;

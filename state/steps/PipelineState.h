@@ -32,6 +32,9 @@ public:
     // A replacement from outside the edits (a Recipe loaded or reverted): no undo entry; the caller
     // saves.
     void setPipeline(Pipeline pipeline);
+    // Forgets every undo and redo entry: they hold lists of the steps as they were, and once another
+    // Recipe (or none) is on screen they would bring those steps back into it.
+    void startFreshHistory();
     const std::optional<QUuid>& selectedActionID() const { return m_selectedActionID; }
     void setSelectedActionID(std::optional<QUuid> id);
 

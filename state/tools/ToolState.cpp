@@ -2,6 +2,7 @@
 
 #include "core/services/AppLog.h"
 #include "core/text/Graphemes.h"
+#include "core/text/TerminalText.h"
 #include "execution/adapters/EncoderAdapters.h"
 #include "execution/process/ProcessRunner.h"
 #include "execution/process/ToolCatalog.h"
@@ -55,11 +56,16 @@ QString runnerErrorMessage(const ProcessRunnerError& error) {
 } // namespace
 
 ToolState::ToolState(std::shared_ptr<HomebrewManager> manager, std::shared_ptr<ProcessRunning> runner,
-                     SystemToolSearch systemSearch, QObject* parent)
+                     SystemToolSearch systemSearch, StateTimings timings, QObject* parent)
     : QObject(parent)
     , m_manager(std::move(manager))
     , m_runner(runner ? std::move(runner) : std::make_shared<ProcessRunner>())
-    , m_systemSearch(std::move(systemSearch)) {}
+    , m_systemSearch(std::move(systemSearch)) {
+    m_manager->setQueryTimeLimit(timings.homebrewQueryLimit);
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(timings.homebrewSilence);
+    connect(&m_silence, &QTimer::timeout, this, [this] { setHomebrewSilent(true); });
+}
 
 ToolState::~ToolState() = default;
 
@@ -69,14 +75,36 @@ void ToolState::setDiagnostics(DiagnosticsLog* diagnostics) {
 
 // MARK: refreshing
 
+void ToolState::replaceStatusRefresh(Done done) {
+    // The refresh under way is ended (its brew with it) and never applied: the new one reads everything
+    // again, so its callers hear of the new one's end.
+    m_statusJob.discard();
+    if (done)
+        m_statusWaiters.push_back(std::move(done));
+    setRefreshing(true);
+}
+
+void ToolState::statusRefreshEnded() {
+    m_statusJob = {};
+    setRefreshing(false);
+    for (Done& done : std::exchange(m_statusWaiters, {}))
+        done();
+}
+
 void ToolState::refresh(Done done) {
     if (!m_isOperationActive) {
         m_displayStates.clear();
         emit displayStatesChanged();
     }
+    detectAndReadStatuses(std::move(done));
+}
+
+void ToolState::detectAndReadStatuses(Done done) {
+    replaceStatusRefresh(std::move(done));
+    m_statusJobDetects = true;
     const quint64 generation = beginStatusRefresh();
     using Found = std::optional<HomebrewInstallation>;
-    m_jobs.runWithEvents<Found>(
+    m_statusJob = m_jobs.runWithEvents<Found>(
         [manager = m_manager, runner = m_runner, search = m_systemSearch](std::stop_token stop,
                                                                           const JobEvents<Found>& events) {
             const auto interval = AppSignposts::toolStatus().interval("Refresh");
@@ -89,21 +117,26 @@ void ToolState::refresh(Done done) {
             setHomebrew(std::move(found));
             setHomebrewChecked(true);
         },
-        [this, generation, done = std::move(done)](StatusSnapshot&& snapshot) {
+        [this, generation](StatusSnapshot&& snapshot) {
             applyStatuses(generation, std::move(snapshot));
-            if (done)
-                done();
+            statusRefreshEnded();
         });
 }
 
 void ToolState::selectHomebrew(const QString& brewExecutable, std::function<void(bool)> done) {
+    // Accepted when, at the end, the chosen brew is the one in use.
+    replaceStatusRefresh(done ? Done([this, brewExecutable, done = std::move(done)] {
+        done(m_homebrew && m_homebrew->executableURL == brewExecutable);
+    })
+                              : Done());
+    m_statusJobDetects = true;
     const quint64 generation = beginStatusRefresh();
     using Found = std::optional<HomebrewInstallation>;
     struct Selection {
         bool accepted = false;
         StatusSnapshot snapshot;
     };
-    m_jobs.runWithEvents<Found>(
+    m_statusJob = m_jobs.runWithEvents<Found>(
         [manager = m_manager, runner = m_runner, search = m_systemSearch,
          brewExecutable](std::stop_token stop, const JobEvents<Found>& events) {
             Found selected = manager->selectHomebrew(brewExecutable, stop);
@@ -116,22 +149,26 @@ void ToolState::selectHomebrew(const QString& brewExecutable, std::function<void
             setHomebrew(std::move(selected));
             setHomebrewChecked(true);
         },
-        [this, generation, done = std::move(done)](Selection&& selection) {
+        [this, generation](Selection&& selection) {
             applyStatuses(generation, std::move(selection.snapshot));
-            if (done)
-                done(selection.accepted);
+            statusRefreshEnded();
         });
 }
 
 void ToolState::refreshStatuses(Done done) {
+    // A look for Homebrew under way is not cut short: it reads the statuses too, and is begun again.
+    if (m_statusJob.isActive() && m_statusJobDetects)
+        return detectAndReadStatuses(std::move(done));
+    replaceStatusRefresh(std::move(done));
+    m_statusJobDetects = false;
     const quint64 generation = beginStatusRefresh();
-    m_jobs.run([manager = m_homebrew ? m_manager : nullptr, runner = m_runner, search = m_systemSearch](
-                   std::stop_token stop) { return readStatuses(manager.get(), runner, search, stop); },
-               [this, generation, done = std::move(done)](StatusSnapshot&& snapshot) {
-                   applyStatuses(generation, std::move(snapshot));
-                   if (done)
-                       done();
-               });
+    m_statusJob =
+        m_jobs.run([manager = m_homebrew ? m_manager : nullptr, runner = m_runner, search = m_systemSearch](
+                       std::stop_token stop) { return readStatuses(manager.get(), runner, search, stop); },
+                   [this, generation](StatusSnapshot&& snapshot) {
+                       applyStatuses(generation, std::move(snapshot));
+                       statusRefreshEnded();
+                   });
 }
 
 ToolState::StatusSnapshot ToolState::readStatuses(HomebrewManager* manager,
@@ -139,11 +176,15 @@ ToolState::StatusSnapshot ToolState::readStatuses(HomebrewManager* manager,
                                                   const SystemToolSearch& search, std::stop_token stop) {
     StatusSnapshot snapshot;
     if (manager) {
-        if (auto statuses = manager->refreshToolStatuses(everyTool(), stop))
+        if (auto statuses = manager->refreshToolStatuses(everyTool(), stop)) {
             snapshot.statuses = std::move(*statuses);
-        else
+        } else {
             qCCritical(AppLog::homebrew()).noquote()
                 << "Status refresh failed:" << errorMessage(statuses.error());
+            // The rows still tell what the system and Quorvelle's own folder have.
+            if (statuses.error().is<HomebrewError::NoAnswer>())
+                snapshot.problem = errorMessage(statuses.error());
+        }
     }
     // Homebrew's installed formula comes first; the system stands in for every other tool.
     std::set<ToolID> notFromHomebrew;
@@ -201,6 +242,10 @@ void ToolState::applyStatuses(quint64 generation, StatusSnapshot snapshot) {
         m_osRelease = std::move(snapshot.osRelease);
         emit statusesChanged();
     }
+    if (snapshot.problem != m_statusProblem) {
+        m_statusProblem = std::move(snapshot.problem);
+        emit statusesChanged();
+    }
     if (snapshot.magickCapabilities != m_magickCapabilities) {
         m_magickCapabilities = std::move(snapshot.magickCapabilities);
         emit magickCapabilitiesChanged();
@@ -234,12 +279,36 @@ void ToolState::stopOperation() {
     m_operationJob.requestStop();
 }
 
+void ToolState::checkDependents(ToolID tool, std::function<void(const QStringList&)> answer) {
+    if (m_dependentsJob.isActive() && m_dependentsCheck == tool) {
+        m_dependentsAnswer = std::move(answer);
+        return;
+    }
+    m_dependentsJob.discard();
+    m_dependentsAnswer = std::move(answer);
+    m_dependentsCheck = tool;
+    emit dependentsCheckChanged();
+    using Answer = std::expected<QStringList, HomebrewError>;
+    m_dependentsJob =
+        m_jobs.run([manager = m_manager,
+                    tool](std::stop_token stop) { return manager->installedDependents(tool, stop); },
+                   [this](Answer&& dependents) {
+                       m_dependentsJob = {};
+                       m_dependentsCheck.reset();
+                       emit dependentsCheckChanged();
+                       if (auto answer = std::exchange(m_dependentsAnswer, {}))
+                           answer(dependents ? *dependents : QStringList());
+                   });
+}
+
 bool ToolState::runOperation(ToolID tool, ToolOperation operation, Done done) {
     if (m_isOperationActive) {
         later(std::move(done));
         return false;
     }
     setOperationActive(true);
+    m_runningOperation = RunningOperation{tool, operation};
+    m_silence.start();
     setLastOperationError(std::nullopt);
     setLatestActivity(std::nullopt);
     switch (operation) {
@@ -271,6 +340,8 @@ bool ToolState::runOperation(ToolID tool, ToolOperation operation, Done done) {
 void ToolState::finishOperation(ToolID tool, ToolOperation operation,
                                 const HomebrewEventStream::Completion& completion, bool stopped, Done done) {
     flushOutput();
+    m_silence.stop();
+    setHomebrewSilent(false);
     const QString title = titleOf(operation);
     const QString ballotX = QStringLiteral("\u2717 ");
     if (completion) {
@@ -293,6 +364,7 @@ void ToolState::finishOperation(ToolID tool, ToolOperation operation,
     }
     refreshStatuses([this, done = std::move(done)] {
         m_operationJob = {};
+        m_runningOperation.reset();
         setOperationActive(false);
         setLatestActivity(std::nullopt);
         if (done)
@@ -308,7 +380,14 @@ void ToolState::recordFailure(ToolID tool, const QString& title, const QString& 
 
 // brew's pieces may end inside a line: only whole lines are logged and read for activity, so a line
 // split across two pieces is one log line and never a truncated activity ("installing gif").
+void ToolState::heardFromHomebrew() {
+    if (m_silence.isActive())
+        m_silence.start();
+    setHomebrewSilent(false);
+}
+
 void ToolState::takeOutput(const QString& piece) {
+    heardFromHomebrew();
     m_partialLine += piece;
     const qsizetype lastBreak = m_partialLine.lastIndexOf(u'\n');
     if (lastBreak < 0) {
@@ -316,7 +395,7 @@ void ToolState::takeOutput(const QString& piece) {
             flushOutput();
         return;
     }
-    const QString lines = m_partialLine.first(lastBreak + 1);
+    const QString lines = withoutTerminalControls(m_partialLine.first(lastBreak + 1));
     m_partialLine.remove(0, lastBreak + 1);
     appendToOperationLog(lines);
     if (auto activity = latestHomebrewActivity(lines))
@@ -326,7 +405,7 @@ void ToolState::takeOutput(const QString& piece) {
 void ToolState::flushOutput() {
     if (m_partialLine.isEmpty())
         return;
-    const QString rest = std::exchange(m_partialLine, QString());
+    const QString rest = withoutTerminalControls(std::exchange(m_partialLine, QString()));
     appendToOperationLog(rest);
     if (auto activity = latestHomebrewActivity(rest))
         setLatestActivity(std::move(activity));
@@ -348,7 +427,8 @@ void ToolState::appendToOperationLog(const QString& text) {
 QString ToolState::errorMessage(const HomebrewError& error) {
     if (const auto* failed = error.as<HomebrewError::CommandFailed>())
         return QStringLiteral("Homebrew reported an error (status ") + QString::number(failed->status) +
-               QStringLiteral("). ") + leftGraphemes(failed->stderrText, stderrExcerptLength);
+               QStringLiteral("). ") +
+               leftGraphemes(withoutTerminalControls(failed->stderrText), stderrExcerptLength);
     if (error.is<HomebrewError::HomebrewUnavailable>())
         return QStringLiteral("Homebrew isn't available.");
     if (error.is<HomebrewError::OperationAlreadyRunning>())
@@ -361,6 +441,8 @@ QString ToolState::errorMessage(const HomebrewError& error) {
                QStringLiteral(" has no executable in Homebrew's folders.");
     if (const auto* unexpected = error.as<HomebrewError::UnexpectedOutput>())
         return unexpected->message;
+    if (error.is<HomebrewError::NoAnswer>())
+        return QStringLiteral("Homebrew didn't answer.");
     return runnerErrorMessage(std::get<ProcessRunnerError>(error.value));
 }
 
@@ -447,6 +529,20 @@ void ToolState::setOperationActive(bool active) {
         return;
     m_isOperationActive = active;
     emit isOperationActiveChanged();
+}
+
+void ToolState::setHomebrewSilent(bool silent) {
+    if (silent == m_isHomebrewSilent)
+        return;
+    m_isHomebrewSilent = silent;
+    emit isHomebrewSilentChanged();
+}
+
+void ToolState::setRefreshing(bool refreshing) {
+    if (refreshing == m_isRefreshing)
+        return;
+    m_isRefreshing = refreshing;
+    emit isRefreshingChanged();
 }
 
 void ToolState::setLastOperationError(std::optional<QString> error) {

@@ -7,12 +7,14 @@
 #include "homebrew/OsRelease.h"
 #include "homebrew/SystemInstallHint.h"
 #include "homebrew/SystemToolSearch.h"
+#include "state/StateTimings.h"
 #include "state/jobs/BackgroundJobs.h"
 #include "state/tools/ToolDisplayState.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,10 +40,18 @@ public:
 
     static constexpr qsizetype maximumLogLines = 2000;
 
-    // `systemSearch` is where the system's own tools are looked for; default-made it finds none.
+    // The operation under way: which tool, and what is done to it.
+    struct RunningOperation {
+        ToolID tool = ToolID::imageMagick;
+        ToolOperation operation = ToolOperation::install;
+        friend bool operator==(const RunningOperation&, const RunningOperation&) = default;
+    };
+
+    // `systemSearch` is where the system's own tools are looked for; default-made it finds none. The
+    // timings give the time limit of brew's queries and how long an operation may stay silent.
     explicit ToolState(std::shared_ptr<HomebrewManager> manager,
                        std::shared_ptr<ProcessRunning> runner = nullptr, SystemToolSearch systemSearch = {},
-                       QObject* parent = nullptr);
+                       StateTimings timings = {}, QObject* parent = nullptr);
     ~ToolState() override;
 
     const std::optional<HomebrewInstallation>& homebrew() const { return m_homebrew; }
@@ -49,6 +59,18 @@ public:
     const std::map<ToolID, ManagedToolStatus>& statuses() const { return m_statuses; }
     const std::map<ToolID, ToolDisplayState>& displayStates() const { return m_displayStates; }
     bool isOperationActive() const { return m_isOperationActive; }
+    const std::optional<RunningOperation>& runningOperation() const { return m_runningOperation; }
+    // The operation under way has printed nothing for the timings' silence limit: brew may have hung.
+    // Back to false with its next output.
+    bool isHomebrewSilent() const { return m_isHomebrewSilent; }
+    // A look for Homebrew or a status refresh is under way. There is one at a time: a new one ends the
+    // one under way, and every caller's callback follows the new one's end.
+    bool isRefreshing() const { return m_isRefreshing; }
+    // Why the last status refresh learned nothing from Homebrew (its query went unanswered); none
+    // when it answered. The system's tools are in `statuses` either way.
+    const std::optional<QString>& statusProblem() const { return m_statusProblem; }
+    // The tool whose installed dependents are being asked for, while the query is under way.
+    const std::optional<ToolID>& dependentsCheck() const { return m_dependentsCheck; }
     const QStringList& operationLog() const { return m_operationLog; }
     // How many of the oldest lines the log has let go of to stay within its limit, so a reader that
     // showed an earlier log can tell what was dropped and what was appended since.
@@ -85,6 +107,10 @@ public:
     // Ends the running operation: brew and everything it started are terminated. The operation then
     // ends as stopped, which is not a failure.
     void stopOperation();
+    // The formulae installed that need the tool's formula, asked of brew; `answer` gets them on the GUI
+    // thread (none when brew could not tell: the removal asks again). One query at a time: asked again
+    // for the same tool the query under way answers the newest caller; for another tool it is ended.
+    void checkDependents(ToolID tool, std::function<void(const QStringList& dependents)> answer);
 
     // Appends each non-empty line of the text, keeping the newest 2,000 lines.
     void appendToOperationLog(const QString& text);
@@ -126,6 +152,9 @@ signals:
     void statusesChanged();
     void displayStatesChanged();
     void isOperationActiveChanged();
+    void isHomebrewSilentChanged();
+    void isRefreshingChanged();
+    void dependentsCheckChanged();
     void operationLogChanged();
     void lastOperationErrorChanged();
     void latestActivityChanged();
@@ -138,6 +167,7 @@ private:
         std::map<ToolID, ManagedToolStatus> statuses;
         std::optional<ImageMagickCapabilities> magickCapabilities;
         OsRelease osRelease;
+        std::optional<QString> problem; // brew's status query went unanswered
     };
     // On a worker: brew's answer for every tool when Homebrew is there, the system's tools for those it
     // has not installed, then the ImageMagick in use, probed.
@@ -156,12 +186,19 @@ private:
 
     // Status answers apply in the order their refreshes started; an older one arriving late is dropped.
     quint64 beginStatusRefresh() { return ++m_statusRefreshesStarted; }
+    // Ends the refresh under way (its callbacks wait for the one that replaces it) and takes the caller's.
+    void replaceStatusRefresh(Done done);
+    void statusRefreshEnded();
+    void detectAndReadStatuses(Done done);
+    void heardFromHomebrew();
     void applyStatuses(quint64 generation, StatusSnapshot snapshot);
     void later(Done done);
 
     void setHomebrew(std::optional<HomebrewInstallation> homebrew);
     void setHomebrewChecked(bool checked);
     void setOperationActive(bool active);
+    void setHomebrewSilent(bool silent);
+    void setRefreshing(bool refreshing);
     void setLastOperationError(std::optional<QString> error);
     void setLatestActivity(std::optional<QString> activity);
     void setDisplayState(ToolID tool, std::optional<ToolDisplayState> state);
@@ -176,6 +213,17 @@ private:
     std::map<ToolID, ManagedToolStatus> m_statuses;
     std::map<ToolID, ToolDisplayState> m_displayStates;
     bool m_isOperationActive = false;
+    std::optional<RunningOperation> m_runningOperation;
+    bool m_isHomebrewSilent = false;
+    QTimer m_silence; // runs while an operation does, restarted by each piece of its output
+    bool m_isRefreshing = false;
+    std::optional<QString> m_statusProblem;
+    JobHandle m_statusJob;
+    bool m_statusJobDetects = false; // the refresh under way looks for Homebrew first
+    std::vector<Done> m_statusWaiters;
+    std::optional<ToolID> m_dependentsCheck;
+    std::function<void(const QStringList&)> m_dependentsAnswer;
+    JobHandle m_dependentsJob;
     QStringList m_operationLog;
     qsizetype m_droppedLogLineCount = 0;
     std::optional<QString> m_lastOperationError;

@@ -83,6 +83,10 @@ void BrewSandbox::releaseHeld() const {
         ADD_FAILURE() << "Couldn't release the held brew commands";
 }
 
+void BrewSandbox::holdAgain() const {
+    std::filesystem::remove(m_prefix / ".fake-brew/release");
+}
+
 std::vector<int> BrewSandbox::childProcesses() const {
     std::vector<int> result;
     for (const QByteArray& line : readAll(m_prefix / ".fake-brew/children").split('\n')) {

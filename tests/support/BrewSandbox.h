@@ -28,6 +28,8 @@ public:
     void clearRuns() const;
     // Lets the commands that the "hold" knob keeps waiting go on, now and from then on.
     void releaseHeld() const;
+    // Makes the "hold" knob keep commands waiting again, from the next command on.
+    void holdAgain() const;
     // The processes that hanging commands started (as curl would be).
     std::vector<int> childProcesses() const;
 

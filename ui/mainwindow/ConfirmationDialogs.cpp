@@ -38,6 +38,19 @@ QMessageBox* makeRunConfirmation(const QString& message, std::function<void()> r
 
 QMessageBox* makeQuitConfirmation(QuitInterrupts work, std::function<void()> stopAndQuit, QWidget* parent) {
     const auto tr = [](const char* text) { return QCoreApplication::translate("ConfirmationDialogs", text); };
+    if (work == QuitInterrupts::toolOperation) {
+        QMessageBox* box =
+            makeAlert(QStringLiteral("quitConfirmation"), tr("Quit when Homebrew has finished?"),
+                      tr("Homebrew finishes the tool operation under way, then Quorvelle quits."), parent);
+        box->setWindowTitle(box->text());
+        addAlertButton(*box, tr("Quit When Finished"), QMessageBox::AcceptRole, QStringLiteral("stopAndQuit"),
+                       std::move(stopAndQuit));
+        QPushButton* keep =
+            addAlertButton(*box, tr("Don't Quit"), QMessageBox::RejectRole, QStringLiteral("keepRunning"));
+        box->setDefaultButton(keep);
+        box->setEscapeButton(keep);
+        return box;
+    }
     // The install under way is never cut off (that would leave its formula half installed), so the
     // words promise only what happens.
     const bool run = work == QuitInterrupts::run;
@@ -55,6 +68,28 @@ QMessageBox* makeQuitConfirmation(QuitInterrupts work, std::function<void()> sto
                    std::move(stopAndQuit));
     QPushButton* keep = addAlertButton(*box, run ? tr("Keep Running") : tr("Keep Installing"),
                                        QMessageBox::RejectRole, QStringLiteral("keepRunning"));
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    return box;
+}
+
+QMessageBox* makeQuitWaitQuestion(const QString& activity, bool homebrewSilent,
+                                  std::function<void()> endHomebrew, QWidget* parent) {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("ConfirmationDialogs", text); };
+    const QString message =
+        homebrewSilent
+            ? tr("Homebrew has printed nothing for a while. It may be stuck %1. Quorvelle can end it "
+                 "now, but the tool may be left half installed.")
+                  .arg(activity)
+            : tr("Quorvelle quits once Homebrew has finished %1.").arg(activity);
+    QMessageBox* box =
+        makeAlert(QStringLiteral("quitWaitQuestion"), tr("Waiting for Homebrew"), message, parent);
+    box->setWindowTitle(box->text());
+    if (homebrewSilent)
+        addAlertButton(*box, tr("End Homebrew and Quit"), QMessageBox::DestructiveRole,
+                       QStringLiteral("endHomebrew"), std::move(endHomebrew));
+    QPushButton* keep =
+        addAlertButton(*box, tr("Keep Waiting"), QMessageBox::RejectRole, QStringLiteral("keepWaiting"));
     box->setDefaultButton(keep);
     box->setEscapeButton(keep);
     return box;

@@ -24,11 +24,18 @@ QMessageBox* makeRecipeSwitchDialog(const RecipeSwitchTexts& texts, RecipeSwitch
 // "Run with warnings?" with "Run" and "Cancel" (no action of its own, also Escape).
 QMessageBox* makeRunConfirmation(const QString& message, std::function<void()> run, QWidget* parent);
 
-// What a quit would interrupt.
-enum class QuitInterrupts { run, install };
+// What a quit would interrupt: a run, the install before a run, or a tool operation of Tool Setup.
+enum class QuitInterrupts { run, install, toolOperation };
 
 // Asked before quitting during a run or an install: "Stop and Quit", or the default "Keep Running"
-// ("Keep Installing"), also Escape, which has no action of its own.
+// ("Keep Installing"), also Escape, which has no action of its own. During a tool operation the quit
+// waits for Homebrew: "Quit When Finished", or "Don't Quit".
 QMessageBox* makeQuitConfirmation(QuitInterrupts work, std::function<void()> stopAndQuit, QWidget* parent);
+
+// Asked while a confirmed quit waits for Homebrew (`activity`: "installing gifski"). Once Homebrew has
+// been silent for a while it also offers "End Homebrew and Quit"; "Keep Waiting" is the default and
+// Escape, and has no action of its own.
+QMessageBox* makeQuitWaitQuestion(const QString& activity, bool homebrewSilent,
+                                  std::function<void()> endHomebrew, QWidget* parent);
 
 } // namespace quorvelle::ui

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/MainWindowView.h"
 
 #include "core/services/UserDefaults.h"
+#include "execution/process/ToolCatalog.h"
 #include "state/AppState.h"
 #include "state/preview/PreviewState.h"
 #include "state/recipes/RecipeState.h"
@@ -8,6 +9,7 @@
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
+#include "state/tools/ToolState.h"
 #include "state/update/UpdaterService.h"
 #include "ui/kit/Alerts.h"
 #include "ui/kit/PresentationQueue.h"
@@ -42,6 +44,27 @@
 #include <memory>
 
 namespace quorvelle::ui {
+
+namespace {
+
+// What Homebrew is doing, as the waiting question names it: "installing gifski".
+QString homebrewActivityText(const ToolState& tools) {
+    const auto& running = tools.runningOperation();
+    if (!running)
+        return QStringLiteral("its work");
+    const QString name = definition(running->tool).displayName;
+    switch (running->operation) {
+    case ToolOperation::install:
+        return QStringLiteral("installing ") + name;
+    case ToolOperation::update:
+        return QStringLiteral("updating ") + name;
+    case ToolOperation::remove:
+        break;
+    }
+    return QStringLiteral("removing ") + name;
+}
+
+} // namespace
 
 MainWindowView::MainWindowView(AppState& appState, UiServices services, WindowRegistry& windows,
                                MainWindowRegistry& mainWindows, QWidget* parent)
@@ -279,13 +302,30 @@ void MainWindowView::addPresentations() {
                [&state] { return state.isQuitConfirmationPresented(); },
                [&state](QWidget* parent) {
                    const bool running = state.runState().phase().is(RunState::Phase::Kind::running);
+                   const bool installing = state.isRunOrInstallUnderWay();
                    return makeQuitConfirmation(
-                       running ? QuitInterrupts::run : QuitInterrupts::install,
+                       running      ? QuitInterrupts::run
+                       : installing ? QuitInterrupts::install
+                                    : QuitInterrupts::toolOperation,
                        [&state] { state.stopWorkAndQuit(); }, parent);
                },
                [&state] { state.setQuitConfirmationPresented(false); },
                {}});
     watch(&state, &AppState::isQuitConfirmationPresentedChanged);
+
+    // While a confirmed quit waits for Homebrew: made again when Homebrew falls silent, so that it then
+    // offers to end it.
+    ToolState& tools = state.toolState();
+    queue.add({QStringLiteral("quitWaitQuestion"), [&state] { return state.isQuitWaitPresented(); },
+               [&state, &tools](QWidget* parent) {
+                   return makeQuitWaitQuestion(
+                       homebrewActivityText(tools), tools.isHomebrewSilent(),
+                       [&state] { state.endHomebrewAndQuit(); }, parent);
+               },
+               [&state] { state.setQuitWaitPresented(false); },
+               [&tools] { return QVariant(tools.isHomebrewSilent()); }});
+    watch(&state, &AppState::isQuitWaitPresentedChanged);
+    watch(&tools, &ToolState::isHomebrewSilentChanged);
 
     queue.add({QStringLiteral("interruptedRunNotice"),
                [&state] { return state.showInterruptedRunNotice(); },

@@ -30,6 +30,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvelle::ui {
 
@@ -319,9 +320,20 @@ QPushButton* RecipeManagerView::button(const QString& objectName) const {
 }
 
 void RecipeManagerView::followListing() {
+    const std::vector<QUuid> before = shownIDs();
+    const auto selectedRow =
+        m_selection ? std::find(before.begin(), before.end(), *m_selection) : before.end();
     m_restoringSelection = true;
     m_model->setSummaries(m_appState.recipeState().summaries());
     m_restoringSelection = false;
+    // A selected Recipe that left the listing (deleted, or its file gone) hands the selection to the row
+    // that took its place, so the commands never act on a Recipe that is no longer there.
+    if (m_selection && !selectedSummary()) {
+        const std::vector<QUuid> after = shownIDs();
+        m_selection.reset();
+        if (selectedRow != before.end() && !after.empty())
+            m_selection = after[std::min<std::size_t>(selectedRow - before.begin(), after.size() - 1)];
+    }
     followSelection();
     rebuildDamagedFiles();
     updatePlaceholder();
@@ -372,7 +384,7 @@ void RecipeManagerView::updateActions() {
     const std::optional<RecipeSummary> summary = selectedSummary();
     const bool userRecipe = summary && !summary->isBuiltIn;
     for (const char* name : {"load", "duplicate", "export", "viewDetails"})
-        button(QLatin1String(name))->setEnabled(m_selection.has_value());
+        button(QLatin1String(name))->setEnabled(summary.has_value());
     for (const char* name : {"rename", "delete"})
         button(QLatin1String(name))->setEnabled(userRecipe);
 }

@@ -145,7 +145,8 @@ ToolSetupView::ToolSetupView(ToolSetupSources sources, UiServices services, QWid
     ToolState& tools = m_sources.tools;
     for (auto signal :
          {&ToolState::homebrewChanged, &ToolState::homebrewCheckedChanged, &ToolState::statusesChanged,
-          &ToolState::isOperationActiveChanged, &ToolState::toolsCheckedChanged})
+          &ToolState::isOperationActiveChanged, &ToolState::toolsCheckedChanged,
+          &ToolState::isRefreshingChanged, &ToolState::dependentsCheckChanged})
         connect(&tools, signal, this, &ToolSetupView::refreshHomebrew);
     for (auto signal :
          {&ToolState::homebrewChanged, &ToolState::statusesChanged, &ToolState::isOperationActiveChanged})
@@ -210,6 +211,11 @@ QWidget* ToolSetupView::makeHomebrewSection() {
     m_checking = plainLabel(QStringLiteral("checkingHomebrew"), section);
     m_checking->setText(QStringLiteral("Checking for Homebrew\u2026"));
     applyTone(*m_checking, Tone::secondary);
+    m_query = plainLabel(QStringLiteral("homebrewQuery"), section);
+    applyTone(*m_query, Tone::secondary);
+    m_problem = plainLabel(QStringLiteral("homebrewProblem"), section);
+    m_problem->setWordWrap(true);
+    applyTone(*m_problem, Tone::warning);
 
     m_recheck = smallButton(QStringLiteral("Recheck"), QStringLiteral("recheck"), section);
     m_selectHomebrew =
@@ -242,6 +248,8 @@ QWidget* ToolSetupView::makeHomebrewSection() {
     layout->addWidget(m_location);
     layout->addWidget(m_notFound);
     layout->addWidget(m_checking);
+    layout->addWidget(m_query);
+    layout->addWidget(m_problem);
     layout->addLayout(buttons);
     return section;
 }
@@ -409,21 +417,20 @@ void ToolSetupView::addAlerts() {
 }
 
 void ToolSetupView::checkRemoval(ToolID tool) {
-    using Answer = std::expected<QStringList, HomebrewError>;
-    m_jobs.run([manager = m_sources.tools.manager(),
-                tool](std::stop_token stop) { return manager->installedDependents(tool, stop); },
-               [this, tool](Answer&& answer) {
-                   // A failed query counts as no dependents: the removal itself checks again before it
-                   // removes.
-                   const QStringList dependents = answer ? *answer : QStringList();
-                   if (dependents.isEmpty()) {
-                       m_confirmingRemove = tool;
-                   } else {
-                       m_blockedDependents = dependents;
-                       m_showingBlockedAlert = true;
-                   }
-                   m_alerts->sync();
-               });
+    // The query belongs to the tool state, which runs one at a time and outlives the sheet; a failed
+    // query counts as no dependents: the removal itself checks again before it removes.
+    m_sources.tools.checkDependents(
+        tool, [view = QPointer<ToolSetupView>(this), tool](const QStringList& dependents) {
+            if (!view)
+                return;
+            if (dependents.isEmpty()) {
+                view->m_confirmingRemove = tool;
+            } else {
+                view->m_blockedDependents = dependents;
+                view->m_showingBlockedAlert = true;
+            }
+            view->m_alerts->sync();
+        });
 }
 
 // MARK: actions
@@ -438,7 +445,7 @@ void ToolSetupView::recheck() {
 
 void ToolSetupView::setRechecking(bool rechecking) {
     m_isRechecking = rechecking;
-    m_recheckSpinner->setVisible(rechecking);
+    refreshHomebrew();
 }
 
 void ToolSetupView::chooseHomebrew() {
@@ -469,7 +476,18 @@ void ToolSetupView::refreshHomebrew() {
     m_notFound->setText(homebrewAbsentText(tools));
     m_notFound->setVisible(!homebrew && tools.homebrewChecked());
     m_checking->setVisible(!homebrew && !tools.homebrewChecked());
-    m_recheckSpinner->setVisible(m_isRechecking);
+    // What is being asked of Homebrew shows while it is, so a question that takes long is seen waiting.
+    QString query;
+    if (const auto& checked = tools.dependentsCheck())
+        query = QStringLiteral("Checking what needs ") + definition(*checked).displayName +
+                QStringLiteral("\u2026");
+    else if (tools.isRefreshing() && tools.homebrewChecked())
+        query = QStringLiteral("Checking the tools\u2026");
+    m_query->setText(query);
+    m_query->setVisible(!query.isEmpty());
+    m_problem->setText(tools.statusProblem().value_or(QString()));
+    m_problem->setVisible(tools.statusProblem().has_value() && !tools.isRefreshing());
+    m_recheckSpinner->setVisible(m_isRechecking || !query.isEmpty());
 
     const bool idle = !tools.isOperationActive();
     m_openWebsite->setVisible(!homebrew);

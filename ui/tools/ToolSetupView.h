@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/steps/ToolID.h"
-#include "state/jobs/BackgroundJobs.h"
 #include "ui/kit/UiServices.h"
 #include "ui/tools/ToolSetupSources.h"
 
@@ -83,6 +82,8 @@ private:
     QLabel* m_prefix = nullptr;
     QLabel* m_notFound = nullptr;
     QLabel* m_checking = nullptr;
+    QLabel* m_query = nullptr;   // what is being asked of Homebrew, while it is
+    QLabel* m_problem = nullptr; // the status refresh went unanswered
     QPushButton* m_recheck = nullptr;
     QPushButton* m_selectHomebrew = nullptr;
     QPushButton* m_openWebsite = nullptr;
@@ -95,8 +96,6 @@ private:
     TechnicalLogText* m_log = nullptr;
     QLabel* m_error = nullptr;
     PresentationQueue* m_alerts = nullptr;
-
-    BackgroundJobs m_jobs{this}; // last: its workers end before the fields their answers touch
 };
 
 } // namespace quorvelle::ui

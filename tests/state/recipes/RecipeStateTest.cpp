@@ -141,7 +141,8 @@ TEST_F(RecipeStateTest, RestoreLeavesARecipeLoadedMeanwhileInPlace) {
     EXPECT_FALSE(state->hasUnsavedChanges());
 }
 
-TEST_F(RecipeStateTest, LoadingReplacesTheStepsWithoutAnUndoEntry) {
+// Loading and New register no undo entry and start a fresh history: no undo reaches the steps of before.
+TEST_F(RecipeStateTest, LoadingReplacesTheStepsWithAFreshUndoHistory) {
     QUndoStack undo;
     pipeline.setUndoStack(&undo);
     pipeline.addStep(resizeKind);
@@ -156,7 +157,7 @@ TEST_F(RecipeStateTest, LoadingReplacesTheStepsWithoutAnUndoEntry) {
     load(recipe.id);
     EXPECT_EQ(pipeline.pipeline(), recipe.pipeline);
     EXPECT_FALSE(pipeline.selectedActionID());
-    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.count(), 0);
     EXPECT_EQ(state->loadedRecipe(), recipe);
     EXPECT_TRUE(state->loadedCompatibilityWarnings().empty());
     EXPECT_EQ(loadedSpy.count(), 1);
@@ -179,7 +180,7 @@ TEST_F(RecipeStateTest, LoadingReplacesTheStepsWithoutAnUndoEntry) {
     state->unloadRecipe(true);
     EXPECT_TRUE(pipeline.pipeline().actions.empty());
     EXPECT_EQ(state->recentIDs(), std::vector<QUuid>{recipe.id});
-    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.count(), 0);
 }
 
 TEST_F(RecipeStateTest, ARecipeWithUnknownStepsLoadsWithItsWarnings) {

@@ -23,6 +23,7 @@ protected:
         sandbox = std::make_unique<BrewSandbox>(formulae);
         AppStateEnvironment environment;
         environment.defaults = defaults;
+        environment.timings = timings;
         environment.timings.previewPause = std::chrono::milliseconds(10);
         environment.temporaryFolder = makeTempFolder();
         environment.recipeFolder = makeTempFolder() / "Recipes";
@@ -39,6 +40,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
+    StateTimings timings; // the application's, unless a test shortens them before open()
     std::filesystem::path folder = makeTempFolder();
     std::shared_ptr<UserDefaults> defaults = freshDefaults();
     std::unique_ptr<BrewSandbox> sandbox;

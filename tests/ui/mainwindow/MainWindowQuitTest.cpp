@@ -13,10 +13,12 @@
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/mainwindow/MainWindowView.h"
 #include "ui/mainwindow/WindowRegistry.h"
+#include "ui/tools/ToolRow.h"
 
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -27,6 +29,8 @@ namespace fs = std::filesystem;
 
 #define ASSERT_SOON(condition)                                                                               \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 30000)) << #condition
+#define EXPECT_SOON(condition)                                                                               \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 30000)) << #condition
 
 // A convert-video step that encodes slowly enough for a run to be caught under way.
 ActionInstance convertVideoStep() {
@@ -68,6 +72,38 @@ protected:
 
     QMessageBox* question() {
         return qobject_cast<QMessageBox*>(test::shownDialog(*window, QStringLiteral("quitConfirmation")));
+    }
+    QMessageBox* waitQuestion() {
+        return qobject_cast<QMessageBox*>(test::shownDialog(*window, QStringLiteral("quitWaitQuestion")));
+    }
+    QPushButton* waitButton(const char* name) {
+        return waitQuestion() ? waitQuestion()->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
+    }
+    // A tool operation started from its Tool Setup row and confirmed; the sheet is then closed with
+    // Done, and the operation goes on.
+    void startFromToolSetup(ToolID tool, const char* buttonName, const char* confirmation) {
+        state->setToolSetupPresented(true);
+        QDialog* setup = nullptr;
+        ASSERT_SOON(setup = test::shownDialog(*window, QStringLiteral("toolSetup")));
+        auto* row = setup->findChild<ui::ToolRow*>(QStringLiteral("toolRow.") + toRaw(tool));
+        ASSERT_NE(row, nullptr);
+        auto* start = row->findChild<QPushButton*>(QLatin1String(buttonName));
+        ASSERT_TRUE(start && start->isEnabled());
+        setup->findChild<QScrollArea*>(QStringLiteral("toolSetupScroll"))->ensureWidgetVisible(start);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QDialog* confirm = nullptr;
+        ASSERT_SOON(confirm = test::shownDialog(*setup, QLatin1String(confirmation)));
+        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("confirm")), Qt::LeftButton);
+        ASSERT_SOON(state->toolState().isOperationActive());
+        QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("done")), Qt::LeftButton);
+        ASSERT_SOON(test::shownDialog(*window, QStringLiteral("toolSetup")) == nullptr);
+    }
+    bool brewEnded() const {
+        for (const QJsonObject& run : sandbox->runs())
+            if (test::processIsAlive(run.value("pid").toInt()))
+                return false;
+        const std::vector<int> children = sandbox->childProcesses();
+        return std::none_of(children.begin(), children.end(), test::processIsAlive);
     }
     QPushButton* button(const char* name) {
         return question() ? question()->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
@@ -212,6 +248,129 @@ TEST_F(MainWindowQuitTest, AQuitQuestionLeftOpenDuringAnInstallIsWithdrawnAndNoR
     EXPECT_TRUE(state->toolState().isInstalled(ToolID::ffmpeg));
     QTest::qWait(50);
     EXPECT_TRUE(state->runState().phase().is(RunState::Phase::Kind::idle));
+}
+
+// Each operation of Tool Setup, like the install before a run, is let finish: the quit asks first,
+// then waits for Homebrew.
+TEST_F(MainWindowQuitTest, QuittingDuringAToolSetupOperationAsksAndWaitsForHomebrew) {
+    QUORVELLE_REQUIRE_TOOL("gifski");
+    launch({"qpdf", "oxipng"});
+    const struct {
+        ToolID tool;
+        const char* button;
+        const char* confirmation;
+        std::function<bool()> done;
+    } cases[] = {
+        {ToolID::gifski, "install", "installConfirmation",
+         [&] { return state->toolState().isInstalled(ToolID::gifski); }},
+        {ToolID::qpdf, "update", "updateConfirmation",
+         [&] { return state->toolState().displayState(ToolID::qpdf) == ToolDisplayState::ready(); }},
+        {ToolID::oxiPng, "remove", "removeConfirmation",
+         [&] { return !state->toolState().isInstalled(ToolID::oxiPng); }},
+    };
+    sandbox->setControl({{"hold", QJsonArray{"install", "upgrade", "uninstall"}},
+                         {"stable", QJsonObject{{"qpdf", "12.0.0"}}}});
+    state->toolState().refresh();
+    ASSERT_SOON(state->toolState().displayState(ToolID::qpdf) == ToolDisplayState::updateAvailable());
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.button);
+        sandbox->holdAgain();
+        const int quitsBefore = quits;
+        startFromToolSetup(row.tool, row.button, row.confirmation);
+        if (HasFatalFailure())
+            return;
+
+        pressQuit();
+        ASSERT_SOON(question() != nullptr);
+        EXPECT_EQ(question()->text(), "Quit when Homebrew has finished?");
+        EXPECT_EQ(question()->informativeText(),
+                  "Homebrew finishes the tool operation under way, then Quorvelle quits.");
+        EXPECT_EQ(button("stopAndQuit")->text(), "Quit When Finished");
+        EXPECT_EQ(button("keepRunning")->text(), "Don't Quit");
+        EXPECT_EQ(question()->defaultButton(), button("keepRunning"));
+        QTest::mouseClick(button("stopAndQuit"), Qt::LeftButton);
+        ASSERT_SOON(question() == nullptr);
+        QTest::qWait(100);
+        EXPECT_EQ(quits, quitsBefore) << "Homebrew is still at work";
+        EXPECT_TRUE(state->toolState().isOperationActive());
+
+        sandbox->releaseHeld();
+        ASSERT_SOON(quits == quitsBefore + 1);
+        EXPECT_TRUE(row.done());
+    }
+}
+
+// A brew that hangs (a child of its own running) never finishes: once it has printed nothing for a
+// while the waiting question offers to end it, and ending it ends its children too.
+TEST_F(MainWindowQuitTest, AQuitWaitingForAHomebrewThatHasFallenSilentCanEndIt) {
+    QUORVELLE_REQUIRE_TOOL("gifski");
+    timings.homebrewSilence = std::chrono::milliseconds(400);
+    launch({});
+    sandbox->setControl({{"hang", QJsonArray{"install"}}});
+    startFromToolSetup(ToolID::gifski, "install", "installConfirmation");
+    if (HasFatalFailure())
+        return;
+    ASSERT_SOON(!sandbox->childProcesses().empty());
+
+    pressQuit();
+    ASSERT_SOON(question() != nullptr);
+    QTest::mouseClick(button("stopAndQuit"), Qt::LeftButton);
+    ASSERT_SOON(waitQuestion() != nullptr);
+    EXPECT_EQ(waitQuestion()->text(), "Waiting for Homebrew");
+    EXPECT_EQ(waitQuestion()->informativeText(),
+              "Homebrew has printed nothing for a while. It may be stuck installing gifski. Quorvelle can "
+              "end it now, but the tool may be left half installed.");
+    ASSERT_NE(waitButton("endHomebrew"), nullptr);
+    EXPECT_EQ(waitButton("endHomebrew")->text(), "End Homebrew and Quit");
+    EXPECT_EQ(waitQuestion()->defaultButton(), waitButton("keepWaiting"));
+
+    // Keep Waiting goes on waiting; asked again, the quit says what it waits for.
+    QTest::mouseClick(waitButton("keepWaiting"), Qt::LeftButton);
+    ASSERT_SOON(waitQuestion() == nullptr);
+    QTest::qWait(100);
+    EXPECT_EQ(quits, 0);
+    pressQuit();
+    ASSERT_SOON(waitQuestion() != nullptr);
+    QTest::mouseClick(waitButton("endHomebrew"), Qt::LeftButton);
+    ASSERT_SOON(quits == 1);
+    EXPECT_SOON(brewEnded());
+    EXPECT_FALSE(state->toolState().isOperationActive());
+}
+
+// The install before a run, hung the same way: Stop and Quit, then the waiting question ends it.
+TEST_F(MainWindowQuitTest, StopAndQuitDuringAnInstallThatHangsOffersToEndHomebrew) {
+    QUORVELLE_REQUIRE_TOOL("ffmpeg");
+    timings.homebrewSilence = std::chrono::milliseconds(400);
+    launch({});
+    sandbox->setControl({{"hang", QJsonArray{"install"}}});
+    queueClips({test::makeClip(folder / "clip.mkv", 0.5, true, false)});
+    state->requestRun();
+    ASSERT_TRUE(state->installFlow().request().has_value());
+    state->installMissingToolsAndRun(*state->installFlow().request());
+    ASSERT_SOON(!sandbox->childProcesses().empty());
+
+    EXPECT_FALSE(window->close());
+    ASSERT_SOON(question() != nullptr);
+    EXPECT_EQ(question()->text(), "Stop the install and quit?");
+    QTest::mouseClick(button("stopAndQuit"), Qt::LeftButton);
+    ASSERT_SOON(waitQuestion() != nullptr);
+    EXPECT_TRUE(waitQuestion()->informativeText().contains("installing FFmpeg"));
+    QTest::mouseClick(waitButton("endHomebrew"), Qt::LeftButton);
+    ASSERT_SOON(quits == 1);
+    EXPECT_SOON(brewEnded());
+    EXPECT_TRUE(state->runState().phase().is(RunState::Phase::Kind::idle));
+}
+
+// The program's end (its teardown, which a signal goes through too) takes brew's whole process group
+// with it.
+TEST_F(MainWindowQuitTest, NothingOfBrewOutlivesTheProgram) {
+    launch({});
+    sandbox->setControl({{"hang", QJsonArray{"install"}}});
+    ASSERT_TRUE(state->toolState().install(ToolID::gifski));
+    ASSERT_SOON(!sandbox->childProcesses().empty());
+    window.reset();
+    state.reset();
+    EXPECT_SOON(brewEnded());
 }
 
 } // namespace

@@ -289,12 +289,78 @@ TEST_F(RecipeManagerViewTest, TheActionBarFollowsTheSelection) {
     EXPECT_EQ(manager->selection(), appleID);
     EXPECT_EQ(enabled(), forUser);
 
-    // Gone from the library: only what works on an id stays enabled.
+    // Gone from the library while hidden, it leaves no row selected and nothing to act on.
     removeFileOf(appleID);
     reload();
-    EXPECT_EQ(manager->selection(), appleID);
-    EXPECT_EQ(enabled(), forAny);
+    EXPECT_EQ(manager->selection(), std::nullopt);
+    EXPECT_EQ(enabled(), QStringList{QStringLiteral("done")});
     EXPECT_TRUE(menuTitles(*manager, appleID).isEmpty());
+}
+
+// Deleting the selected Recipe selects the row that takes its place (the one above, for the last row),
+// and the commands act on that row; with no row left to take its place nothing is enabled.
+TEST_F(RecipeManagerViewTest, DeletingTheSelectedRecipeSelectsTheNextRow) {
+    ui::RecipeManagerView* manager = openManager();
+    QTableView* table = manager->table();
+    const auto clickRow = [&](int row) {
+        table->scrollTo(table->model()->index(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(row, 0)).center());
+    };
+    const auto deleteSelected = [&](const QString& name) {
+        QTest::mouseClick(manager->button(QStringLiteral("delete")), Qt::LeftButton);
+        ASSERT_NE(manager->deleteConfirmation(), nullptr);
+        QTest::mouseClick(
+            manager->deleteConfirmation()->findChild<QPushButton*>(QStringLiteral("moveToTrash")),
+            Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !summaryNamed(name).has_value(); }, 20000));
+    };
+    const auto selectedRows = [&] { return table->selectionModel()->selectedRows().size(); };
+
+    // The row that takes the place of the Recipe at `row` of `ids` once it is gone.
+    const auto successor = [](const std::vector<QUuid>& ids, std::size_t row) {
+        return row + 1 < ids.size() ? ids[row + 1] : ids[row - 1];
+    };
+    const auto rowOf = [](const std::vector<QUuid>& ids, const QUuid& id) {
+        return static_cast<std::size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+    };
+
+    std::vector<QUuid> ids = manager->shownIDs();
+    clickRow(static_cast<int>(rowOf(ids, appleID)));
+    ASSERT_EQ(manager->selection(), appleID);
+    const QUuid afterApple = successor(ids, rowOf(ids, appleID));
+    deleteSelected(QStringLiteral("apple"));
+    ASSERT_EQ(manager->selection(), afterApple);
+    EXPECT_EQ(selectedRows(), 1);
+    for (const char* name : {"load", "duplicate", "export", "viewDetails"})
+        EXPECT_TRUE(manager->button(QLatin1String(name))->isEnabled()) << name;
+    QTest::mouseClick(manager->button(QStringLiteral("viewDetails")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->detailSheet() != nullptr; }, 20000));
+    EXPECT_EQ(manager->detailSheet()->opened().recipe.id, afterApple);
+    QTest::keyClick(manager->detailSheet(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->detailSheet() == nullptr; }));
+
+    // The last row hands over to the one above it (by name, capitals first, Zebra is last).
+    clickHeader(*manager, ui::RecipeManagerModel::name);
+    ids = manager->shownIDs();
+    ASSERT_EQ(ids.back(), zebraID);
+    clickRow(static_cast<int>(ids.size()) - 1);
+    ASSERT_EQ(manager->selection(), zebraID);
+    deleteSelected(QStringLiteral("Zebra"));
+    EXPECT_EQ(manager->selection(), ids[ids.size() - 2]);
+    EXPECT_EQ(selectedRows(), 1);
+
+    // Searched down to one user Recipe, its deletion leaves no row: nothing acts on it any more.
+    const QUuid lone =
+        writeLibraryRecipe(QStringLiteral("Lone"), {makeStep("rename")}, "lone.quorvellerecipe");
+    manager->searchField()->setText(QStringLiteral("lone"));
+    ASSERT_EQ(manager->shownIDs(), std::vector<QUuid>{lone});
+    clickRow(0);
+    deleteSelected(QStringLiteral("Lone"));
+    EXPECT_EQ(manager->selection(), std::nullopt);
+    EXPECT_EQ(selectedRows(), 0);
+    for (const char* name : {"load", "duplicate", "rename", "export", "delete", "viewDetails"})
+        EXPECT_FALSE(manager->button(QLatin1String(name))->isEnabled()) << name;
 }
 
 TEST_F(RecipeManagerViewTest, RenameStoresTheTrimmedNameOrShowsWhyNot) {

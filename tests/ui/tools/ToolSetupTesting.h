@@ -25,16 +25,16 @@ namespace quorvelle::test {
 
 // The state objects the tool setup reads, real and fresh: the tool state over the sandbox's brew, or
 // over a place with no brew at all when there is no sandbox, and over the system search given (none
-// by default); a preview and a run of their own.
+// by default) with the timings given; a preview and a run of their own.
 class ToolSetupWorld {
 public:
     explicit ToolSetupWorld(const BrewSandbox* sandbox, ExecutionEngine::FileProcessor processFile = {},
-                            SystemToolSearch systemSearch = {})
+                            SystemToolSearch systemSearch = {}, StateTimings timings = {})
         : defaults(freshDefaults())
         , tools(HomebrewManager::create(
                     std::make_shared<ProcessRunner>(), defaults,
                     {sandbox ? sandbox->brewPath() : toQString(makeTempFolder() / "bin" / "brew")}),
-                nullptr, std::move(systemSearch))
+                nullptr, std::move(systemSearch), timings)
         , preview(quickPreview())
         , run(defaults, std::make_shared<ProcessRunner>(), {}, std::move(processFile))
         , settings(defaults) {}
