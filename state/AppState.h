@@ -277,6 +277,12 @@ private:
     void startLaunchJobs(const std::filesystem::path& temporary);
     void later(std::function<void()> work);
     void quitOnceWorkHasEnded();
+    // What waits for sources edited since they were read to be read again and planned.
+    enum class AfterReread { nothing, run, retry };
+    // Reads again the sources changed on disk, and holds `action` until the preview shows them;
+    // whether it holds it (false: nothing changed, go on now).
+    bool readChangedSourcesFirst(AfterReread action);
+    void resumeAfterReread();
 
     AppStateEnvironment m_environment;
     std::unique_ptr<FileQueueState> m_fileQueue;
@@ -322,6 +328,8 @@ private:
     // Imports that could not be committed as chosen, evaluated again for another review.
     std::deque<RecipeImportEvaluation> m_reviewsHandedBack;
     bool m_importEvaluationInFlight = false;
+    AfterReread m_afterReread = AfterReread::nothing;
+    int m_rereadRounds = 0;      // of the request held now
     BackgroundJobs m_jobs{this}; // last: its end waits for the launch sweep
 };
 

@@ -106,6 +106,17 @@ bool isSourceAsPreviewed(const InputFile& input, const ItemStatus& now) {
            *input.facts.modificationDate == *now.modificationDate;
 }
 
+// The failure when the source is not what it was when its tools began: they read a file being
+// written, or part of another one, so nothing made from it is kept.
+std::optional<RunFileState> changedWhileProcessed(const FileRun& run, const ItemStatus& before) {
+    const std::optional<ItemStatus> now = itemStatus(run.source());
+    if (now && now->identity == before.identity && now->byteCount == before.byteCount &&
+        now->modificationDate == before.modificationDate)
+        return std::nullopt;
+    return RunFileState::failed("The file changed while it was being processed.",
+                                "Changed during its run: " + fileNameOf(run.source()));
+}
+
 RunFileState outputFolderOpenFailure(const fs::path& folder, const FileOperationError& error) {
     if (error.code == ENOENT)
         return outputFolderRemoved(folder);
@@ -213,14 +224,23 @@ RunFileState runInWorkFolder(FileRun& run, std::optional<OutputFolder> folder, c
                                             : QStringLiteral("The file couldn't be copied."),
                                         copied.error().description);
         run.currentOutput = copy;
+        if (auto changed = changedWhileProcessed(run, *sourceStatus))
+            return *changed;
         return finalStage(run, folderPath, folderIdentity, destination);
     }
     for (const PlannedOperation& operation : operations) {
         if (run.stopToken.stop_requested())
             return RunFileState::cancelled();
-        if (OperationOutcome ended = runOperation(run, operation))
+        if (OperationOutcome ended = runOperation(run, operation)) {
+            // A tool that failed on a source written meanwhile failed for that.
+            if (ended->kind == RunFileState::Kind::failed)
+                if (auto changed = changedWhileProcessed(run, *sourceStatus))
+                    return *changed;
             return *ended;
+        }
     }
+    if (auto changed = changedWhileProcessed(run, *sourceStatus))
+        return *changed;
     return finalStage(run, folderPath, folderIdentity, destination);
 }
 
