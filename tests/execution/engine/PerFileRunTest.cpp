@@ -214,12 +214,14 @@ TEST_F(PerFileRunTest, AConversionKeepsTransparencyOrFailsAndNotesADroppedProfil
 }
 
 // A source a tool reads to the end with a warning that it is damaged (ImageMagick fills the rest,
-// jpegoptim keeps or shrinks it, both exit 0) is delivered, and the result says so whatever a later
-// step notes; stray bytes between a JPEG's markers leave the whole picture and say nothing.
+// jpegoptim keeps or shrinks it, both exit 0), or one cut short that ExifTool only rewrites the tags
+// of, is delivered, and the result says so first, beside what a later step notes; stray bytes between
+// a JPEG's markers leave the whole picture and say nothing.
 TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo) {
     requireImageTools();
     QUORVELLE_REQUIRE_TOOL("oxipng");
     QUORVELLE_REQUIRE_TOOL("jpegoptim");
+    QUORVELLE_REQUIRE_TOOL("exiftool");
     const fs::path jpeg = test::makeImage(sources / "whole.jpg", 200, 150, {"-quality", "90"});
     QFile source(toQString(jpeg));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -247,6 +249,10 @@ TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo
     smaller.mode = OptimizeMode::smallerFile;
     smaller.jpegMaxQuality = 60;
     const QString damaged = "The source is damaged; part of the picture may be missing.";
+    // Only what a tag rewrite can do to a cut JPEG (ExifTool refuses to remove every tag of one).
+    StripMetadataParameters locationOnly;
+    locationOnly.removeAll = false;
+    const ExecutionStep strip = ExecutionStep::stripMetadata(locationOnly, false);
     struct Case {
         const char* source;
         std::vector<ExecutionStep> steps;
@@ -256,11 +262,16 @@ TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo
     const std::vector<Case> cases = {
         {"cut.jpg", convertSteps(OutputImageFormat::webp), "cut.webp", damaged},
         {"cut.jpg", {resizeByPercent(50)}, "cut.jpg", damaged},
-        {"cut.jpg", convertAndOptimize, "cut.png", damaged},
+        {"cut.jpg", convertAndOptimize, "cut.png", damaged + "\nAlready optimized"},
+        {"cut.jpg", {strip}, "cut-stripped.jpg", damaged},
+        {"whole.jpg", {strip}, "whole-stripped.jpg", std::nullopt},
         {"gamma.png", {resizeByPercent(50)}, "gamma.png", damaged},
         // jpegoptim warns of both without saying which, and keeps the file or rewrites it whole.
-        {"cut.jpg", {ExecutionStep::optimizeJPEG({})}, "cut-optimized.jpg", damaged},
-        {"cut.jpg", {ExecutionStep::optimizeJPEG(smaller)}, "cut-smaller.jpg", damaged},
+        {"cut.jpg", {ExecutionStep::optimizeJPEG({})}, "cut-optimized.jpg", damaged + "\nAlready optimized"},
+        {"cut.jpg",
+         {ExecutionStep::optimizeJPEG(smaller)},
+         "cut-smaller.jpg",
+         damaged + "\nAlready optimized"},
         {"stray.jpg", {ExecutionStep::optimizeJPEG({})}, "stray-optimized.jpg", std::nullopt},
         {"stray.jpg", convertSteps(OutputImageFormat::webp), "stray.webp", std::nullopt},
         {"whole.jpg", convertSteps(OutputImageFormat::webp), "whole.webp", std::nullopt},
@@ -269,7 +280,7 @@ TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo
         SCOPED_TRACE(std::string(c.source) + " → " + c.result);
         const Outcome outcome = run(plan(sources / c.source, c.result, c.steps));
         ASSERT_EQ(outcome.state.kind, Kind::completed) << test::describe(outcome.state);
-        EXPECT_EQ(outcome.state.note, c.note);
+        EXPECT_EQ(outcome.state.note, c.note) << outcome.state.note.value_or("none").toStdString();
         EXPECT_TRUE(fs::exists(delivered(c.result)));
     }
 }
