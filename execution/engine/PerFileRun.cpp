@@ -1,6 +1,7 @@
 #include "execution/engine/PerFileRun.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/probes/ImageProbe.h"
 #include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
 #include "execution/adapters/ErrorPhrases.h"
@@ -118,6 +119,8 @@ std::optional<RunFileState> changedWhileProcessed(const FileRun& run, const Item
 }
 
 RunFileState outputFolderOpenFailure(const fs::path& folder, const FileOperationError& error) {
+    if (error.code == EMFILE || error.code == ENFILE)
+        return RunFileState::failed(openFilesLimitSentence(), error.description);
     if (error.code == ENOENT)
         return outputFolderRemoved(folder);
     if (error.code == ENOTDIR || error.code == ELOOP)
@@ -429,6 +432,9 @@ std::expected<OutputFolder, RunFileState> openOutputFolder(const fs::path& folde
                                                            const std::optional<FileIdentity>& identity) {
     auto opened =
         retryingWhileShortOfDescriptors(engine, stopToken, [&] { return OutputFolder::open(folder); });
+    // Stopped while it waited for descriptors: the file was cancelled, not failed.
+    if (!opened && stopToken.stop_requested())
+        return std::unexpected(RunFileState::cancelled());
     if (!opened)
         return std::unexpected(outputFolderOpenFailure(folder, opened.error()));
     if (identity && opened->identity() != *identity)

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -1099,6 +1100,64 @@ TEST_F(PerFileRunTest, NeverUpscaleHoldsForPercentagesAbove100) {
     const Outcome outcome =
         run(plan(png, "same.png", {ExecutionStep::resize(parameters)}, ImageFormat::png, PixelSize{64, 48}));
     ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+}
+
+// Every descriptor the process may open taken, for as long as it lives; the limit and the
+// descriptors are given back after.
+class DescriptorsTaken {
+public:
+    DescriptorsTaken() {
+        ::getrlimit(RLIMIT_NOFILE, &m_limit);
+        rlimit low = m_limit;
+        low.rlim_cur = std::min<rlim_t>(m_limit.rlim_cur, 1024);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int descriptor = ::dup(0); descriptor >= 0; descriptor = ::dup(0))
+            m_taken.push_back(descriptor);
+    }
+    ~DescriptorsTaken() {
+        for (const int descriptor : m_taken)
+            ::close(descriptor);
+        ::setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+
+private:
+    rlimit m_limit{};
+    std::vector<int> m_taken;
+};
+
+// The output folder's own open short of descriptors names the limit when no other file can free
+// any, and a stop while it waits for one that could is a cancel.
+TEST_F(PerFileRunTest, AnOutputFolderOpenShortOfDescriptorsNamesTheLimitOrIsCancelled) {
+    const auto gate = std::make_shared<ToolStartGate>();
+    engine.toolStarts = gate;
+    gate->fileStarted();
+    std::optional<RunFileState> alone;
+    {
+        const DescriptorsTaken taken;
+        auto opened = openOutputFolder(output, engine, {}, std::nullopt);
+        if (!opened)
+            alone = opened.error();
+    }
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->kind, Kind::failed);
+    EXPECT_EQ(alone->message, "The system's limit on open files was reached.");
+
+    gate->fileStarted(); // another file, which never finishes
+    std::stop_source stop;
+    std::optional<RunFileState> stopped;
+    {
+        const DescriptorsTaken taken;
+        std::thread waiting([&] {
+            auto opened = openOutputFolder(output, engine, stop.get_token(), std::nullopt);
+            if (!opened)
+                stopped = opened.error();
+        });
+        std::this_thread::sleep_for(50ms);
+        stop.request_stop();
+        waiting.join();
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->kind, Kind::cancelled);
 }
 
 TEST_F(PerFileRunTest, TheFinalCheckHoldsTheResultToThePreview) {
