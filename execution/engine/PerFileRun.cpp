@@ -5,6 +5,7 @@
 #include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
 #include "execution/adapters/ErrorPhrases.h"
+#include "execution/diagnostics/DiagnosticRedaction.h"
 #include "execution/operations/ExifToolOperation.h"
 #include "execution/operations/FFmpegOperation.h"
 #include "execution/operations/FileOperations.h"
@@ -346,6 +347,8 @@ ToolInvocation FileRun::withToolTemporaryFolder(ToolInvocation invocation, ToolI
 ToolRunResult FileRun::runTool(const ToolRun& givenRun) const {
     send(RunFileState::running());
     ToolRun run = givenRun;
+    const HandledNames handled = HandledNames::of(file);
+    run.keptWhole = handled.paths + handled.folders + handled.names;
     run.invocation = withToolTemporaryFolder(std::move(run.invocation), run.tool);
     ToolRunResult result = quorvelle::runTool(run, engine, stopToken);
     // Whichever tool it was, a full disk is named as such; the details keep the tool's own words. A
