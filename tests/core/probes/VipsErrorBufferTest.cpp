@@ -14,7 +14,7 @@ TEST(VipsErrorBuffer, AMemoryFailureReadsAsMemoryWhileAnotherThreadFailsForDamag
     const VipsCalls* vips = startedVips();
     if (!vips)
         GTEST_SKIP() << "libvips cannot be loaded";
-    constexpr int rounds = 5000;
+    constexpr int rounds = 50000;
     std::atomic<bool> started = false;
     std::thread damaged([&] {
         started = true;
