@@ -135,6 +135,10 @@ AppState::AppState(AppStateEnvironment environment, QObject* parent)
     });
     m_previewInputs->watch(m_fileQueue.get(), &FileQueueState::filesChanged);
     m_previewInputs->watch(m_pipelineState.get(), &PipelineState::pipelineChanged);
+    // Sources edited on disk are planned anew; a finished run's results stay, for Try Failed Again.
+    connect(m_fileQueue.get(), &FileQueueState::sourcesReread, this, &AppState::refreshPreview);
+    connect(m_fileQueue.get(), &FileQueueState::isRereadingChanged, this, &AppState::resumeAfterReread);
+    connect(m_previewState.get(), &PreviewState::published, this, &AppState::resumeAfterReread);
     // ExifTool found or installed after the last edit: its answers are asked for now, not at the next
     // edit (the cache keeps this from reading an image twice).
     connect(m_toolState.get(), &ToolState::statusesChanged, this, &AppState::updateMetadataProbes);

@@ -300,6 +300,12 @@ private:
     void later(std::function<void()> work);
     void quitOnceWorkHasEnded();
     void homebrewSilenceChanged();
+    // What waits for sources edited since they were read to be read again and planned.
+    enum class AfterReread { nothing, run, retry };
+    // Reads again the sources changed on disk, and holds `action` until the preview shows them;
+    // whether it holds it (false: nothing changed, go on now).
+    bool readChangedSourcesFirst(AfterReread action);
+    void resumeAfterReread();
 
     AppStateEnvironment m_environment;
     std::unique_ptr<FileQueueState> m_fileQueue;
@@ -348,6 +354,8 @@ private:
     bool m_importEvaluationInFlight = false;
     bool m_showsRefusedFilesNotice = false;
     QTimer* m_refusedFilesNoticeTimer = nullptr;
+    AfterReread m_afterReread = AfterReread::nothing;
+    int m_rereadRounds = 0;      // of the request held now
     BackgroundJobs m_jobs{this}; // last: its end waits for the launch sweep
 };
 

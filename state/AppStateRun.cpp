@@ -21,6 +21,9 @@ std::optional<RunBlocker> AppState::runBlocker() const {
 }
 
 void AppState::requestRun() {
+    // What runs is made from the files as they are now, and the question counts their plan.
+    if (!isRunOrInstallUnderWay() && readChangedSourcesFirst(AfterReread::run))
+        return;
     const std::optional<RunBlocker> blocker = runBlocker();
     if (blocker && blocker->kind == RunBlocker::Kind::needsTools) {
         // The install-and-run sheet shows while a request is set; an earlier failure is forgotten.
@@ -49,14 +52,64 @@ void AppState::startRun() {
     const ExecutionPlan& plan = m_previewState->plan();
     if (plan.outputFileCount() == 0)
         return;
+    // A source edited while the question or an install was open: its new plan is asked about first.
+    if (readChangedSourcesFirst(AfterReread::run))
+        return;
     ToolExecutables tools = toolExecutables(plan.requiredTools());
     m_runState->start(plan, std::move(tools.executables), std::move(tools.versions), runConcurrency(),
                       std::nullopt, !m_toolState->installsThroughSystem());
 }
 
 void AppState::retryFailedFiles() {
+    if (!m_runState->phase().is(RunState::Phase::Kind::finished))
+        return;
+    // Each failed file is tried as it is now.
+    if (readChangedSourcesFirst(AfterReread::retry))
+        return;
     const bool current = !m_previewState->isStale(m_pipelineState->pipeline(), m_fileQueue->files());
+    // A failed file read again since the run planned it waits for its new plan rather than running
+    // the old one, which would fail on it again.
+    if (!current && m_runState->frozenPlan()) {
+        for (const PlannedFile& planned : m_runState->frozenPlan()->files) {
+            const auto state = m_runState->fileStates().constFind(planned.id());
+            if (state == m_runState->fileStates().constEnd() || state->kind != RunFileState::Kind::failed)
+                continue;
+            if (const InputFile* queued = m_fileQueue->file(planned.id());
+                queued && *queued != planned.input) {
+                m_afterReread = AfterReread::retry;
+                return;
+            }
+        }
+    }
     m_runState->retryFailed(current ? m_previewState->plan() : ExecutionPlan{});
+}
+
+bool AppState::readChangedSourcesFirst(AfterReread action) {
+    // A file written to all the time would hold the request for ever: after a few rounds it goes on,
+    // and the run fails what is still changing.
+    constexpr int rounds = 3;
+    const bool found = m_fileQueue->rereadChangedSources();
+    if ((!found && !m_fileQueue->isRereading()) || m_rereadRounds >= rounds) {
+        m_rereadRounds = 0;
+        return false;
+    }
+    ++m_rereadRounds;
+    m_afterReread = action;
+    return true;
+}
+
+void AppState::resumeAfterReread() {
+    if (m_afterReread == AfterReread::nothing || m_fileQueue->isRereading() ||
+        m_previewState->isStale(m_pipelineState->pipeline(), m_fileQueue->files()))
+        return;
+    const AfterReread action = std::exchange(m_afterReread, AfterReread::nothing);
+    // Later, not inside the publication or the reread's delivery that called this.
+    later([this, action] {
+        if (action == AfterReread::run)
+            requestRun();
+        else
+            retryFailedFiles();
+    });
 }
 
 void AppState::installMissingToolsAndRun(ToolInstallRequest request) {

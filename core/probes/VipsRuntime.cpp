@@ -36,6 +36,36 @@ bool loadingWasShortOfMemory() {
     return why && (std::strstr(why, "failed to map segment") || std::strstr(why, "Cannot allocate memory"));
 }
 
+// libvips' own error calls, behind errorClear and vipsErrorIsOutOfMemory.
+struct ErrorCalls {
+    decltype(&::vips_error_buffer_copy) takeCopy = nullptr; // copies and clears under libvips' lock
+    decltype(&::g_free) free = nullptr;
+};
+ErrorCalls errorCalls;
+std::mutex errorLock;
+std::atomic<std::uint64_t> memoryMessagesCleared = 0;
+
+bool tellsOfMemory(const char* buffer) {
+    if (!buffer)
+        return false;
+    const QByteArray text = QByteArray(buffer).toLower();
+    for (const char* phrase :
+         {"out of memory", "cannot allocate memory", "unable to create thread", "error creating thread"})
+        if (text.contains(phrase))
+            return true;
+    return false;
+}
+
+// The VipsCalls' errorClear: what it clears is read first, in the same step of libvips' own lock, so
+// a memory failure's message another thread has not read yet is at least counted.
+void clearErrorsCounting() {
+    const std::lock_guard guard(errorLock);
+    char* taken = errorCalls.takeCopy();
+    if (tellsOfMemory(taken))
+        ++memoryMessagesCleared;
+    errorCalls.free(taken);
+}
+
 std::optional<VipsCalls> openVips(bool& shortOfMemory) {
     const std::optional<SharedLibrary> library = SharedLibrary::open(QUORVELLE_LIBVIPS_NAME);
     if (!library) {
@@ -81,9 +111,12 @@ std::optional<VipsCalls> openVips(bool& shortOfMemory) {
         library->resolve(c.castUchar, "vips_cast_uchar") &&
         library->resolve(c.imageNewFromMemory, "vips_image_new_from_memory") &&
         library->resolve(c.imageWrite, "vips_image_write") &&
-        library->resolve(c.imageSetKill, "vips_image_set_kill");
+        library->resolve(c.imageSetKill, "vips_image_set_kill") && library->resolve(c.error, "vips_error") &&
+        library->resolve(errorCalls.takeCopy, "vips_error_buffer_copy") &&
+        library->resolve(errorCalls.free, "g_free");
     if (!resolved)
         return std::nullopt;
+    c.errorClear = clearErrorsCounting;
     return c;
 }
 
@@ -199,15 +232,12 @@ void ensureVipsStarted() {
 }
 
 bool vipsErrorIsOutOfMemory(const VipsCalls& vips) {
-    const char* buffer = vips.errorBuffer();
-    if (!buffer)
-        return false;
-    const QByteArray text = QByteArray(buffer).toLower();
-    for (const char* phrase :
-         {"out of memory", "cannot allocate memory", "unable to create thread", "error creating thread"})
-        if (text.contains(phrase))
-            return true;
-    return false;
+    const std::lock_guard guard(errorLock);
+    return tellsOfMemory(vips.errorBuffer());
+}
+
+std::uint64_t vipsMemoryMessagesCleared() {
+    return memoryMessagesCleared.load();
 }
 
 GType claimingVipsLoader(const VipsCalls& vips, VipsSource* source) {

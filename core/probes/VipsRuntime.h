@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <gmodule.h>
 #include <memory>
 #include <new>
@@ -21,6 +22,8 @@ struct VipsCalls {
     decltype(&::vips_operation_block_set) operationBlockSet;
     decltype(&::vips_error_clear) errorClear;
     decltype(&::vips_error_buffer) errorBuffer;
+    // Appends to the error buffer, as a failing operation does (tests stand in for failures with it).
+    decltype(&::vips_error) error;
     decltype(&::vips_source_new_from_file) sourceNewFromFile;
     decltype(&::vips_source_rewind) sourceRewind;
     decltype(&::vips_object_set) objectSet;
@@ -90,12 +93,19 @@ template <typename T> using GObjectPointer = std::unique_ptr<T, GObjectRelease>;
 
 // Whether libvips' error buffer tells of a memory or thread allocation that failed, rather than of
 // the file: its own "out of memory", and GLib's and the system's words for a thread it couldn't make.
+// Read under the lock errorClear takes, so no clear of this program's empties it meanwhile.
 bool vipsErrorIsOutOfMemory(const VipsCalls& vips);
 
 // Runs a libvips call that may start threads. libjxl, inside libvips' JPEG XL loader, throws when a
 // thread cannot be made; that is caught here, as a failed call, instead of ending the program.
 // `outOfMemory` is set when the call failed for want of memory or threads.
+// How many messages of a memory or thread failure errorClear has cleared so far. libvips' error
+// buffer is the process's: another thread's clear may take a failure's message before its own thread
+// reads it, so a call that failed while this count rose may have failed for memory.
+std::uint64_t vipsMemoryMessagesCleared();
+
 template <typename Call> int guardedVipsCall(const VipsCalls& vips, bool& outOfMemory, Call&& call) {
+    const std::uint64_t clearedBefore = vipsMemoryMessagesCleared();
     int result = -1;
     try {
         result = call();
@@ -106,7 +116,7 @@ template <typename Call> int guardedVipsCall(const VipsCalls& vips, bool& outOfM
         outOfMemory = true;
         return -1;
     }
-    if (result != 0 && vipsErrorIsOutOfMemory(vips))
+    if (result != 0 && (vipsErrorIsOutOfMemory(vips) || vipsMemoryMessagesCleared() != clearedBefore))
         outOfMemory = true;
     return result;
 }

@@ -9,13 +9,16 @@
 #include "execution/process/ToolStartGate.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stop_token>
+#include <vector>
 
 namespace quorvelle {
 
@@ -26,22 +29,39 @@ struct ExecutionEngine {
         bool optimizeReducedBytes = false;
         bool optimizeFoundNothing = false;
         bool strippedMetadata = false;
-        std::optional<QString> note;
-        // A tool read the source but warned that it is damaged: the result is kept, and its note
-        // says so whatever note a later operation sets.
-        bool sourceDamaged = false;
+        // The steps' notes in the order they were made, each once.
+        std::vector<QString> notes;
+        // A tool read the source but it is damaged: the result is kept, and its first note says what
+        // may be missing.
+        std::optional<QString> damage;
 
+        void addNote(const QString& note) {
+            if (std::ranges::find(notes, note) == notes.end())
+                notes.push_back(note);
+        }
         // An optimizing step left the file as large as it was.
         void markFoundNothing() {
             optimizeFoundNothing = true;
-            note = QStringLiteral("Already optimized");
+            addNote(QStringLiteral("Already optimized"));
         }
+        void markSourceDamaged() { damage = sourceDamagedNote(); }
+        void markMediaDamaged() { damage = mediaDamagedNote(); }
 
         static QString sourceDamagedNote() {
             return QStringLiteral("The source is damaged; part of the picture may be missing.");
         }
-        // The note the completed file carries.
-        std::optional<QString> resultNote() const { return sourceDamaged ? sourceDamagedNote() : note; }
+        static QString mediaDamagedNote() {
+            return QStringLiteral("The source is damaged; part of it may be missing.");
+        }
+        // The note the completed file carries: the damage, then the steps' notes, one a line.
+        std::optional<QString> resultNote() const {
+            QStringList lines;
+            if (damage)
+                lines << *damage;
+            for (const QString& note : notes)
+                lines << note;
+            return lines.isEmpty() ? std::nullopt : std::optional(lines.join(u'\n'));
+        }
 
         friend bool operator==(const FileStats&, const FileStats&) = default;
     };

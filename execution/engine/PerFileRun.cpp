@@ -1,9 +1,11 @@
 #include "execution/engine/PerFileRun.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/probes/ImageProbe.h"
 #include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
 #include "execution/adapters/ErrorPhrases.h"
+#include "execution/diagnostics/DiagnosticRedaction.h"
 #include "execution/operations/ExifToolOperation.h"
 #include "execution/operations/FFmpegOperation.h"
 #include "execution/operations/FileOperations.h"
@@ -106,7 +108,20 @@ bool isSourceAsPreviewed(const InputFile& input, const ItemStatus& now) {
            *input.facts.modificationDate == *now.modificationDate;
 }
 
+// The failure when the source is not what it was when its tools began: they read a file being
+// written, or part of another one, so nothing made from it is kept.
+std::optional<RunFileState> changedWhileProcessed(const FileRun& run, const ItemStatus& before) {
+    const std::optional<ItemStatus> now = itemStatus(run.source());
+    if (now && now->identity == before.identity && now->byteCount == before.byteCount &&
+        now->modificationDate == before.modificationDate)
+        return std::nullopt;
+    return RunFileState::failed("The file changed while it was being processed.",
+                                "Changed during its run: " + fileNameOf(run.source()));
+}
+
 RunFileState outputFolderOpenFailure(const fs::path& folder, const FileOperationError& error) {
+    if (error.code == EMFILE || error.code == ENFILE)
+        return RunFileState::failed(openFilesLimitSentence(), error.description);
     if (error.code == ENOENT)
         return outputFolderRemoved(folder);
     if (error.code == ENOTDIR || error.code == ELOOP)
@@ -213,14 +228,23 @@ RunFileState runInWorkFolder(FileRun& run, std::optional<OutputFolder> folder, c
                                             : QStringLiteral("The file couldn't be copied."),
                                         copied.error().description);
         run.currentOutput = copy;
+        if (auto changed = changedWhileProcessed(run, *sourceStatus))
+            return *changed;
         return finalStage(run, folderPath, folderIdentity, destination);
     }
     for (const PlannedOperation& operation : operations) {
         if (run.stopToken.stop_requested())
             return RunFileState::cancelled();
-        if (OperationOutcome ended = runOperation(run, operation))
+        if (OperationOutcome ended = runOperation(run, operation)) {
+            // A tool that failed on a source written meanwhile failed for that.
+            if (ended->kind == RunFileState::Kind::failed)
+                if (auto changed = changedWhileProcessed(run, *sourceStatus))
+                    return *changed;
             return *ended;
+        }
     }
+    if (auto changed = changedWhileProcessed(run, *sourceStatus))
+        return *changed;
     return finalStage(run, folderPath, folderIdentity, destination);
 }
 
@@ -323,6 +347,8 @@ ToolInvocation FileRun::withToolTemporaryFolder(ToolInvocation invocation, ToolI
 ToolRunResult FileRun::runTool(const ToolRun& givenRun) const {
     send(RunFileState::running());
     ToolRun run = givenRun;
+    const HandledNames handled = HandledNames::of(file);
+    run.keptWhole = handled.paths + handled.folders + handled.names;
     run.invocation = withToolTemporaryFolder(std::move(run.invocation), run.tool);
     ToolRunResult result = quorvelle::runTool(run, engine, stopToken);
     // Whichever tool it was, a full disk is named as such; the details keep the tool's own words. A
@@ -409,6 +435,9 @@ std::expected<OutputFolder, RunFileState> openOutputFolder(const fs::path& folde
                                                            const std::optional<FileIdentity>& identity) {
     auto opened =
         retryingWhileShortOfDescriptors(engine, stopToken, [&] { return OutputFolder::open(folder); });
+    // Stopped while it waited for descriptors: the file was cancelled, not failed.
+    if (!opened && stopToken.stop_requested())
+        return std::unexpected(RunFileState::cancelled());
     if (!opened)
         return std::unexpected(outputFolderOpenFailure(folder, opened.error()));
     if (identity && opened->identity() != *identity)

@@ -1,10 +1,15 @@
 #include "execution/operations/ExifToolOperation.h"
 
+#include "core/plan/PlannedFile.h"
+#include "core/probes/ImageDamage.h"
 #include "core/probes/ImageProbe.h"
 #include "core/steps/StripMetadataStep.h"
 #include "execution/adapters/ExifToolAdapter.h"
 
 #include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvelle {
 
@@ -29,6 +34,30 @@ void removeLeftovers(const fs::path& workingFile) {
     fs::path plain = workingFile;
     plain += "_original";
     fs::remove(plain, ignored);
+}
+
+// Whether the file lacks the marker its format ends with (JPEG's EOI, PNG's IEND chunk): a cut file
+// does, and ExifTool copies its picture data without reading it. A few bytes, so every file is asked;
+// only one that lacks it is decoded to its end.
+bool lacksItsEnd(const fs::path& file, std::optional<ImageFormat> format) {
+    QByteArray end;
+    if (format == ImageFormat::jpeg)
+        end = QByteArrayLiteral("\xff\xd9");
+    else if (format == ImageFormat::png)
+        end = QByteArrayLiteral("IEND\xae\x42\x60\x82");
+    else
+        return false;
+    // By its path's bytes, which need not be UTF-8.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    struct stat info {};
+    QByteArray tail(end.size(), '\0');
+    const bool read = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+                      info.st_size >= end.size() &&
+                      ::pread(descriptor, tail.data(), tail.size(), info.st_size - end.size()) == end.size();
+    ::close(descriptor);
+    return read && tail != end;
 }
 
 } // namespace
@@ -67,6 +96,10 @@ OperationOutcome runExifToolOperation(FileRun& run, const PlannedOperation::Exif
             run.acceptArtifact(*working, std::nullopt, std::nullopt, "After ExifTool step"))
         return failed;
     run.stats.strippedMetadata = true;
+    // The other image steps decode the source and hear of its damage; this one only rewrites tags.
+    if (lacksItsEnd(run.source(), run.file.input.fileKind.imageFormat()) &&
+        imageDecodesCompletely(run.source()) == false)
+        run.stats.markSourceDamaged();
     return std::nullopt;
 }
 

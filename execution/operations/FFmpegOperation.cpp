@@ -1,10 +1,13 @@
 #include "execution/operations/FFmpegOperation.h"
 
 #include "core/plan/PlannedFile.h"
+#include "core/probes/MediaProbe.h"
 #include "core/steps/ConvertAudioStep.h"
 #include "core/steps/ConvertVideoStep.h"
 #include "execution/adapters/GifskiAdapter.h"
 #include "execution/operations/OutputVerification.h"
+
+#include <algorithm>
 
 namespace quorvelle {
 
@@ -15,6 +18,22 @@ namespace {
 bool writesGIFFrames(const FFmpegJob& job) {
     const auto* video = std::get_if<ConvertVideoParameters>(&job.parameters);
     return video && video->preset == VideoPreset::gif;
+}
+
+// Whether the output lasts far less than the source's probed duration: FFmpeg converts what it can
+// read of a damaged source and says nothing. Shorter by a tenth, and by a second at least.
+bool isFarShorterThanSource(const FileRun& run, const fs::path& output, bool videoJob) {
+    const std::optional<double> expected = run.file.input.facts.duration;
+    if (!expected)
+        return false;
+    std::optional<double> lasts;
+    if (videoJob) {
+        if (const auto video = probeVideo(output))
+            lasts = video->duration;
+    } else if (const auto audio = probeAudio(output)) {
+        lasts = audio->duration;
+    }
+    return lasts && *expected - *lasts > std::max(1.0, *expected * 0.1);
 }
 
 } // namespace
@@ -78,7 +97,11 @@ OperationOutcome runFFmpegOperation(FileRun& run, const PlannedOperation::FFmpeg
         run.currentOutput = output;
         return std::nullopt;
     }
-    return run.acceptArtifact(output, std::nullopt, std::nullopt, "After FFmpeg step");
+    if (OperationOutcome failed = run.acceptArtifact(output, std::nullopt, std::nullopt, "After FFmpeg step"))
+        return failed;
+    if (isFarShorterThanSource(run, output, videoJob))
+        run.stats.markMediaDamaged();
+    return std::nullopt;
 }
 
 } // namespace quorvelle

@@ -98,7 +98,7 @@ OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::I
             run.acceptArtifact(artifact, std::nullopt, std::nullopt, "After ImageMagick step"))
         return failed;
     if (result.process && imageMagickWarnsOfDamage(result.process->stderrText()))
-        run.stats.sourceDamaged = true;
+        run.stats.markSourceDamaged();
 
     // Some ImageMagick builds write AVIF and HEIC opaque and without a colour profile, exit 0 and
     // say nothing; whatever is installed, the result is checked against its input.
@@ -108,7 +108,7 @@ OperationOutcome runImageMagickOperation(FileRun& run, const PlannedOperation::I
             "The installed ImageMagick dropped this image's transparency. Choose another format to keep it.",
             "After ImageMagick step: the input has transparent pixels, the output has no alpha channel");
     if (loss.colorProfile)
-        run.stats.note = QStringLiteral("ImageMagick dropped the color profile");
+        run.stats.addNote(QStringLiteral("ImageMagick dropped the color profile"));
     return std::nullopt;
 }
 

@@ -51,7 +51,7 @@ OperationOutcome optimize(FileRun& run, const Variant& variant,
             .toLower()
             .contains(variant.decodeWarning) &&
         imageDecodesCompletely(run.source()) == false)
-        run.stats.sourceDamaged = true;
+        run.stats.markSourceDamaged();
 
     const auto after = probeImage(*working);
     if (!after || after->format != variant.format)

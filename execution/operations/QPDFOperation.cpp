@@ -63,7 +63,7 @@ OperationOutcome rewrite(FileRun& run, const QString& stepName, bool compress,
                          ".");
 
     if (result.exitStatus == finishedWithWarnings) {
-        run.stats.note = "Damaged PDF, check the output";
+        run.stats.addNote(QStringLiteral("Damaged PDF, check the output"));
     } else if (compress) {
         const auto before = regularFileSize(input);
         const auto after = regularFileSize(artifact);

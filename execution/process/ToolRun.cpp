@@ -5,6 +5,7 @@
 #include "execution/adapters/ErrorPhrases.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -113,22 +114,44 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
         // success
     } else if (!exited) {
         // Nobody asked to stop: a crash or the out-of-memory killer, which "retry failed" must see.
-        outcome.state =
-            RunFileState::failed("The " + run.toolName + " process stopped unexpectedly.",
-                                 technicalDetails(*result, run.invocation, run.toolName, run.tool, engine));
+        outcome.state = RunFileState::failed(
+            "The " + run.toolName + " process stopped unexpectedly.",
+            technicalDetails(*result, run.invocation, run.toolName, run.tool, engine, run.keptWhole));
     } else {
         const QString sentence = run.errorSentence
                                      ? run.errorSentence(result->terminationStatus, errorText(run, *result))
                                      : unexpectedExitSentence(run.toolName, result->terminationStatus);
-        outcome.state = RunFileState::failed(
-            sentence, technicalDetails(*result, run.invocation, run.toolName, run.tool, engine));
+        outcome.state = RunFileState::failed(sentence, technicalDetails(*result, run.invocation, run.toolName,
+                                                                        run.tool, engine, run.keptWhole));
     }
     outcome.process = std::move(*result);
     return outcome;
 }
 
+QString leftKeepingWhole(const QString& text, qsizetype count, const QStringList& keptWhole) {
+    qsizetype end = leftGraphemes(text, count).size();
+    // Moving the end before one text may cut another that begins earlier: until none is cut.
+    for (bool moved = true; moved && end > 0;) {
+        moved = false;
+        for (const QString& kept : keptWhole) {
+            if (kept.isEmpty())
+                continue;
+            for (qsizetype at = text.indexOf(kept, std::max<qsizetype>(0, end - kept.size() + 1));
+                 at >= 0 && at < end; at = text.indexOf(kept, at + 1)) {
+                if (at + kept.size() > end) {
+                    end = at;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+    }
+    return text.left(end);
+}
+
 QString technicalDetails(const ProcessResult& result, const ToolInvocation& invocation,
-                         const QString& toolName, ToolID tool, const ExecutionEngine& engine) {
+                         const QString& toolName, ToolID tool, const ExecutionEngine& engine,
+                         const QStringList& keptWhole) {
     const auto version = engine.toolVersions.find(tool);
     QStringList arguments;
     for (const QString& argument : invocation.arguments)
@@ -154,8 +177,8 @@ QString technicalDetails(const ProcessResult& result, const ToolInvocation& invo
         status,
         "Arguments: " + arguments.join(' '),
         "Duration: " + QString::asprintf("%.2f", result.duration.count()) + "s",
-        "stdout: " + leftGraphemes(result.stdoutText(), 600),
-        "stderr: " + leftGraphemes(result.stderrText(), 1200),
+        "stdout: " + leftKeepingWhole(result.stdoutText(), 600, keptWhole),
+        "stderr: " + leftKeepingWhole(result.stderrText(), 1200, keptWhole),
     }
         .join('\n');
 }

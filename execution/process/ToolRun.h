@@ -4,6 +4,7 @@
 #include "execution/engine/ExecutionEngine.h"
 #include "execution/engine/ProgressThrottle.h"
 
+#include <QStringList>
 #include <QUuid>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +23,9 @@ struct ToolRun {
     std::function<QString(std::int32_t, const QString&)> errorSentence;
     // The sentence is looked for in standard output too (jpegoptim writes its error lines there).
     bool errorSentenceReadsStandardOutput = false;
+    // Texts (the names and paths of the files it handles) that the details' cut of the tool's output
+    // never splits: a redaction replaces whole names, so the start of one would stay.
+    QStringList keptWhole;
 };
 
 struct ToolRunResult {
@@ -37,7 +41,11 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
 // Six lines: the executable that ran with its tool's version, exit status (or signal), arguments
 // without folder names, duration, and the start of both outputs.
 QString technicalDetails(const ProcessResult& result, const ToolInvocation& invocation,
-                         const QString& toolName, ToolID tool, const ExecutionEngine& engine);
+                         const QString& toolName, ToolID tool, const ExecutionEngine& engine,
+                         const QStringList& keptWhole = {});
+
+// The first `count` graphemes of the text, or fewer so that no occurrence of a kept text is cut.
+QString leftKeepingWhole(const QString& text, qsizetype count, const QStringList& keptWhole);
 
 // "artifact-N[.extension]" in the work folder; the counter starts at 0 for every file.
 std::filesystem::path nextArtifactURL(int& counter, const QString& extension,

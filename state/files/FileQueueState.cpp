@@ -2,9 +2,13 @@
 
 #include "core/services/AppLog.h"
 #include "state/diagnostics/DiagnosticsLog.h"
+#include "state/files/SourceChanges.h"
 #include "state/jobs/WorkerGroup.h"
 
+#include <QFile>
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace quorvelle {
@@ -45,7 +49,9 @@ QString FileQueueState::leftOutSentence(qsizetype count) {
 }
 
 FileQueueState::FileQueueState(ProbeFunction probe, QObject* parent)
-    : QObject(parent), m_probe(std::move(probe)) {}
+    : QObject(parent), m_probe(std::move(probe)) {
+    connect(&m_sourceWatch, &SourceWatch::changed, this, &FileQueueState::rereadTouched);
+}
 
 FileQueueState::~FileQueueState() = default;
 
@@ -181,6 +187,7 @@ void FileQueueState::admit(Ingest& ingest, std::vector<InputFile> built) {
                 continue;
             m_duplicateFilter.seen.insert(file.identityKey);
             m_rowIndexByID.insert(file.id, static_cast<qsizetype>(m_files.size()));
+            m_sourceWatch.add(file.sourceURL, file.identity.has_value());
             if (file.status.is<FileStatus::Probing>())
                 probes.push_back({file.id, file.sourceURL, file.fileKind});
             m_files.push_back(std::move(file));
@@ -267,6 +274,7 @@ void FileQueueState::clear() {
     m_leftOutFileCount = 0;
     m_duplicateFilter.seen.clear();
     m_rowIndexByID.clear();
+    m_sourceWatch.clear();
     if (hadFiles || hadLeftOut)
         Q_EMIT filesChanged();
     setSelection({});
@@ -280,6 +288,7 @@ void FileQueueState::removeFiles(const QSet<QUuid>& ids) {
         if (!ids.contains(file.id))
             return false;
         m_duplicateFilter.seen.remove(file.identityKey);
+        m_sourceWatch.remove(file.sourceURL);
         return true;
     });
     rebuildRowIndex();
@@ -308,6 +317,118 @@ void FileQueueState::settleUnprobedFiles() {
         file.status = FileStatus::ready();
         Q_EMIT filesChanged();
     }
+}
+
+bool FileQueueState::rereadChangedSources() {
+    std::vector<InputFile> changed;
+    for (const InputFile& file : m_files) {
+        // A file still being probed is read as it is now already.
+        if (file.status.is<FileStatus::Probing>() || !isChangedOnDisk(file))
+            continue;
+        if (m_rereading.contains(file.id))
+            m_rereadAfter.insert(file.id);
+        else
+            changed.push_back(file);
+    }
+    const bool found = !changed.empty() || !m_rereadAfter.isEmpty();
+    if (!changed.empty())
+        reread(std::move(changed), false);
+    return found;
+}
+
+void FileQueueState::rereadTouched(const QSet<QString>& paths) {
+    std::vector<InputFile> touched;
+    for (const InputFile& file : m_files) {
+        if (file.status.is<FileStatus::Probing>())
+            continue;
+        if (!paths.contains(QFile::decodeName(file.sourceURL.c_str())) &&
+            !paths.contains(QFile::decodeName(file.sourceURL.parent_path().c_str())))
+            continue;
+        if (m_rereading.contains(file.id))
+            m_rereadAfter.insert(file.id);
+        else
+            touched.push_back(file);
+    }
+    if (!touched.empty())
+        reread(std::move(touched), true);
+}
+
+// Read again as when added: the file's own facts on a worker, then the probe of its kind.
+void FileQueueState::reread(std::vector<InputFile> files, bool onlyChanged) {
+    const bool wasRereading = isRereading();
+    QSet<QUuid> ids;
+    for (const InputFile& file : files)
+        ids.insert(file.id);
+    m_rereading.unite(ids);
+    const int limit = m_maxConcurrentProbes;
+    m_jobs.run(
+        [files = std::move(files), onlyChanged, limit, probe = m_probe,
+         pool = &m_workers](std::stop_token stop) {
+            std::vector<InputFile> fresh;
+            std::vector<ProbeItem> probes;
+            for (const InputFile& file : files) {
+                if (onlyChanged && !isChangedOnDisk(file))
+                    continue;
+                fresh.push_back(readAgain(file));
+                if (fresh.back().status.is<FileStatus::Probing>())
+                    probes.push_back({file.id, fresh.back().sourceURL, fresh.back().fileKind});
+            }
+            std::mutex merging;
+            runProbeBatch(
+                probes, limit, stop,
+                [&](const QUuid& id, ProbeOutcome outcome) {
+                    const std::lock_guard lock(merging);
+                    const auto file = std::ranges::find(fresh, id, &InputFile::id);
+                    *file = withProbeOutcome(std::move(*file), outcome);
+                },
+                probe, pool);
+            // A probe a stop kept from starting leaves its file as it was.
+            std::erase_if(fresh, [](const InputFile& file) { return file.status.is<FileStatus::Probing>(); });
+            return fresh;
+        },
+        [this, ids](std::vector<InputFile> fresh) {
+            applyReread(fresh);
+            m_rereading.subtract(ids);
+            // What changed again while it was read (a file still being written, whose later writes
+            // came before its watch was renewed) is read once more, unless another read has it.
+            QSet<QUuid> read;
+            for (const InputFile& file : fresh)
+                read.insert(file.id);
+            std::vector<InputFile> again;
+            for (const QUuid& id : ids) {
+                const bool noted = m_rereadAfter.remove(id);
+                if (m_rereading.contains(id))
+                    continue;
+                const InputFile* file = this->file(id);
+                if (file && (noted || (read.contains(id) && isChangedOnDisk(*file))))
+                    again.push_back(*file);
+            }
+            if (!again.empty())
+                return reread(std::move(again), true);
+            if (!isRereading())
+                Q_EMIT isRereadingChanged();
+        });
+    if (!wasRereading)
+        Q_EMIT isRereadingChanged();
+}
+
+void FileQueueState::applyReread(const std::vector<InputFile>& fresh) {
+    bool changed = false;
+    for (const InputFile& file : fresh) {
+        const auto row = m_rowIndexByID.constFind(file.id);
+        if (row == m_rowIndexByID.constEnd())
+            continue; // removed, or the queue cleared, meanwhile
+        InputFile& queued = m_files[*row];
+        // A file written anew by rename ended its own watch.
+        if (file.identity)
+            m_sourceWatch.renew(file.sourceURL);
+        if (queued == file)
+            continue;
+        queued = file;
+        changed = true;
+    }
+    if (changed)
+        Q_EMIT sourcesReread();
 }
 
 void FileQueueState::rebuildRowIndex() {

@@ -4,6 +4,7 @@
 #include "core/files/FolderScanner.h"
 #include "core/files/InputFile.h"
 #include "state/files/FileProbes.h"
+#include "state/files/SourceWatch.h"
 #include "state/jobs/BackgroundJobs.h"
 
 #include <QHash>
@@ -70,8 +71,19 @@ public:
     void clear();
     void removeFiles(const QSet<QUuid>& ids);
 
+    // Queued files are read again when their sources change on disk (another file at the path, another
+    // size or modification time, a file gone or back): the watch reports most changes as they happen;
+    // this checks every file now and reads again those it finds changed. Whether it found any.
+    bool rereadChangedSources();
+    // While files are read again; their new facts arrive with sourcesReread.
+    bool isRereading() const { return !m_rereading.isEmpty(); }
+
 Q_SIGNALS:
     void filesChanged();
+    // Files read again differ from what was queued: their facts or status follow their sources. The
+    // queue holds the same files, so this is not filesChanged (a finished run's results stay).
+    void sourcesReread();
+    void isRereadingChanged();
     void selectionChanged();
     void activeIngestCountChanged();
 
@@ -103,6 +115,10 @@ private:
     void applyProbeOutcome(const QUuid& fileID, const ProbeOutcome& outcome);
     void settleUnprobedFiles();
     void rebuildRowIndex();
+    void rereadTouched(const QSet<QString>& paths);
+    // Reads the files again on a worker (those still as queued are left, when `onlyChanged`).
+    void reread(std::vector<InputFile> files, bool onlyChanged);
+    void applyReread(const std::vector<InputFile>& fresh);
     void setActiveIngestCount(int count);
     bool isLocked() const { return m_isLocked(); }
 
@@ -119,8 +135,11 @@ private:
     qsizetype m_leftOutFileCount = 0;
     DiagnosticsLog* m_diagnostics = nullptr;
     quint64 m_clearGeneration = 0; // raised by every clear
-    QThreadPool m_workers;         // the probes' and the input files' reading threads, kept for reuse
-    BackgroundJobs m_jobs{this};   // last: its end waits for the workers before the fields go
+    SourceWatch m_sourceWatch;
+    QSet<QUuid> m_rereading;     // being read again
+    QSet<QUuid> m_rereadAfter;   // changed again while being read
+    QThreadPool m_workers;       // the probes' and the input files' reading threads, kept for reuse
+    BackgroundJobs m_jobs{this}; // last: its end waits for the workers before the fields go
 };
 
 } // namespace quorvelle

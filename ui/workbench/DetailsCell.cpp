@@ -16,6 +16,12 @@ struct StatusLine {
     Tone tone = Tone::tertiary;
 };
 
+// A note that begins by saying the source is damaged; the steps' own notes follow it.
+bool isDamageNote(const QString& note) {
+    using Stats = ExecutionEngine::FileStats;
+    return note.startsWith(Stats::sourceDamagedNote()) || note.startsWith(Stats::mediaDamagedNote());
+}
+
 std::optional<StatusLine> statusLine(const PlannedFile& row, const RunFileState* runState) {
     if (runState && runState->kind == RunFileState::Kind::cancelled)
         return StatusLine{QStringLiteral("Stopped before it finished")};
@@ -23,9 +29,7 @@ std::optional<StatusLine> statusLine(const PlannedFile& row, const RunFileState*
         return StatusLine{runState->message, Tone::failed};
     // A completed file's remark; that its source is damaged is a warning.
     if (runState && runState->kind == RunFileState::Kind::completed && runState->note)
-        return StatusLine{*runState->note, *runState->note == ExecutionEngine::FileStats::sourceDamagedNote()
-                                               ? Tone::warning
-                                               : Tone::tertiary};
+        return StatusLine{*runState->note, isDamageNote(*runState->note) ? Tone::warning : Tone::tertiary};
     if (const auto* unsupported = std::get_if<PlannedRowStatus::Unsupported>(&row.status.value))
         return StatusLine{unsupported->reason};
     if (const auto* failed = std::get_if<PlannedRowStatus::Failed>(&row.status.value))

@@ -293,9 +293,9 @@ TEST(ExecutionEngine, CountsOutcomesIntoTheSummary) {
                         {"optimized.png", RunFileState::completed(300, "/o/4")},
                         {"already.png", RunFileState::completed(1000, "/o/5", "Already optimized")},
                         {"stopped.png", RunFileState::cancelled()}};
-    standIn.statsFor = {{"optimized.png", {true, false, true, std::nullopt}},
-                        {"already.png", {false, true, false, "Already optimized"}},
-                        {"warned-failed.png", {true, false, true, std::nullopt}}};
+    standIn.statsFor = {{"optimized.png", {true, false, true, {}, std::nullopt}},
+                        {"already.png", {false, true, false, {"Already optimized"}, std::nullopt}},
+                        {"warned-failed.png", {true, false, true, {}, std::nullopt}}};
     const RunSummary summary = engineWith(standIn, 3).run(plan, std::nullopt, {}, {});
 
     EXPECT_EQ(summary.completed, 4);

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -214,12 +215,14 @@ TEST_F(PerFileRunTest, AConversionKeepsTransparencyOrFailsAndNotesADroppedProfil
 }
 
 // A source a tool reads to the end with a warning that it is damaged (ImageMagick fills the rest,
-// jpegoptim keeps or shrinks it, both exit 0) is delivered, and the result says so whatever a later
-// step notes; stray bytes between a JPEG's markers leave the whole picture and say nothing.
+// jpegoptim keeps or shrinks it, both exit 0), or one cut short that ExifTool only rewrites the tags
+// of, is delivered, and the result says so first, beside what a later step notes; stray bytes between
+// a JPEG's markers leave the whole picture and say nothing.
 TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo) {
     requireImageTools();
     QUORVELLE_REQUIRE_TOOL("oxipng");
     QUORVELLE_REQUIRE_TOOL("jpegoptim");
+    QUORVELLE_REQUIRE_TOOL("exiftool");
     const fs::path jpeg = test::makeImage(sources / "whole.jpg", 200, 150, {"-quality", "90"});
     QFile source(toQString(jpeg));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -247,6 +250,10 @@ TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo
     smaller.mode = OptimizeMode::smallerFile;
     smaller.jpegMaxQuality = 60;
     const QString damaged = "The source is damaged; part of the picture may be missing.";
+    // Only what a tag rewrite can do to a cut JPEG (ExifTool refuses to remove every tag of one).
+    StripMetadataParameters locationOnly;
+    locationOnly.removeAll = false;
+    const ExecutionStep strip = ExecutionStep::stripMetadata(locationOnly, false);
     struct Case {
         const char* source;
         std::vector<ExecutionStep> steps;
@@ -256,11 +263,16 @@ TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo
     const std::vector<Case> cases = {
         {"cut.jpg", convertSteps(OutputImageFormat::webp), "cut.webp", damaged},
         {"cut.jpg", {resizeByPercent(50)}, "cut.jpg", damaged},
-        {"cut.jpg", convertAndOptimize, "cut.png", damaged},
+        {"cut.jpg", convertAndOptimize, "cut.png", damaged + "\nAlready optimized"},
+        {"cut.jpg", {strip}, "cut-stripped.jpg", damaged},
+        {"whole.jpg", {strip}, "whole-stripped.jpg", std::nullopt},
         {"gamma.png", {resizeByPercent(50)}, "gamma.png", damaged},
         // jpegoptim warns of both without saying which, and keeps the file or rewrites it whole.
-        {"cut.jpg", {ExecutionStep::optimizeJPEG({})}, "cut-optimized.jpg", damaged},
-        {"cut.jpg", {ExecutionStep::optimizeJPEG(smaller)}, "cut-smaller.jpg", damaged},
+        {"cut.jpg", {ExecutionStep::optimizeJPEG({})}, "cut-optimized.jpg", damaged + "\nAlready optimized"},
+        {"cut.jpg",
+         {ExecutionStep::optimizeJPEG(smaller)},
+         "cut-smaller.jpg",
+         damaged + "\nAlready optimized"},
         {"stray.jpg", {ExecutionStep::optimizeJPEG({})}, "stray-optimized.jpg", std::nullopt},
         {"stray.jpg", convertSteps(OutputImageFormat::webp), "stray.webp", std::nullopt},
         {"whole.jpg", convertSteps(OutputImageFormat::webp), "whole.webp", std::nullopt},
@@ -269,7 +281,7 @@ TEST_F(PerFileRunTest, ASourceReadWithADamageWarningIsDeliveredWithANoteSayingSo
         SCOPED_TRACE(std::string(c.source) + " → " + c.result);
         const Outcome outcome = run(plan(sources / c.source, c.result, c.steps));
         ASSERT_EQ(outcome.state.kind, Kind::completed) << test::describe(outcome.state);
-        EXPECT_EQ(outcome.state.note, c.note);
+        EXPECT_EQ(outcome.state.note, c.note) << outcome.state.note.value_or("none").toStdString();
         EXPECT_TRUE(fs::exists(delivered(c.result)));
     }
 }
@@ -1088,6 +1100,64 @@ TEST_F(PerFileRunTest, NeverUpscaleHoldsForPercentagesAbove100) {
     const Outcome outcome =
         run(plan(png, "same.png", {ExecutionStep::resize(parameters)}, ImageFormat::png, PixelSize{64, 48}));
     ASSERT_EQ(outcome.state.kind, Kind::completed) << outcome.state.message.toStdString();
+}
+
+// Every descriptor the process may open taken, for as long as it lives; the limit and the
+// descriptors are given back after.
+class DescriptorsTaken {
+public:
+    DescriptorsTaken() {
+        ::getrlimit(RLIMIT_NOFILE, &m_limit);
+        rlimit low = m_limit;
+        low.rlim_cur = std::min<rlim_t>(m_limit.rlim_cur, 1024);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int descriptor = ::dup(0); descriptor >= 0; descriptor = ::dup(0))
+            m_taken.push_back(descriptor);
+    }
+    ~DescriptorsTaken() {
+        for (const int descriptor : m_taken)
+            ::close(descriptor);
+        ::setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+
+private:
+    rlimit m_limit{};
+    std::vector<int> m_taken;
+};
+
+// The output folder's own open short of descriptors names the limit when no other file can free
+// any, and a stop while it waits for one that could is a cancel.
+TEST_F(PerFileRunTest, AnOutputFolderOpenShortOfDescriptorsNamesTheLimitOrIsCancelled) {
+    const auto gate = std::make_shared<ToolStartGate>();
+    engine.toolStarts = gate;
+    gate->fileStarted();
+    std::optional<RunFileState> alone;
+    {
+        const DescriptorsTaken taken;
+        auto opened = openOutputFolder(output, engine, {}, std::nullopt);
+        if (!opened)
+            alone = opened.error();
+    }
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->kind, Kind::failed);
+    EXPECT_EQ(alone->message, "The system's limit on open files was reached.");
+
+    gate->fileStarted(); // another file, which never finishes
+    std::stop_source stop;
+    std::optional<RunFileState> stopped;
+    {
+        const DescriptorsTaken taken;
+        std::thread waiting([&] {
+            auto opened = openOutputFolder(output, engine, stop.get_token(), std::nullopt);
+            if (!opened)
+                stopped = opened.error();
+        });
+        std::this_thread::sleep_for(50ms);
+        stop.request_stop();
+        waiting.join();
+    }
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->kind, Kind::cancelled);
 }
 
 TEST_F(PerFileRunTest, TheFinalCheckHoldsTheResultToThePreview) {

@@ -1,5 +1,6 @@
 #include "OperationTestRun.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -74,6 +75,45 @@ TEST_F(MediaOperationsTest, VideoBecomesMP4WithLiveProgress) {
         EXPECT_EQ(video->hasAudio, c.keepsAudio);
         expectOrderlyProgress(outcome.progress, 1.0);
         EXPECT_DOUBLE_EQ(outcome.progress.back(), 1.0);
+    }
+}
+
+// A source cut short whose header still gives its full length (an MP4 or M4A with its index at the
+// front) converts to what is left: the output is kept, and the result says part of it may be missing.
+TEST_F(MediaOperationsTest, AnOutputFarShorterThanTheSourcesLengthIsKeptWithADamageNote) {
+    const fs::path whole =
+        test::makeClip(sources / "whole.mp4", 10.0, true, true, {"-movflags", "+faststart"});
+    const fs::path song = test::makeClip(sources / "song.m4a", 10.0, false, true, {"-movflags", "+faststart"});
+    const auto cut = [&](const fs::path& file, const char* name) {
+        QFile source(toQString(file));
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        writeFile(sources / name, bytes.first(bytes.size() * 2 / 5));
+        return sources / name;
+    };
+    ConvertAudioParameters toFLAC;
+    toFLAC.format = AudioFormat::flac;
+    const std::optional<QString> damaged = "The source is damaged; part of it may be missing.";
+    struct Case {
+        fs::path source;
+        ExecutionStep step;
+        const char* result;
+        std::optional<QString> note;
+    };
+    const std::vector<Case> cases = {
+        {cut(whole, "cut.mp4"), videoStep(VideoPreset::smallerMP4), "cut-smaller.mp4", damaged},
+        {cut(song, "cut.m4a"), ExecutionStep::convertAudio(toFLAC), "cut.flac", damaged},
+        {whole, videoStep(VideoPreset::smallerMP4), "whole-smaller.mp4", std::nullopt},
+        {song, ExecutionStep::convertAudio(toFLAC), "song.flac", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        const PlannedFile file = plan(c.source, c.result, {c.step});
+        ASSERT_NEAR(file.input.facts.duration.value_or(0), 10.0, 0.5);
+        const auto outcome = run(file);
+        ASSERT_EQ(outcome.state.kind, Kind::completed) << describe(outcome.state);
+        EXPECT_EQ(outcome.state.note, c.note);
+        EXPECT_TRUE(fs::exists(delivered(c.result)));
     }
 }
 

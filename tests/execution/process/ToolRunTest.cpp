@@ -197,6 +197,26 @@ TEST(ToolRun, TechnicalDetailsHaveSixLinesWithoutFolderNames) {
     EXPECT_EQ(details.section('\n', 5), "stderr: " + QString::fromUtf8("e\xcc\x81").repeated(1200));
 }
 
+// A name the cut would split goes whole, so the report's redaction, which replaces whole names,
+// leaves no start of it; one that ends before the cut stays.
+TEST(ToolRun, TheOutputsCutNeverSplitsAHandledName) {
+    ExecutionEngine engine;
+    ProcessResult result;
+    result.terminationStatus = 1;
+    const QString name = "/home/ann/Secret Trip/beach day.png";
+    result.stderrBytes = (QString(1190, 'x') + name + " is broken").toUtf8();
+    const ToolInvocation invocation{"/usr/bin/magick", {}, {}, std::nullopt};
+    const QString cut = technicalDetails(result, invocation, "magick", ToolID::imageMagick, engine,
+                                         {"/home/ann/Secret Trip", name, "beach day.png"})
+                            .section('\n', 5);
+    EXPECT_EQ(cut, "stderr: " + QString(1190, 'x'));
+
+    result.stderrBytes = (QString(10, 'x') + name + QString(1300, 'y')).toUtf8();
+    EXPECT_EQ(
+        technicalDetails(result, invocation, "magick", ToolID::imageMagick, engine, {name}).section('\n', 5),
+        "stderr: " + QString(10, 'x') + name + QString(1200 - 10 - name.size(), 'y'));
+}
+
 TEST(ToolRun, ArtifactNamesCountUpPerFile) {
     const std::filesystem::path folder = "/tmp/Quorvelle-X";
     int counter = 0;

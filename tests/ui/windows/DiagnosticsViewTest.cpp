@@ -343,20 +343,19 @@ std::vector<std::string> hostileNames(const std::string& extension, const std::s
     };
 }
 
-// What must not show: each name, its stem, the start of it (as a cut would leave it) and its longer
-// printable runs, in every form a message can hold it in, and the folder's name.
+// What must not show: any six characters in a row of a name, in every form a message can hold it
+// in (a cut, or a redaction that missed a printed form, leaves at least that much), and the folder's
+// name.
 QStringList hostileSecrets(const std::vector<std::string>& names, const QString& folderName) {
     QStringList secrets{folderName, "Photos"};
+    constexpr qsizetype run = 6;
     for (const std::string& name : names) {
         const std::filesystem::path path(name);
-        for (const QString& text : {displayText(path), QString::fromUtf8(name), keyText(path)}) {
-            secrets << text << deletingPathExtension(text) << text.left(8);
-            for (const QString& run : deletingPathExtension(text).split(
-                     QRegularExpression("[\\x00-\\x1f\\x7f\\x{202E}\\x{FFFD}]")))
-                if (run.trimmed().size() >= 6)
-                    secrets << run.trimmed();
-        }
+        for (const QString& text : {displayText(path), QString::fromUtf8(name), keyText(path)})
+            for (qsizetype at = 0; at + run <= text.size(); ++at)
+                secrets << text.mid(at, run);
     }
+    secrets.removeDuplicates();
     return secrets;
 }
 

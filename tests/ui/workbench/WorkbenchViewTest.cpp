@@ -4,6 +4,7 @@
 #include "ScriptedServices.h"
 #include "SystemToolFixtures.h"
 #include "UiTesting.h"
+#include "core/probes/ImageProbe.h"
 #include "core/steps/ConvertImageStep.h"
 #include "core/steps/ConvertParameters.h"
 #include "core/steps/OptimizeImageStep.h"
@@ -32,6 +33,7 @@
 #include "ui/workbench/WorkbenchBottomBar.h"
 
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -127,6 +129,14 @@ protected:
     }
     template <typename T> T* find(const char* name) const {
         return view->findChild<T*>(QString::fromLatin1(name));
+    }
+    // The Details cell of the row whose File cell begins with the name.
+    QString detailsOf(const QString& name) const {
+        const QAbstractItemModel& rows = *view->findChild<ui::FileListTable*>()->model();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            if (rows.index(row, ui::FileListModel::fileColumn).data().toString().startsWith(name))
+                return rows.index(row, ui::FileListModel::detailsColumn).data().toString();
+        return {};
     }
     QString idleText() const { return find<ui::StyledTextLabel>("idleStatus")->plainText(); }
 
@@ -371,34 +381,95 @@ TEST_F(WorkbenchViewTest, MissingToolsAreInstalledFirstAndTheInstallRowFollowsTh
     EXPECT_TRUE(app->toolState().isInstalled(ToolID::imageMagick));
 }
 
-// A source replaced after the preview by a far larger file of the same picture is not the file the
-// preview planned for: the run fails it without converting it, and no savings are counted.
-TEST_F(WorkbenchViewTest, ASourceReplacedAfterThePreviewFailsAndSavesNothing) {
-    for (const char* tool : {"magick", "cjpeg"})
-        QUORVELLE_REQUIRE_TOOL(tool);
+// The bytes of a fresh width × height image written into the file, which keeps its inode, as an image
+// editor saving in place does.
+void rewriteInPlace(const fs::path& file, int width, int height) {
+    const fs::path made = test::makeImage(test::makeTempFolder() / file.filename(), width, height);
+    QFile fresh(test::toQString(made));
+    ASSERT_TRUE(fresh.open(QIODevice::ReadOnly));
+    QFile target(test::toQString(file));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(target.write(fresh.readAll()), fresh.size());
+}
+
+std::optional<PixelSize> pixelSizeOf(const fs::path& image) {
+    const auto probe = probeImage(image);
+    return probe ? probe->pixelSize : std::nullopt;
+}
+
+// Sources edited after they were listed are read again, the watch's way or Run's check, and run as
+// they are now: one written anew with other dimensions, one only touched, one replaced by rename.
+TEST_F(WorkbenchViewTest, SourcesEditedAfterTheyWereListedRunAsTheyAreNow) {
+    QUORVELLE_REQUIRE_TOOL("magick");
     launch(&everyFormula);
-    const fs::path source = test::makeImage(folder / "photo.png", 320, 240);
-    ConvertParameters toJPEG;
-    toJPEG.format = OutputImageFormat::jpeg;
+    ConvertParameters toPNG;
+    toPNG.format = OutputImageFormat::png;
     app->pipelineState().setPipeline(
-        {{{QUuid::createUuid(), QString::fromLatin1(ConvertImageStep::id), true, 1, *toJPEG.encodedData()}}});
-    app->addFiles({test::toQString(source)});
+        {{{QUuid::createUuid(), QString::fromLatin1(ConvertImageStep::id), true, 1, *toPNG.encodedData()}}});
+    const fs::path edited = test::makeImage(folder / "edited.jpg", 320, 240);
+    const fs::path touched = test::makeImage(folder / "touched.jpg", 64, 48);
+    const fs::path replaced = test::makeImage(folder / "replaced.jpg", 64, 48);
+    ASSERT_TRUE(drop({edited, touched, replaced}));
     settle();
 
-    const fs::path replacement =
-        test::magickImage(folder / "noise.png", {"-size", "320x240", "xc:gray", "+noise", "Random", "-define",
-                                                 "png:compression-level=0"});
-    fs::rename(replacement, source);
+    // Found by the watch alone, the new facts reach the row before any Run.
+    rewriteInPlace(edited, 40, 30);
+    ASSERT_SOON(detailsOf("edited.jpg") == "40×30");
+    fs::remove(touched);
+    ASSERT_SOON(detailsOf("touched.jpg") == "This file was moved or deleted.");
+    // Back again, it is planned again.
+    test::makeImage(touched, 64, 48);
+    ASSERT_SOON(detailsOf("touched.jpg") == "64×48");
+    settle();
 
-    find<QPushButton>("runButton")->click();
+    rewriteInPlace(edited, 200, 100);
+    const auto later = fs::last_write_time(touched) + std::chrono::seconds(5);
+    fs::last_write_time(touched, later);
+    fs::rename(test::makeImage(test::makeTempFolder() / "replaced.jpg", 48, 96), replaced);
+    // Pressed at once: whatever the watch has not reported yet, Run reads again before anything runs.
+    QTest::mouseClick(find<QPushButton>("runButton"), Qt::LeftButton);
     ASSERT_SOON(view->bottomBar().row() == BottomBarRow::results);
-    EXPECT_EQ(app->runState().phase().summary.completed, 0);
+    EXPECT_EQ(app->runState().phase().summary.failed, 0);
+    EXPECT_EQ(app->runState().phase().summary.completed, 3);
+    const fs::path output = folder / "Quorvelle Output";
+    EXPECT_EQ(pixelSizeOf(output / "edited.png"), (PixelSize{200, 100}));
+    EXPECT_EQ(pixelSizeOf(output / "touched.png"), (PixelSize{64, 48}));
+    EXPECT_EQ(pixelSizeOf(output / "replaced.png"), (PixelSize{48, 96}));
+}
+
+// A source written while its tool reads it fails without keeping what was made, and nothing is
+// counted as saved; Try Failed Again then runs the file as it is now.
+TEST_F(WorkbenchViewTest, ASourceEditedDuringItsRunFailsAndTryFailedAgainRunsItAsItIsNow) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    launch(&everyFormula);
+    ConvertParameters toPNG;
+    toPNG.format = OutputImageFormat::png;
+    app->pipelineState().setPipeline(
+        {{{QUuid::createUuid(), QString::fromLatin1(ConvertImageStep::id), true, 1, *toPNG.encodedData()}}});
+    const fs::path source = test::makeImage(folder / "photo.jpg", 320, 240);
+    ASSERT_TRUE(drop({source}));
+    settle();
+
+    runner->hold = true;
+    QTest::mouseClick(find<QPushButton>("runButton"), Qt::LeftButton);
+    ASSERT_SOON(!app->runState().fileStates().isEmpty() &&
+                app->runState().fileStates().values().front().kind == RunFileState::Kind::running);
+    rewriteInPlace(source, 100, 50);
+    runner->hold = false;
+    ASSERT_SOON(view->bottomBar().row() == BottomBarRow::results);
     EXPECT_EQ(app->runState().phase().summary.failed, 1);
-    const RunFileState done = app->runState().fileStates().values().front();
-    EXPECT_EQ(done.message.toStdString(), "The file changed after preview.");
-    EXPECT_FALSE(fs::exists(folder / "Quorvelle Output" / "photo.jpg"));
+    const RunFileState failed = app->runState().fileStates().values().front();
+    EXPECT_EQ(failed.message.toStdString(), "The file changed while it was being processed.");
+    const fs::path output = folder / "Quorvelle Output" / "photo.png";
+    EXPECT_FALSE(fs::exists(output));
     const QAbstractItemModel& rows = *view->findChild<ui::FileListTable*>()->model();
     EXPECT_FALSE(rows.index(0, ui::FileListModel::savingsColumn).data().toString().endsWith(u'%'));
+
+    QTest::mouseClick(find<QPushButton>("tryFailedAgain"), Qt::LeftButton);
+    ASSERT_SOON(app->runState().phase().is(RunState::Phase::Kind::finished) &&
+                app->runState().phase().summary.completed == 1);
+    EXPECT_EQ(app->runState().phase().summary.failed, 0);
+    EXPECT_EQ(pixelSizeOf(output), (PixelSize{100, 50}));
 }
 
 TEST_F(WorkbenchViewTest, WhileFilesAreAddedTheBarOffersStopAdding) {
