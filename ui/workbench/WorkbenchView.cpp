@@ -1,8 +1,8 @@
 #include "ui/workbench/WorkbenchView.h"
 
-#include "core/text/PathNames.h"
 #include "state/AppState.h"
 #include "state/files/FileQueueState.h"
+#include "ui/kit/FileManager.h"
 #include "ui/workbench/DropZone.h"
 #include "ui/workbench/FileListTable.h"
 #include "ui/workbench/WorkbenchBottomBar.h"
@@ -54,19 +54,14 @@ protected:
     }
 };
 
-// A dropped item as the queue takes it: the path's bytes, kept exactly even when they are not UTF-8.
-QString pathOf(const QUrl& url) {
-    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    return keyText(std::filesystem::path(bytes.toStdString()));
-}
-
 QStringList droppedPaths(const QMimeData* mime) {
     QStringList paths;
     if (!mime || !mime->hasUrls())
         return paths;
     for (const QUrl& url : mime->urls())
+        // The path's bytes, kept exactly even when they are not UTF-8.
         if (url.isLocalFile())
-            paths << pathOf(url);
+            paths << keyOfFileUrl(url);
     return paths;
 }
 

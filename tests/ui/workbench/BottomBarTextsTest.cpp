@@ -196,7 +196,8 @@ TEST(BottomBar, InstallAndRunProgressTexts) {
     EXPECT_EQ(ui::installingTitle(ToolID::ffmpeg, 1, 1), "Installing FFmpeg…");
     EXPECT_EQ(ui::installingTitle(ToolID::jpegXL, 2, 3), "Installing JPEG XL (2 of 3)…");
     EXPECT_EQ(ui::runProgressText(0, 0), "0 of 0");
-    EXPECT_EQ(ui::runProgressText(1200, 2000), "1200 of 2000");
+    // Counts, in the (US English) locale's digit grouping.
+    EXPECT_EQ(ui::runProgressText(1200, 2000), "1,200 of 2,000");
 }
 
 } // namespace
