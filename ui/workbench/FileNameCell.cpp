@@ -14,7 +14,7 @@ FileNameCell fileNameCell(const PlannedFile& row, const RunFileState* runState) 
     if (completed)
         cell.dragPath = runState->outputURL;
     // Under the names, the source's folder: two "logo.png" from two folders are told apart.
-    const QString folder = u'\n' + displayText(row.input.sourceURL.parent_path());
+    const QString folder = u'\n' + shownName(displayText(row.input.sourceURL.parent_path()));
     if (!row.resolvedFileName) {
         cell.inputTone = row.input.fileKind.is<FileKind::Unsupported>() ? Tone::tertiary : Tone::primary;
         cell.toolTip = input + folder;
