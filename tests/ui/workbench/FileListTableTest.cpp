@@ -541,7 +541,11 @@ TEST_F(FileListTableTest, AResultWithoutAPictureLeavesTheRowsThumbnailNotBlack) 
     QUORVELLE_REQUIRE_TOOL("pdftotext");
     folder = test::makeTempFolder() / "papers";
     fs::create_directories(folder);
-    const fs::path pdf = test::writeTextPDF(folder / "report.pdf", {QStringLiteral("Quarterly report")});
+    // Pages enough for a text that FFmpeg takes for a terminal's (a kilobyte or more).
+    QStringList pages;
+    for (int page = 1; page <= 40; ++page)
+        pages << QStringLiteral("Quarterly report, page %1: sales, costs and what comes next").arg(page);
+    const fs::path pdf = test::writeTextPDF(folder / "report.pdf", pages);
     app->addFiles({test::toQString(pdf)});
     settle();
     const auto thumbnail = [&] {
