@@ -255,6 +255,17 @@ std::optional<ThumbnailPixels> videoThumbnail(const std::filesystem::path& path,
     if (streamIndex < 0 || !decoder)
         return std::nullopt;
     AVStream* stream = context->streams[streamIndex];
+    // FFmpeg draws a text file as a terminal would (its tty demuxer): a black picture that says nothing
+    // of the file.
+    switch (stream->codecpar->codec_id) {
+    case AV_CODEC_ID_ANSI:
+    case AV_CODEC_ID_BINTEXT:
+    case AV_CODEC_ID_XBIN:
+    case AV_CODEC_ID_IDF:
+        return std::nullopt;
+    default:
+        break;
+    }
     const std::unique_ptr<AVCodecContext, CodecRelease> codec(av->codecAllocContext(decoder),
                                                               CodecRelease{av});
     if (!codec || av->parametersToContext(codec.get(), stream->codecpar) < 0)

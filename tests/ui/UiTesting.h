@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QUuid>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 
 namespace quorvelle::test {
@@ -78,6 +79,18 @@ inline void turnWheel(QWidget& widget, QPoint local, int notches) {
     // would mark it as the program's own.
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     QApplication::instance()->notify(&target, &wheel);
+}
+
+// Clicks across the widget, a few points apart, row by row as a person sweeps a line of text, until the
+// condition holds (a link in it was hit); whether it came to hold.
+inline bool clickAcrossUntil(QWidget& widget, const std::function<bool()>& condition) {
+    for (int y = 2; y < widget.height(); y += 4)
+        for (int x = 2; x < widget.width(); x += 5) {
+            QTest::mouseClick(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            if (condition())
+                return true;
+        }
+    return false;
 }
 
 } // namespace quorvelle::test

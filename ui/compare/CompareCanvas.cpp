@@ -187,8 +187,14 @@ void CompareCanvas::paintEvent(QPaintEvent*) {
 
     // Fit shows the whole picture smoothly; at 100 % and 200 % each pixel keeps its hard edges.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_preview.zoom() == CompareZoom::fit);
-    if (!m_original.isNull() && !layout.originalSize.isEmpty())
+    // Each half on the background alone: a result with transparent pixels must not show the original
+    // through them.
+    if (!m_original.isNull() && !layout.originalSize.isEmpty() && !layout.originalMask().isEmpty()) {
+        painter.save();
+        painter.setClipRect(layout.originalMask());
         painter.drawPixmap(layout.originalRect(), m_original, QRectF(m_original.rect()));
+        painter.restore();
+    }
     if (!m_result.isNull() && !layout.resultSize.isEmpty() && !layout.resultMask().isEmpty()) {
         painter.save();
         painter.setClipRect(layout.resultMask());

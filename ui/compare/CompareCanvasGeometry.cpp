@@ -96,6 +96,10 @@ QRectF CompareCanvasGeometry::resultMask() const {
     return {left, 0, canvas.width() - left, canvas.height()};
 }
 
+QRectF CompareCanvasGeometry::originalMask() const {
+    return {0, 0, std::clamp(dividerX, 0.0, canvas.width()), canvas.height()};
+}
+
 QRectF CompareCanvasGeometry::dividerRect() const {
     return {dividerX - dividerWidth / 2, 0, dividerWidth, canvas.height()};
 }

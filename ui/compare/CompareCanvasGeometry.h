@@ -36,6 +36,8 @@ struct CompareCanvasGeometry {
     QRectF originalRect() const;
     // The part of the canvas in which the result shows: right of the divider.
     QRectF resultMask() const;
+    // The part in which the original shows: left of the divider.
+    QRectF originalMask() const;
     QRectF dividerRect() const;
     QRectF handleRect() const;
     // Only the round handle itself starts a divider drag at once.

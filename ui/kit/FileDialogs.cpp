@@ -9,7 +9,7 @@
 namespace quorvelle::ui {
 
 QStringList SystemFileDialogs::open(QWidget* parent, const OpenPanelRequest& request) {
-    QFileDialog dialog(parent, request.title);
+    QFileDialog dialog(parent, request.title, m_folders.startFolder(request.kind));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
     if (!request.nameFilters.isEmpty())
@@ -34,11 +34,13 @@ QStringList SystemFileDialogs::open(QWidget* parent, const OpenPanelRequest& req
     }
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
+    m_folders.remember(request.kind, chosen);
+    return chosen;
 }
 
 std::optional<QString> SystemFileDialogs::save(QWidget* parent, const SavePanelRequest& request) {
-    QFileDialog dialog(parent, request.title);
+    QFileDialog dialog(parent, request.title, m_folders.startFolder(request.kind));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
     dialog.setDefaultSuffix(request.defaultSuffix);
@@ -47,7 +49,9 @@ std::optional<QString> SystemFileDialogs::save(QWidget* parent, const SavePanelR
     dialog.selectFile(request.suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QStringList chosen = dialog.selectedFiles();
+    m_folders.remember(request.kind, chosen);
+    return chosen.constFirst();
 }
 
 } // namespace quorvelle::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/FilePanelFolders.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -11,6 +13,7 @@ namespace quorvelle::ui {
 // An open panel: its title, what its default button reads, and what may be chosen. The title is a short
 // name, as the desktop's dialogs have; an explanation belongs in the window that opens the panel.
 struct OpenPanelRequest {
+    FilePanelKind kind = FilePanelKind::addFiles; // which folder it opens in
     QString title;
     QString prompt;
     bool choosesFolders = false; // folders instead of files
@@ -24,6 +27,7 @@ struct OpenPanelRequest {
 };
 
 struct SavePanelRequest {
+    FilePanelKind kind = FilePanelKind::report;
     QString title;
     QString prompt;
     QString suggestedName;
@@ -42,10 +46,14 @@ public:
     virtual std::optional<QString> save(QWidget* parent, const SavePanelRequest& request) = 0;
 };
 
+// The desktop's panels, each opened in the folder its kind was last used in (see FilePanelFolders).
 class SystemFileDialogs final : public FileDialogs {
 public:
     QStringList open(QWidget* parent, const OpenPanelRequest& request) override;
     std::optional<QString> save(QWidget* parent, const SavePanelRequest& request) override;
+
+private:
+    FilePanelFolders m_folders;
 };
 
 } // namespace quorvelle::ui

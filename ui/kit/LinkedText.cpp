@@ -1,6 +1,7 @@
 #include "ui/kit/LinkedText.h"
 
 #include "ui/kit/OpeningFailures.h"
+#include "ui/kit/Style.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -29,6 +30,13 @@ QString unbreakable(const QString& address) {
 
 } // namespace
 
+std::vector<TextSpan> webAddressSpans(const QString& plain) {
+    std::vector<TextSpan> spans;
+    for (const QRegularExpressionMatch& match : addressPattern().globalMatch(plain))
+        spans.push_back({match.capturedStart(), match.capturedLength()});
+    return spans;
+}
+
 QString linkedText(const QString& plain, AddressBreaks breaks) {
     QString html;
     qsizetype done = 0;
@@ -48,6 +56,7 @@ void showLinkedText(QLabel& label, const QString& plain, WebLinks& webLinks) {
     label.setAccessibleName(plain);
     label.setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label.setOpenExternalLinks(false);
+    applyReadableLinks(label);
     QObject::disconnect(&label, &QLabel::linkActivated, nullptr, nullptr);
     QObject::connect(&label, &QLabel::linkActivated, &label, [&label, &webLinks](const QString& address) {
         openWebAddress(webLinks, QUrl(address), label);

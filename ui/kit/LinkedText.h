@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 class QLabel;
 
@@ -15,6 +16,13 @@ enum class AddressBreaks {
     // Plain, for selectable text, whose copy must be the address itself.
     asTheTextDoes,
 };
+
+// Where the sentence's web addresses stand: start and length of each, in order.
+struct TextSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+std::vector<TextSpan> webAddressSpans(const QString& plain);
 
 // A plain sentence as rich text in which every web address is a link. A line may break between the
 // words; by default never inside an address.

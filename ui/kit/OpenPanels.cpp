@@ -14,6 +14,7 @@ OpenPanelRequest filesToAddRequest() {
 
 OpenPanelRequest folderToAddRequest() {
     OpenPanelRequest request;
+    request.kind = FilePanelKind::addFolder;
     request.title = QCoreApplication::translate("OpenPanels", "Add Folder");
     request.prompt = QCoreApplication::translate("OpenPanels", "Add");
     request.choosesFolders = true;

@@ -1,9 +1,12 @@
 #include "ui/kit/Style.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace quorvelle::ui {
 namespace {
@@ -39,7 +42,10 @@ qreal relativeSize(TextStyle style) {
 
 } // namespace
 
-QColor toneColour(Tone tone, const QPalette& palette) {
+namespace {
+
+// The tone as designed, before it is fitted to what it is drawn on.
+QColor designedColour(Tone tone, const QPalette& palette) {
     const QColor text = palette.color(QPalette::WindowText);
     const bool dark = isDark(palette);
     switch (tone) {
@@ -65,8 +71,6 @@ QColor toneColour(Tone tone, const QPalette& palette) {
     return text;
 }
 
-namespace {
-
 double relativeLuminance(const QColor& colour) {
     const auto linear = [](double channel) {
         return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
@@ -75,7 +79,84 @@ double relativeLuminance(const QColor& colour) {
     return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
+double leastContrast(const QColor& colour, const std::vector<QColor>& backgrounds) {
+    double least = 21;
+    for (const QColor& background : backgrounds)
+        least = std::min(least, contrastRatio(composited(colour, background), background));
+    return least;
+}
+
+QColor mixed(const QColor& from, const QColor& to, double amount) {
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                            from.greenF() + (to.greenF() - from.greenF()) * amount,
+                            from.blueF() + (to.blueF() - from.blueF()) * amount);
+}
+
+struct FittingKey {
+    QRgb colour;
+    std::array<QRgb, 3> backgrounds;
+    std::size_t count;
+    int least; // in hundredths
+    friend bool operator==(const FittingKey&, const FittingKey&) = default;
+};
+
+std::size_t qHash(const FittingKey& key, std::size_t seed = 0) {
+    return qHashMulti(seed, key.colour, key.backgrounds[0], key.backgrounds[1], key.backgrounds[2], key.count,
+                      key.least);
+}
+
+// A little above the least, so that the colour keeps it once drawn in whole 8-bit channels.
+constexpr double fittingMargin = 1.04;
+
+QColor fittedColour(const QColor& colour, const std::vector<QColor>& backgrounds, double least) {
+    if (backgrounds.empty() || leastContrast(colour, backgrounds) >= least)
+        return colour;
+    const double wanted = least * fittingMargin;
+    // The least amount in [0, 1] for which the colour made from it is wanted, by halving; none when
+    // even the whole amount falls short.
+    const auto leastAmount = [&](const auto& made) -> std::optional<double> {
+        if (leastContrast(made(1.0), backgrounds) < wanted)
+            return std::nullopt;
+        double low = 0;
+        double high = 1;
+        for (int step = 0; step < 16; ++step) {
+            const double middle = (low + high) / 2;
+            (leastContrast(made(middle), backgrounds) >= wanted ? high : low) = middle;
+        }
+        return high;
+    };
+    // First more opaque: a faded text stays the text's own colour where it can.
+    QColor opaque = colour;
+    opaque.setAlphaF(1.0);
+    if (colour.alphaF() < 1.0) {
+        const auto stronger = [&](double amount) {
+            QColor faded = colour;
+            faded.setAlphaF(colour.alphaF() + (1.0 - colour.alphaF()) * amount);
+            return faded;
+        };
+        if (const auto amount = leastAmount(stronger))
+            return QColor::fromRgba(stronger(*amount).rgba());
+    }
+    // Then darker or lighter, towards whichever of black and white stands out more: the hue stays.
+    const QColor target = leastContrast(Qt::black, backgrounds) >= leastContrast(Qt::white, backgrounds)
+                              ? QColor(Qt::black)
+                              : QColor(Qt::white);
+    const auto shade = [&](double amount) { return mixed(opaque, target, amount); };
+    if (const auto amount = leastAmount(shade))
+        return QColor::fromRgba(shade(*amount).rgba());
+    return target;
+}
+
 } // namespace
+
+QColor composited(const QColor& top, const QColor& bottom) {
+    const double alpha = top.alphaF();
+    const QColor over = top.toRgb();
+    const QColor under = bottom.toRgb();
+    return QColor::fromRgbF(over.redF() * alpha + under.redF() * (1 - alpha),
+                            over.greenF() * alpha + under.greenF() * (1 - alpha),
+                            over.blueF() * alpha + under.blueF() * (1 - alpha));
+}
 
 double contrastRatio(const QColor& a, const QColor& b) {
     const double first = relativeLuminance(a);
@@ -83,26 +164,60 @@ double contrastRatio(const QColor& a, const QColor& b) {
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
+QColor readableColour(const QColor& colour, const std::vector<QColor>& backgrounds, double least) {
+    // Asked for every painted cell, with few distinct answers.
+    static QHash<FittingKey, QColor> fitted;
+    if (backgrounds.size() > 3)
+        return fittedColour(colour, backgrounds, least);
+    FittingKey key{colour.rgba(), {}, backgrounds.size(), static_cast<int>(std::lround(least * 100))};
+    for (std::size_t index = 0; index < backgrounds.size(); ++index)
+        key.backgrounds[index] = backgrounds[index].rgba();
+    if (const auto found = fitted.constFind(key); found != fitted.constEnd())
+        return *found;
+    if (fitted.size() > 512)
+        fitted.clear();
+    const QColor answer = fittedColour(colour, backgrounds, least);
+    fitted.insert(key, answer);
+    return answer;
+}
+
+std::vector<QColor> surfaceBackgrounds(const QPalette& palette, Surface surface) {
+    if (surface == Surface::selection)
+        return {palette.color(QPalette::Highlight)};
+    return {palette.color(QPalette::Window), palette.color(QPalette::Base),
+            palette.color(QPalette::AlternateBase)};
+}
+
 QColor toneColour(Tone tone, const QPalette& palette, Surface surface) {
-    const QColor colour = toneColour(tone, palette);
-    const bool coloured = tone == Tone::completed || tone == Tone::failed || tone == Tone::warning ||
-                          tone == Tone::accent || tone == Tone::informative;
-    if (surface == Surface::window || !coloured)
+    const QColor colour = designedColour(tone, palette);
+    // Quaternary only fills and separates.
+    if (tone == Tone::quaternary)
         return colour;
-    const QColor background = palette.color(QPalette::Highlight);
-    // Towards black or white, whichever stands out more on the highlight; one of them always keeps
-    // 4.5:1, so the loop ends at the latest there.
-    const QColor target =
-        contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background) ? Qt::black : Qt::white;
-    for (int step = 0; step <= 20; ++step) {
-        const double mix = step / 20.0;
-        const QColor mixed = QColor::fromRgbF(colour.redF() + (target.redF() - colour.redF()) * mix,
-                                              colour.greenF() + (target.greenF() - colour.greenF()) * mix,
-                                              colour.blueF() + (target.blueF() - colour.blueF()) * mix);
-        if (contrastRatio(mixed, background) >= readableContrast)
-            return mixed;
+    const QColor fitted = readableColour(colour, surfaceBackgrounds(palette, surface));
+    // Tertiary never stands out more than secondary does.
+    if (tone == Tone::tertiary) {
+        const QColor secondary = toneColour(Tone::secondary, palette, surface);
+        if (secondary.rgb() == fitted.rgb() && secondary.alphaF() < fitted.alphaF())
+            return secondary;
     }
-    return target;
+    return fitted;
+}
+
+QColor toneColour(Tone tone, const QPalette& palette) {
+    return toneColour(tone, palette, Surface::window);
+}
+
+QColor readableLinkColour(const QPalette& palette) {
+    return readableColour(palette.color(QPalette::Link), surfaceBackgrounds(palette, Surface::window));
+}
+
+void applyReadableLinks(QWidget& widget) {
+    QPalette palette = widget.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setCurrentColorGroup(group);
+        palette.setColor(group, QPalette::Link, readableLinkColour(palette));
+    }
+    widget.setPalette(palette);
 }
 
 QFont textFont(TextStyle style, QFont::Weight weight) {
@@ -130,7 +245,8 @@ void applyTone(QWidget& widget, Tone tone) {
     disabled.setCurrentColorGroup(QPalette::Disabled);
     const bool hierarchy = tone == Tone::primary || tone == Tone::secondary || tone == Tone::tertiary ||
                            tone == Tone::quaternary;
-    const QColor disabledColour = toneColour(hierarchy ? tone : Tone::primary, disabled);
+    // Disabled text is faint by design: it is not made readable.
+    const QColor disabledColour = designedColour(hierarchy ? tone : Tone::primary, disabled);
     QPalette palette = widget.palette();
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
         palette.setColor(QPalette::Active, role, colour);

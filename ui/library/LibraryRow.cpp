@@ -91,12 +91,16 @@ void LibraryRow::setSelected(bool selected) {
 }
 
 void LibraryRow::restyle() {
-    const QColor secondary = toneColour(Tone::secondary, QApplication::palette());
-    setForeground(*m_name,
-                  m_isSelected ? QColor(Qt::white) : toneColour(Tone::primary, QApplication::palette()));
-    setForeground(*m_descriptionLabel, m_isSelected ? white(0.85) : secondary);
+    const QPalette& application = QApplication::palette();
+    const QColor secondary = toneColour(Tone::secondary, application);
+    // White on the selection, or as near it as stays readable there.
+    const std::vector<QColor> selection{application.color(QPalette::Highlight)};
+    const QColor selectedSecondary = readableColour(white(0.85), selection);
+    setForeground(*m_name, m_isSelected ? readableColour(Qt::white, selection)
+                                        : toneColour(Tone::primary, application));
+    setForeground(*m_descriptionLabel, m_isSelected ? selectedSecondary : secondary);
     if (m_addedLabel)
-        setForeground(*m_addedLabel, m_isSelected ? white(0.85) : secondary);
+        setForeground(*m_addedLabel, m_isSelected ? selectedSecondary : secondary);
     if (m_badge)
         m_badge->setOnAccent(m_isSelected);
     m_symbol->setOnAccent(m_isSelected);
@@ -121,7 +125,7 @@ void LibraryRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(background, toneColour(Tone::accent, palette()));
+    painter.fillPath(background, QApplication::palette().color(QPalette::Highlight));
 }
 
 } // namespace quorvelle::ui

@@ -1,6 +1,7 @@
 #include "ui/library/LibrarySymbol.h"
 
 #include "ui/kit/Icons.h"
+#include "ui/kit/Style.h"
 #include "ui/library/LibraryModel.h"
 
 #include <QPainter>
@@ -9,20 +10,41 @@
 
 namespace quorvelle::ui {
 
-QColor libraryFamilyColour(StepFamily family) {
+namespace {
+
+constexpr qreal tileAlpha = 0.13;
+constexpr qreal accentTileAlpha = 0.20;
+
+QColor withAlpha(QColor colour, qreal alpha) {
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+} // namespace
+
+QColor libraryFamilyColour(StepFamily family, const QPalette& palette) {
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
     switch (family) {
     case StepFamily::images:
-        return QColor(0x00, 0x7a, 0xff);
+        return dark ? QColor(0x0a, 0x84, 0xff) : QColor(0x00, 0x7a, 0xff);
     case StepFamily::pdf:
-        return QColor(0xff, 0x95, 0x00);
+        return dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x95, 0x00);
     case StepFamily::video:
-        return QColor(0xaf, 0x52, 0xde);
+        return dark ? QColor(0xbf, 0x5a, 0xf2) : QColor(0xaf, 0x52, 0xde);
     case StepFamily::audio:
-        return QColor(0xff, 0x2d, 0x55);
+        return dark ? QColor(0xff, 0x37, 0x5f) : QColor(0xff, 0x2d, 0x55);
     case StepFamily::anyFile:
         break;
     }
-    return QColor(0x8e, 0x8e, 0x93);
+    return dark ? QColor(0x98, 0x98, 0x9d) : QColor(0x8e, 0x8e, 0x93);
+}
+
+QColor librarySymbolColour(StepFamily family, const QPalette& palette) {
+    const QColor colour = libraryFamilyColour(family, palette);
+    std::vector<QColor> tiles;
+    for (const QColor& background : surfaceBackgrounds(palette, Surface::window))
+        tiles.push_back(composited(withAlpha(colour, tileAlpha), background));
+    return readableColour(colour, tiles, symbolContrast);
 }
 
 LibrarySymbol::LibrarySymbol(int size, QWidget* parent) : QWidget(parent), m_size(size) {
@@ -46,9 +68,9 @@ void LibrarySymbol::setOnAccent(bool onAccent) {
 void LibrarySymbol::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor family = libraryFamilyColour(m_family);
-    QColor fill = m_onAccent ? QColor(Qt::white) : family;
-    fill.setAlphaF(m_onAccent ? 0.20 : 0.13);
+    const QPalette& shown = palette();
+    const QColor fill = m_onAccent ? withAlpha(Qt::white, accentTileAlpha)
+                                   : withAlpha(libraryFamilyColour(m_family, shown), tileAlpha);
     const qreal radius = 0.24 * m_size;
     QPainterPath tile;
     tile.addRoundedRect(QRectF(rect()), radius, radius);
@@ -56,7 +78,11 @@ void LibrarySymbol::paintEvent(QPaintEvent*) {
 
     const int side = static_cast<int>(std::lround(0.46 * m_size));
     const QRect symbol((m_size - side) / 2, (m_size - side) / 2, side, side);
-    symbolIcon(m_symbolName, m_onAccent ? QColor(Qt::white) : family).paint(&painter, symbol);
+    const QColor colour =
+        m_onAccent
+            ? readableColour(Qt::white, {composited(fill, shown.color(QPalette::Highlight))}, symbolContrast)
+            : librarySymbolColour(m_family, shown);
+    symbolIcon(m_symbolName, colour).paint(&painter, symbol);
 }
 
 } // namespace quorvelle::ui

@@ -3,6 +3,7 @@
 #include "core/steps/StepFamily.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
@@ -10,8 +11,12 @@ namespace quorvelle::ui {
 
 struct LibraryEntry;
 
-// The family colour of Library tiles: images blue, PDF orange, video purple, audio pink, any file gray.
-QColor libraryFamilyColour(StepFamily family);
+// The family colour of Library tiles: images blue, PDF orange, video purple, audio pink, any file gray, in
+// its light or dark variant for the palette.
+QColor libraryFamilyColour(StepFamily family, const QPalette& palette);
+// The colour the family's symbol is drawn in: the family colour, darkened or lightened until the symbol
+// stands out from its tile on the palette's backgrounds.
+QColor librarySymbolColour(StepFamily family, const QPalette& palette);
 
 // An entry's symbol on a rounded tile of its family's colour, or white on a faint white tile when the
 // row behind it is selected. Hidden from accessibility: the row names the entry.

@@ -12,6 +12,7 @@ namespace quorvelle::ui {
 
 OpenPanelRequest recipeImportPanelRequest() {
     OpenPanelRequest request;
+    request.kind = FilePanelKind::recipes;
     request.title = QCoreApplication::translate("RecipeFilePanels", "Import Recipe");
     request.prompt = QCoreApplication::translate("RecipeFilePanels", "Import");
     request.nameFilters = recipeDocumentNameFilters();
@@ -66,6 +67,7 @@ void RecipeExporter::exportLibraryRecipe(const QUuid& id, const QString& name, Q
 
 void RecipeExporter::choose(QByteArray document, const QString& proposedName, QPointer<QWidget> parent) {
     SavePanelRequest request;
+    request.kind = FilePanelKind::recipes;
     request.title = QCoreApplication::translate("RecipeFilePanels", "Export Recipe");
     request.suggestedName = proposedName;
     request.defaultSuffix = recipeDocumentSuffix();

@@ -255,11 +255,20 @@ void StepList::showEvent(QShowEvent* event) {
 bool StepList::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::HoverEnter:
-    case QEvent::HoverMove:
-        hoverChanged(static_cast<QHoverEvent*>(event)->position());
+    case QEvent::HoverMove: {
+        const QPointF position = static_cast<QHoverEvent*>(event)->position();
+        m_pointer = mapToGlobal(position);
+        hoverChanged(position);
         break;
+    }
     case QEvent::HoverLeave:
+        m_pointer.reset();
         hoverChanged(std::nullopt);
+        break;
+    case QEvent::Move:
+        // Scrolled (by the wheel, the keys or the bar) under a pointer that did not move.
+        if (m_pointer)
+            hoverChanged(mapFromGlobal(*m_pointer));
         break;
     case QEvent::EnabledChange:
         // Locked under the pointer: the hover it had goes.

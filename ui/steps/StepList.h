@@ -74,6 +74,9 @@ private:
     bool m_animateNextLayout = false;
     // The scroll position the autoscroll works with, finer than the scroll bar's whole points.
     double m_scrollPosition = 0.0;
+    // Where the pointer is over the list, on the screen; none while it is elsewhere. A scroll moves the
+    // list under a pointer that stays, and the hover follows what is under it then.
+    std::optional<QPointF> m_pointer;
     QTimer m_autoscroll;
 };
 

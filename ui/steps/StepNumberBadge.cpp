@@ -1,7 +1,6 @@
 #include "ui/steps/StepNumberBadge.h"
 
 #include "core/text/LocaleNumbers.h"
-#include "ui/kit/Style.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,27 +16,36 @@ QColor withAlpha(QColor colour, qreal alpha) {
 
 } // namespace
 
-StepNumberBadge::Look StepNumberBadge::look(Style style, const QPalette& palette) {
+StepNumberBadge::Look StepNumberBadge::look(Style style, const QPalette& palette, Surface surface) {
     const QColor primary = toneColour(Tone::primary, palette);
     const QColor background = palette.color(QPalette::Window);
+    // A number on a filled circle is readable on the circle.
+    const auto onFill = [](const QColor& number, const QColor& fill) {
+        return readableColour(number, {fill});
+    };
     switch (style) {
     case Style::headerUsed:
         return {withAlpha(primary, 0.7), std::nullopt, background};
     case Style::headerUnused:
         return {withAlpha(primary, 0.2), std::nullopt, background};
-    case Style::runs:
-        return {palette.color(QPalette::Highlight), std::nullopt, Qt::white};
+    case Style::runs: {
+        const QColor fill = palette.color(QPalette::Highlight);
+        return {fill, std::nullopt, onFill(Qt::white, fill)};
+    }
     case Style::skips:
-        return {std::nullopt, toneColour(Tone::quaternary, palette), toneColour(Tone::tertiary, palette)};
-    case Style::cannot:
-        return {toneColour(Tone::warning, palette), std::nullopt, Qt::white};
+        return {std::nullopt, toneColour(Tone::quaternary, palette),
+                toneColour(Tone::tertiary, palette, surface)};
+    case Style::cannot: {
+        const QColor fill = toneColour(Tone::warning, palette, surface);
+        return {fill, std::nullopt, onFill(Qt::white, fill)};
+    }
     }
     return {};
 }
 
 void StepNumberBadge::paint(QPainter& painter, const QRectF& rect, int number, Style style,
-                            const QPalette& palette) {
-    const Look drawn = look(style, palette);
+                            const QPalette& palette, Surface surface) {
+    const Look drawn = look(style, palette, surface);
     const QRectF circle(rect.center() - QPointF(side / 2.0, side / 2.0), QSizeF(side, side));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

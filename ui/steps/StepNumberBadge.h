@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/Style.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QWidget>
@@ -26,12 +28,13 @@ public:
         QColor number;
         friend bool operator==(const Look&, const Look&) = default;
     };
-    static Look look(Style style, const QPalette& palette);
+    // On a selected row (`selection`) its texts keep their contrast with the highlight.
+    static Look look(Style style, const QPalette& palette, Surface surface = Surface::window);
     static Style headerStyle(bool isUsed) { return isUsed ? Style::headerUsed : Style::headerUnused; }
 
     // Draws one badge centred in the rectangle; for item delegates as for this widget.
-    static void paint(QPainter& painter, const QRectF& rect, int number, Style style,
-                      const QPalette& palette);
+    static void paint(QPainter& painter, const QRectF& rect, int number, Style style, const QPalette& palette,
+                      Surface surface = Surface::window);
 
     StepNumberBadge(int number, Style style, QWidget* parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "homebrew/HomebrewManager.h"
 #include "ui/kit/Alerts.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 
@@ -37,7 +38,8 @@ QString namesOf(const std::vector<ToolID>& tools) {
     QStringList names;
     for (ToolID tool : tools)
         names.append(definition(tool).displayName);
-    return names.join(QStringLiteral(", "));
+    // Read as a sentence: "ExifTool, ImageMagick, and MozJPEG".
+    return QLocale().createSeparatedList(names);
 }
 
 void runFrom(QPointer<ToolState> tools, ToolOperation operation, std::vector<ToolID> list, std::size_t next) {

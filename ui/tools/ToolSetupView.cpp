@@ -6,6 +6,7 @@
 #include "state/settings/AppSettings.h"
 #include "state/tools/ToolState.h"
 #include "ui/kit/AlignedForm.h"
+#include "ui/kit/LinkedText.h"
 #include "ui/kit/OpeningFailures.h"
 #include "ui/kit/PresentationQueue.h"
 #include "ui/kit/Spinner.h"
@@ -21,6 +22,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -84,7 +86,8 @@ QString joinedNames(const std::vector<ToolID>& tools) {
     QStringList names;
     for (ToolID tool : tools)
         names.append(definition(tool).displayName);
-    return names.join(QStringLiteral(", "));
+    // Read as a sentence: "ExifTool, ImageMagick, and MozJPEG".
+    return QLocale().createSeparatedList(names);
 }
 
 } // namespace
@@ -450,6 +453,7 @@ void ToolSetupView::setRechecking(bool rechecking) {
 
 void ToolSetupView::chooseHomebrew() {
     OpenPanelRequest request;
+    request.kind = FilePanelKind::homebrew;
     request.title = QStringLiteral("Select Homebrew");
     request.prompt = QStringLiteral("Validate");
     request.showsHiddenFiles = true;
@@ -508,9 +512,12 @@ void ToolSetupView::refreshBanner() {
     if (!shown)
         m_bannerText->clear();
     else if (throughSystem)
-        m_bannerText->setText(missingSystemToolsSentence(m_neededTools, tools.osRelease()));
+        // Its addresses are links, as under the steps.
+        showLinkedText(*m_bannerText, missingSystemToolsSentence(m_neededTools, tools.osRelease()),
+                       m_services.webLinks);
     else
-        m_bannerText->setText(QStringLiteral("Your steps need: ") + joinedNames(m_neededTools));
+        showLinkedText(*m_bannerText, QStringLiteral("Your steps need: ") + joinedNames(m_neededTools),
+                       m_services.webLinks);
     m_bannerButton->setVisible(installs);
     m_bannerButton->setText(m_neededTools.size() == 1 ? QStringLiteral("Install\u2026")
                                                       : QStringLiteral("Install All\u2026"));

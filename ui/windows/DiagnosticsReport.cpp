@@ -53,14 +53,17 @@ QString diagnosticsReportText(const DiagnosticsFacts& facts) {
     lines << QStringLiteral("System: %1, %2 %3, %4 cores")
                  .arg(facts.system.name, facts.system.kernel, facts.system.architecture,
                       QString::number(facts.system.processorCount));
+    // The words the window and the settings use.
     lines << QStringLiteral("Reduce energy use: ") +
-                 (facts.reduceEnergyUse ? QStringLiteral("true") : QStringLiteral("false"));
+                 (facts.reduceEnergyUse ? QStringLiteral("On") : QStringLiteral("Off"));
     lines << (facts.homebrew
                   ? QStringLiteral("Homebrew: %1 at %2").arg(facts.homebrew->version, facts.homebrew->prefix)
                   : QStringLiteral("Homebrew: not found"));
+    // The state may end in a folder ("found in /opt/tools/bin"): the version stands apart from it.
     for (const ToolFacts& tool : facts.tools)
-        lines << QStringLiteral("Tool %1: %2 %3")
-                     .arg(tool.displayName, tool.stateWord, tool.installedVersion.value_or(QString()));
+        lines << QStringLiteral("Tool %1: %2").arg(tool.displayName, tool.stateWord) +
+                     (tool.installedVersion ? QStringLiteral("; version ") + *tool.installedVersion
+                                            : QString());
     lines << QStringLiteral("Steps: %1, %2 eligible, %3 warning(s)")
                  .arg(facts.stepCount)
                  .arg(facts.eligibleFileCount)

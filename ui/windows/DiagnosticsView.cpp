@@ -375,8 +375,11 @@ void DiagnosticsView::copyDiagnostics() {
 }
 
 void DiagnosticsView::saveDiagnosticsReport() {
-    const std::optional<QString> path = m_services.fileDialogs.save(
-        this, {text("Save Diagnostic Report"), QString(), text("Quorvelle Diagnostics.txt"), QString(), {}});
+    SavePanelRequest request;
+    request.kind = FilePanelKind::report;
+    request.title = text("Save Diagnostic Report");
+    request.suggestedName = text("Quorvelle Diagnostics.txt");
+    const std::optional<QString> path = m_services.fileDialogs.save(this, request);
     if (!path)
         return;
     // Built after the panel closed, so it shows the state of the moment it is written.

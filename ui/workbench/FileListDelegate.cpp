@@ -8,9 +8,12 @@
 #include "ui/workbench/FileThumbnails.h"
 #include "ui/workbench/StyledTextLabel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <cmath>
 #include <numbers>
 
@@ -39,21 +42,23 @@ void drawSymbol(QPainter& painter, const QString& name, Tone tone, const QRect& 
     symbolIcon(name, toneColour(tone, palette, surface)).paint(&painter, rect);
 }
 
-void drawProgressRing(QPainter& painter, const QRectF& rect, double fraction, const QPalette& palette) {
+void drawProgressRing(QPainter& painter, const QRectF& rect, double fraction, const QPalette& palette,
+                      Surface surface) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF ring = rect.adjusted(1.5, 1.5, -1.5, -1.5);
     painter.setPen(QPen(toneColour(Tone::quaternary, palette), 2));
     painter.drawEllipse(ring);
-    painter.setPen(QPen(palette.color(QPalette::Highlight), 2, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(toneColour(Tone::accent, palette, surface), 2, Qt::SolidLine, Qt::FlatCap));
     painter.drawArc(ring, 90 * 16, -static_cast<int>(std::lround(fraction * 360 * 16)));
     painter.restore();
 }
 
-void drawSpinner(QPainter& painter, const QRectF& rect, double phase, const QPalette& palette) {
+void drawSpinner(QPainter& painter, const QRectF& rect, double phase, const QPalette& palette,
+                 Surface surface) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(toneColour(Tone::secondary, palette), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(toneColour(Tone::secondary, palette, surface), 2, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(rect.adjusted(1.5, 1.5, -1.5, -1.5), static_cast<int>(-phase * 360 * 16), 270 * 16);
     painter.restore();
 }
@@ -130,6 +135,14 @@ void drawFileName(QPainter& painter, const FileNameCell& cell, const QRect& rect
              QRect(outputLeft, rect.top(), std::max(0, rect.right() + 1 - outputLeft), rect.height()));
 }
 
+// The widest wording that fits, else the shortest, cut.
+const StyledText& shownVariant(const DetailsCell& details, int width) {
+    for (const StyledText& variant : details.variants)
+        if (styledTextWidth(variant) <= width)
+            return variant;
+    return details.variants.back();
+}
+
 } // namespace
 
 StepNumberBadge::Style badgeStyleForMark(StepMark mark) {
@@ -167,6 +180,33 @@ int FileListDelegate::detailsWidth(const DetailsCell& cell) {
     return 2 * padding + widest;
 }
 
+QString FileListDelegate::detailsToolTip(const DetailsCell& details, int cellWidth) {
+    const StyledText& whole = details.variants.front();
+    // Only what is cut needs telling in full; the explanation follows it.
+    if (styledTextWidth(whole) <= cellWidth - 2 * padding)
+        return details.toolTip;
+    const QString text = plainText(whole);
+    if (details.toolTip.isEmpty() || details.toolTip == text)
+        return text;
+    return text + u'\n' + details.toolTip;
+}
+
+bool FileListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const auto* model = qobject_cast<const FileListModel*>(index.model());
+    if (!event || !view || !model || event->type() != QEvent::ToolTip ||
+        index.column() != FileListModel::detailsColumn)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = detailsToolTip(model->details(index.row()), option.rect.width());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    return true;
+}
+
 QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight};
 }
@@ -201,9 +241,9 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         if (mark.indicator == StatusMark::Indicator::symbol)
             drawSymbol(*painter, mark.symbolName, mark.tone, symbol, palette, surface);
         else if (mark.indicator == StatusMark::Indicator::progressRing)
-            drawProgressRing(*painter, symbol, mark.fraction, palette);
+            drawProgressRing(*painter, symbol, mark.fraction, palette, surface);
         else
-            drawSpinner(*painter, symbol, m_table.spinnerPhase(), palette);
+            drawSpinner(*painter, symbol, m_table.spinnerPhase(), palette, surface);
         break;
     }
     case FileListModel::fileColumn: {
@@ -232,7 +272,8 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         for (int i = 0; i < count; ++i) {
             const QRectF badge(x, cell.center().y() - side / 2.0 + 0.5, side, side);
             StepNumberBadge::paint(*painter, badge, i + 1,
-                                   badgeStyleForMark((*marks)[static_cast<std::size_t>(i)]), palette);
+                                   badgeStyleForMark((*marks)[static_cast<std::size_t>(i)]), palette,
+                                   surface);
             x += advance;
             if (x > option.rect.right())
                 break;
@@ -241,13 +282,7 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     case FileListModel::detailsColumn: {
         const DetailsCell details = model->details(row);
-        const StyledText* shown = &details.variants.back();
-        for (const StyledText& variant : details.variants)
-            if (styledTextWidth(variant) <= cell.width()) {
-                shown = &variant;
-                break;
-            }
-        drawStyledText(*painter, *shown, cell, palette, Qt::AlignLeft, surface);
+        drawStyledText(*painter, shownVariant(details, cell.width()), cell, palette, Qt::AlignLeft, surface);
         break;
     }
     case FileListModel::sizeColumn: {

@@ -36,7 +36,14 @@ public:
     static int fileNameWidth(const FileNameCell& cell);
     static int detailsWidth(const DetailsCell& cell);
 
+    // The Details cell's tooltip at that cell width: the whole text first when the cell cuts it (or shows
+    // a shorter wording), then its explanation.
+    static QString detailsToolTip(const DetailsCell& details, int cellWidth);
+
     FileListDelegate(FileListTable& table, FileThumbnails& thumbnails);
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

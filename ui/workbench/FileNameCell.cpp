@@ -13,14 +13,16 @@ FileNameCell fileNameCell(const PlannedFile& row, const RunFileState* runState) 
     cell.inputName = input;
     if (completed)
         cell.dragPath = runState->outputURL;
+    // Under the names, the source's folder: two "logo.png" from two folders are told apart.
+    const QString folder = u'\n' + shownName(displayText(row.input.sourceURL.parent_path()));
     if (!row.resolvedFileName) {
         cell.inputTone = row.input.fileKind.is<FileKind::Unsupported>() ? Tone::tertiary : Tone::primary;
-        cell.toolTip = input;
+        cell.toolTip = input + folder;
         cell.accessibleName = input;
         return cell;
     }
     const QString output = shownName(displayTextOfKey(*row.resolvedFileName));
-    cell.toolTip = input + QStringLiteral(" → ") + output;
+    cell.toolTip = input + QStringLiteral(" → ") + output + folder;
     if (output == input) {
         cell.inputTone = row.input.fileKind.is<FileKind::Unsupported>() ? Tone::tertiary : Tone::primary;
         cell.accessibleName = input;

@@ -17,7 +17,8 @@ struct FileNameCell {
     QString inputName;
     Tone inputTone = Tone::primary;
     std::optional<QString> outputName; // shown after the arrow; absent when the name stays
-    QString toolTip;                   // "in → out" whenever there is an output, also an unchanged name
+    QString toolTip;                   // "in → out" whenever there is an output, also an unchanged name,
+                                       // then on a line of its own the source's folder
     QString accessibleName;            // the arrow is read as "becomes"
     std::optional<QString> dragPath;   // the completed result, the only thing a drag offers
 

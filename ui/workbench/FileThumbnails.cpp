@@ -56,6 +56,14 @@ FileThumbnails::Picture FileThumbnails::picture(const QUuid& row, const std::fil
         if (const auto wanted = m_wanted.constFind(row); wanted != m_wanted.constEnd() && *wanted != key)
             want(row, key, file); // gives up the other wait
         m_wanted.remove(row);
+        // A row that moved on to another file with neither a picture nor an icon (a source's result in a
+        // kind the desktop has no icon for) keeps the picture it had, its source's; a file written anew
+        // at the same path is what it is now.
+        if (found->image.isNull())
+            if (const auto shown = m_shown.constFind(row);
+                shown != m_shown.constEnd() && shown->file != key.file)
+                if (const auto previous = kept(*shown); previous && !previous->image.isNull())
+                    return *previous;
         m_shown.insert(row, key);
         return *found;
     }

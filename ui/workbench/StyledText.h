@@ -13,6 +13,7 @@ struct TextRun {
     QString text;
     Tone tone = Tone::primary;
     QFont::Weight weight = QFont::Normal;
+    QString link{}; // a web address the run opens when clicked: drawn as a link
 
     friend bool operator==(const TextRun&, const TextRun&) = default;
 };
@@ -21,5 +22,8 @@ using StyledText = std::vector<TextRun>;
 
 // The runs' texts joined, as a tooltip or a test reads the line.
 QString plainText(const StyledText& text);
+
+// A plain sentence in one tone, its web addresses runs that link to themselves.
+StyledText withLinks(const QString& plain, Tone tone);
 
 } // namespace quorvelle::ui

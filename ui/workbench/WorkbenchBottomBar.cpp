@@ -13,6 +13,7 @@
 #include "state/tools/ToolState.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/OpenPanels.h"
+#include "ui/kit/OpeningFailures.h"
 #include "ui/kit/Style.h"
 #include "ui/workbench/RunResultsRow.h"
 #include "ui/workbench/StyledTextLabel.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrl>
 
 namespace quorvelle::ui {
 namespace {
@@ -132,6 +134,8 @@ QWidget* WorkbenchBottomBar::makeIdleRow() {
     layout->addWidget(m_idleSymbol);
     m_idleText = new StyledTextLabel(row);
     m_idleText->setObjectName(QStringLiteral("idleStatus"));
+    m_idleText->setLinkOpener(
+        [this](const QString& address) { openWebAddress(m_services.webLinks, QUrl(address), *this); });
     layout->addWidget(m_idleText, 1);
     m_idleAction = new QPushButton(row);
     m_idleAction->setObjectName(QStringLiteral("setUpTools"));
@@ -276,9 +280,10 @@ void WorkbenchBottomBar::refreshIdle() {
         m_idleSymbol->setPixmap(symbolIcon(name, toneColour(Tone::warning, palette()))
                                     .pixmap(QSize(symbolSide, symbolSide), devicePixelRatioF()));
     }
-    m_idleText->setText({{status.text, Tone::secondary}},
+    // A missing tool's address is a link here as under its step.
+    m_idleText->setText(withLinks(status.text, Tone::secondary),
                         status.shorterText.isEmpty() ? StyledText{}
-                                                     : StyledText{{status.shorterText, Tone::secondary}});
+                                                     : withLinks(status.shorterText, Tone::secondary));
     m_idleText->setToolTip(status.toolTip);
     m_idleAction->setVisible(status.action != IdleStatus::Action::none);
     m_idleAction->setText(status.action == IdleStatus::Action::setUpTools ? QStringLiteral("Set Up Tools…")

@@ -151,5 +151,40 @@ TEST_F(CompareCanvasTest, AssistiveTechnologyReadsTheCanvasAsASliderAndEachColum
     EXPECT_TRUE(preview().originalSpoken().startsWith(QStringLiteral("JPEG, 64 by 48, ")));
 }
 
+// A 60 % red picture resized by the real ImageMagick keeps its colour and alpha: drawn on the canvas,
+// the result's half reads as the original's does, not as the result laid over the original.
+TEST(CompareCanvasTransparency, BothHalvesOfAHalfTransparentPictureLookTheSame) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const BrewSandbox sandbox{{"imagemagick"}};
+    CompareWorld world(&sandbox);
+    world.state->pipelineState().setPipeline({{resizeToWidth(380)}});
+    const auto picture = magickImage(world.folder / "glass.png", {"-size", "400x300", "xc:rgba(255,0,0,0.6)"},
+                                     QStringLiteral("PNG32:"));
+    world.state->addFiles({toQString(picture)});
+    world.waitForPreview();
+    world.select({0});
+    ui::CompareCanvas* canvas = world.open().canvas();
+    ASSERT_SOON(world.isReady());
+
+    // Just either side of the divider, above the handle, inside both pictures.
+    const ui::CompareCanvasGeometry layout = canvas->geometry();
+    const QRectF both = layout.originalRect().intersected(layout.resultRect());
+    ASSERT_FALSE(both.isEmpty());
+    const int y = static_cast<int>(both.top() + both.height() / 4);
+    const int divider = static_cast<int>(layout.dividerX);
+    const QImage drawn = canvas->grab().toImage();
+    drawn.save(QStringLiteral("compare-transparent.png")); // beside the tests in the build folder
+    const qreal ratio = drawn.devicePixelRatio();
+    const auto at = [&](int x) { return drawn.pixelColor(QPoint(x, y) * ratio); };
+    const QColor original = at(divider - 8);
+    const QColor result = at(divider + 8);
+    SCOPED_TRACE(QStringLiteral("original %1, result %2").arg(original.name(), result.name()).toStdString());
+    EXPECT_LE(std::abs(original.red() - result.red()), 2);
+    EXPECT_LE(std::abs(original.green() - result.green()), 2);
+    EXPECT_LE(std::abs(original.blue() - result.blue()), 2);
+    // The picture itself, not the background alone.
+    EXPECT_GT(original.red(), original.green() + 60);
+}
+
 } // namespace
 } // namespace quorvelle::test

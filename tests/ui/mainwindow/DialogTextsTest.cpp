@@ -59,6 +59,45 @@ ExecutionPlan planWith(int outputs, int warnings, int skipped, int unsupported =
     return plan;
 }
 
+// The question says what the warnings are: one sentence a kind, for the files of that kind, the kind of
+// most files first; a sentence that names its file stands for all of them.
+TEST(RunConfirmationMessage, SaysWhatTheWarningsAre) {
+    const QString counts = QStringLiteral("7 files will be processed · 7 with warnings · Originals are kept. "
+                                          "Outputs go to a Quorvelle Output folder next to the originals.");
+    ExecutionPlan plan;
+    const auto add = [&plan](QStringList warnings, bool numbered = false) {
+        PlannedFile file;
+        file.status = numbered ? PlannedRowStatus::conflict() : PlannedRowStatus::warning();
+        file.resolvedFileName = QStringLiteral("out.jpg");
+        file.collisionAdjusted = numbered;
+        for (const QString& warning : warnings)
+            file.warnings.push_back({warning});
+        plan.files.push_back(file);
+    };
+    const QString stretched =
+        QStringLiteral("Exact Size changes the aspect ratio. The image will be stretched.");
+    for (const char* name : {"a", "b", "c", "d"})
+        add({QStringLiteral("“%1.jpg” conflicts with another output or an existing file. It will be saved as "
+                            "“%1-2.jpg”.")
+                 .arg(QLatin1String(name))},
+            true);
+    add({stretched});
+    add({stretched,
+         QStringLiteral("“long.jpg” is longer than a file name can be. It will be saved as “lo.jpg”.")});
+    add({QStringLiteral("Animated GIF support is limited. Animation may not be preserved.")});
+    EXPECT_EQ(
+        ui::runConfirmationMessage(plan),
+        counts + QStringLiteral("\n\n4 outputs get a number because their names are taken.\n"
+                                "2 files: Exact Size changes the aspect ratio. The image will be stretched.\n"
+                                "1 output name is shortened to fit.\n"
+                                "Animated GIF support is limited. Animation may not be preserved."));
+
+    // One kind alone.
+    plan.files.resize(4);
+    EXPECT_TRUE(ui::runConfirmationMessage(plan).endsWith(
+        QStringLiteral(" next to the originals.\n\n4 outputs get a number because their names are taken.")));
+}
+
 TEST(RunConfirmationMessage, CountsTheOutputsWarningsAndSkips) {
     const QString tail =
         QStringLiteral("Originals are kept. Outputs go to a Quorvelle Output folder next to the originals.");

@@ -373,7 +373,8 @@ TEST_F(MainWindowFlowsTest, ARunWithWarningsIsConfirmedFirst) {
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->text(), QStringLiteral("Run with warnings?"));
         EXPECT_EQ(box->informativeText(),
-                  QStringLiteral("2 files will be processed · 1 with warnings") + tail);
+                  QStringLiteral("2 files will be processed · 1 with warnings") + tail +
+                      QStringLiteral("\n\n1 output gets a number because its name is taken."));
         if (std::string_view(way) == "Escape")
             QTest::keyClick(box, Qt::Key_Escape);
         else

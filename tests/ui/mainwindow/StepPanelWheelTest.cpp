@@ -1,5 +1,6 @@
 #include "ScriptedServices.h"
 #include "UiTesting.h"
+#include "state/focus/StepFocusState.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "steps/PlanFixtures.h"
@@ -10,6 +11,7 @@
 #include "ui/steps/StepBlock.h"
 #include "ui/steps/StepList.h"
 #include "ui/steps/StepPanel.h"
+#include "ui/steps/StepReorder.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -153,6 +155,37 @@ TEST_F(StepPanelWheelTest, TheWheelScrollsPastPickersAndSlidersUntilOneIsClicked
         EXPECT_EQ(bar().value(), scrolled);
         window->setFocus();
     }
+}
+
+// The wheel moves the steps under a pointer that stays: the hover highlight, and the file list's dimming
+// with it, is for the step under the pointer after the scroll, not the one it was over before.
+TEST_F(StepPanelWheelTest, TheHoverFollowsThePointerWhenTheWheelScrollsThePanel) {
+    ASSERT_NE(scrollArea, nullptr);
+    ASSERT_GT(bar().maximum(), 0) << "the steps must overflow the panel";
+    auto* list = window->findChild<ui::StepList*>();
+    ASSERT_NE(list, nullptr);
+    StepFocusState& focus = state->stepFocusState();
+    const auto stepUnder = [&](QPoint atViewport) {
+        ui::StepReorder::Order order;
+        for (const ActionInstance& action : stored().actions)
+            order.push_back(action.id);
+        return ui::StepReorder::stepAt(order, list->stepFrames(),
+                                       QPointF(list->mapFrom(scrollArea->viewport(), atViewport)));
+    };
+    bar().setValue(0);
+    QWidget* viewport = scrollArea->viewport();
+    const QPoint at(viewport->width() - 40, 12);
+    QTest::mouseMove(viewport, at);
+    const QUuid first = stored().actions.front().id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focus.hovered() == StepFocus::step(first); }));
+
+    test::turnWheel(*viewport, at, -6);
+    ASSERT_GT(bar().value(), 0) << "the panel scrolls down";
+    const std::optional<QUuid> under = stepUnder(at);
+    ASSERT_TRUE(under.has_value());
+    ASSERT_NE(*under, first) << "the wheel must move another step under the pointer";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focus.hovered() == StepFocus::step(*under); }))
+        << "the hover stays on the step that was under the pointer before the scroll";
 }
 
 } // namespace

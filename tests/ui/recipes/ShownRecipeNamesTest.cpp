@@ -89,7 +89,9 @@ TEST_F(ShownRecipeNamesTest, TheFileListShowsAFileNameSafely) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 1; }, 20000));
     const QModelIndex name = model->index(0, ui::FileListModel::fileColumn);
     EXPECT_EQ(name.data().toString(), "\uFFFDevil\u240A\u2409name.txt");
-    EXPECT_EQ(name.data(Qt::ToolTipRole).toString(), "\uFFFDevil\u240A\u2409name.txt");
+    // Under the name, the folder it is in.
+    EXPECT_EQ(name.data(Qt::ToolTipRole).toString(),
+              "\uFFFDevil\u240A\u2409name.txt\n" + test::toQString(file.parent_path()));
 }
 
 } // namespace

@@ -28,16 +28,34 @@ TEST(StepNumberBadge, EachStyleHasItsLook) {
     } cases[] = {
         {"header, used", Style::headerUsed, {faded(primary, 0.7), std::nullopt, window}},
         {"header, unused or off", Style::headerUnused, {faded(primary, 0.2), std::nullopt, window}},
-        {"runs", Style::runs, {palette.color(QPalette::Highlight), std::nullopt, Qt::white}},
+        {"runs",
+         Style::runs,
+         {palette.color(QPalette::Highlight), std::nullopt,
+          readableColour(Qt::white, {palette.color(QPalette::Highlight)})}},
         {"skips or off",
          Style::skips,
          {std::nullopt, toneColour(Tone::quaternary, palette), toneColour(Tone::tertiary, palette)}},
-        {"cannot", Style::cannot, {toneColour(Tone::warning, palette), std::nullopt, Qt::white}},
+        {"cannot",
+         Style::cannot,
+         {toneColour(Tone::warning, palette), std::nullopt,
+          readableColour(Qt::white, {toneColour(Tone::warning, palette)})}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(StepNumberBadge::look(row.style, palette), row.look);
     }
+    // A filled circle's number is readable on it; on a selected row an outlined one's on the highlight.
+    for (const Style style : {Style::runs, Style::cannot}) {
+        const StepNumberBadge::Look look = StepNumberBadge::look(style, palette);
+        EXPECT_GE(contrastRatio(look.number, *look.fill), readableContrast);
+    }
+    QPalette selected = palette;
+    selected.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
+    EXPECT_GE(
+        contrastRatio(composited(StepNumberBadge::look(Style::skips, selected, Surface::selection).number,
+                                 palette.color(QPalette::Highlight)),
+                      palette.color(QPalette::Highlight)),
+        readableContrast);
     EXPECT_EQ(StepNumberBadge::headerStyle(true), Style::headerUsed);
     EXPECT_EQ(StepNumberBadge::headerStyle(false), Style::headerUnused);
 }

@@ -64,7 +64,7 @@ TEST(ToolConfirmations, EachAlertSaysWhatHomebrewWillDoAndConfirmsOnlyWithItsBut
              return ui::makeInstallAllConfirmation({ToolID::exifTool, ToolID::imageMagick, ToolID::mozJPEG},
                                                    show, std::move(confirm), parent);
          },
-         "Install ExifTool, ImageMagick, MozJPEG?",
+         "Install ExifTool, ImageMagick, and MozJPEG?",
          "Homebrew will download these tools, one at a time, and the other tools they depend on.", "Install",
          "\n\nbrew install --formula exiftool\nbrew install --formula imagemagick\nbrew install --formula "
          "mozjpeg",

@@ -5,6 +5,7 @@
 #include "core/files/InputFile.h"
 #include "core/steps/AnyActionDefinition.h"
 #include "core/steps/ConvertImageStep.h"
+#include "core/steps/ConvertParameters.h"
 #include "core/steps/StripMetadataStep.h"
 #include "execution/process/ToolCatalog.h"
 #include "state/files/FileProbes.h"
@@ -295,6 +296,36 @@ TEST(ToolSetupView, WithoutHomebrewTheSystemsToolsAreInUseAndAMissingOneSaysHowT
         sheet.find<QLabel>("neededToolsText")->text(),
         QStringLiteral("ExifTool isn't installed. Install it with sudo apt install libimage-exiftool-perl"));
     EXPECT_FALSE(sheet.shows("installNeeded"));
+}
+
+// The banner's address of a tool this system doesn't package is a link, as under the step: it opens in
+// the browser, and where none opens the alert says so.
+TEST(ToolSetupView, TheBannersAddressOfAMissingToolIsALink) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"convert-im6.q16"});
+    ToolSetupWorld world(nullptr, {}, test::systemSearchWith({"convert-im6.q16"}));
+    ConvertParameters jpeg;
+    jpeg.format = OutputImageFormat::jpeg;
+    QSignalSpy published(&world.preview, &PreviewState::published);
+    world.preview.requestRecompute(OutputPolicy{},
+                                   {queued(test::makeImage(test::makeTempFolder() / "photo.png"))},
+                                   Pipeline{{{QUuid::createUuid(), QString::fromLatin1(ConvertImageStep::id),
+                                              true, 1, *jpeg.encodedData()}}});
+    ASSERT_TRUE(published.wait(30000));
+    Sheet sheet(world);
+    ASSERT_SOON(world.tools.toolsChecked());
+    ASSERT_TRUE(sheet.shows("neededToolsBanner"));
+    auto* text = sheet.find<QLabel>("neededToolsText");
+    ASSERT_SOON(text->accessibleName() ==
+                QStringLiteral("MozJPEG isn't installed. Get it from https://github.com/mozilla/mozjpeg"));
+    const QUrl address(QStringLiteral("https://github.com/mozilla/mozjpeg"));
+    EXPECT_TRUE(test::clickAcrossUntil(*text, [&] { return !world.services.webLinks.opened.isEmpty(); }))
+        << "no click on the banner opened its address";
+    EXPECT_EQ(world.services.webLinks.opened, QList<QUrl>{address});
+
+    world.services.webLinks.answers = false;
+    world.services.webLinks.opened.clear();
+    ASSERT_TRUE(test::clickAcrossUntil(*text, [&] { return !world.services.webLinks.opened.isEmpty(); }));
+    EXPECT_SOON(test::shownDialog(sheet.view, QStringLiteral("noWebBrowserAlert")) != nullptr);
 }
 
 // With nothing the steps need missing on the system route, the banner is hidden and says nothing: when
@@ -621,7 +652,7 @@ TEST(ToolSetupView, TheBannerNamesTheMissingToolsTheStepsNeedInRawValueOrder) {
     ASSERT_TRUE(planNeedingExifToolAndImageMagick(world));
     ASSERT_TRUE(sheet.shows("neededToolsBanner"));
     EXPECT_EQ(sheet.find<QLabel>("neededToolsText")->text(),
-              QStringLiteral("Your steps need: ExifTool, ImageMagick"));
+              QStringLiteral("Your steps need: ExifTool and ImageMagick"));
     EXPECT_EQ(sheet.button("installNeeded")->text(), QStringLiteral("Install All\u2026"));
 
     bool installed = false;
@@ -874,7 +905,7 @@ TEST(ToolSetupView, InstallAllInstallsTheNeededToolsInTurnPastAFailure) {
     sheet.button("installNeeded")->click();
     QMessageBox* alert = nullptr;
     ASSERT_SOON(alert = shownAlert(sheet.view, "installAllConfirmation"));
-    EXPECT_EQ(alert->text(), QStringLiteral("Install ExifTool, ImageMagick?"));
+    EXPECT_EQ(alert->text(), QStringLiteral("Install ExifTool and ImageMagick?"));
     alertButton(*alert, "confirm")->click();
     ASSERT_SOON(brewRuns(sandbox, "install") == 2 && !world.tools.isOperationActive());
     EXPECT_EQ(sheet.badge(ToolID::exifTool), QStringLiteral("Failed"));

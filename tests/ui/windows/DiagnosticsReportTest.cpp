@@ -59,18 +59,18 @@ TEST(DiagnosticsReport, AnEmptyHistoryAndNoHomebrew) {
                     "Application ID: com.harvik.quorvelle",
                     "Recipe schema: 1",
                     "System: Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 x86_64, 1 cores",
-                    "Reduce energy use: false",
+                    "Reduce energy use: Off",
                     "Homebrew: not found",
-                    "Tool ImageMagick: Homebrew Missing ",
-                    "Tool ExifTool: Homebrew Missing ",
-                    "Tool jpegoptim: Homebrew Missing ",
-                    "Tool oxipng: Homebrew Missing ",
-                    "Tool MozJPEG: Homebrew Missing ",
-                    "Tool qpdf: Homebrew Missing ",
-                    "Tool Poppler: Homebrew Missing ",
-                    "Tool FFmpeg: Homebrew Missing ",
-                    "Tool JPEG XL: Homebrew Missing ",
-                    "Tool gifski: Homebrew Missing ",
+                    "Tool ImageMagick: Homebrew Missing",
+                    "Tool ExifTool: Homebrew Missing",
+                    "Tool jpegoptim: Homebrew Missing",
+                    "Tool oxipng: Homebrew Missing",
+                    "Tool MozJPEG: Homebrew Missing",
+                    "Tool qpdf: Homebrew Missing",
+                    "Tool Poppler: Homebrew Missing",
+                    "Tool FFmpeg: Homebrew Missing",
+                    "Tool JPEG XL: Homebrew Missing",
+                    "Tool gifski: Homebrew Missing",
                     "Steps: 0, 0 eligible, 0 warning(s)",
                     "",
                     "Recent errors (sanitized, newest first):",
@@ -114,13 +114,13 @@ TEST(DiagnosticsReport, HomebrewToolsStepsAndEventsNewestFirst) {
                     "Application ID: ?",
                     "Recipe schema: 1",
                     "System: Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 x86_64, 8 cores",
-                    "Reduce energy use: true",
+                    "Reduce energy use: On",
                     "Homebrew: 4.2.10 at ~/.linuxbrew",
                 });
-    EXPECT_EQ(all[7], "Tool ImageMagick: Ready 7.1.1-33"); // no executable path
-    EXPECT_EQ(all[8], "Tool ExifTool: Update Available 12.57");
-    EXPECT_EQ(all[14], "Tool FFmpeg: Installing… ");
-    EXPECT_EQ(all[16], "Tool gifski: Not Installed ");
+    EXPECT_EQ(all[7], "Tool ImageMagick: Ready; version 7.1.1-33"); // no executable path
+    EXPECT_EQ(all[8], "Tool ExifTool: Update Available; version 12.57");
+    EXPECT_EQ(all[14], "Tool FFmpeg: Installing…");
+    EXPECT_EQ(all[16], "Tool gifski: Not Installed");
     expectLines(all.mid(17), {
                                  "Steps: 3, 12 eligible, 1 warning(s)",
                                  "",

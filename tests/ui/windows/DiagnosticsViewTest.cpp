@@ -177,7 +177,7 @@ TEST_F(DiagnosticsViewTest, ToolsOfTheSystemSayWhereTheyCameFrom) {
               "Ready, from the system · " + *qpdf.installedVersion + " · " + *qpdf.executableURL);
     EXPECT_EQ(value("tool.gifski"), "Not Installed");
     const QString report = ui::diagnosticsReportText(ui::DiagnosticsFacts::read(*state, version));
-    EXPECT_TRUE(report.contains("Tool qpdf: Ready, from the system " + *qpdf.installedVersion))
+    EXPECT_TRUE(report.contains("Tool qpdf: Ready, from the system; version " + *qpdf.installedVersion))
         << report.toStdString();
     EXPECT_TRUE(report.contains("Tool gifski: Not Installed")) << report.toStdString();
 }
@@ -198,9 +198,11 @@ TEST_F(DiagnosticsViewTest, AToolNoPackageOwnsWasFoundInItsFolder) {
     EXPECT_TRUE(value("tool.imageMagick").startsWith("Ready, from the system · "))
         << value("tool.imageMagick").toStdString();
     const QString report = ui::diagnosticsReportText(ui::DiagnosticsFacts::read(*state, version));
-    EXPECT_TRUE(report.contains("Tool qpdf: Ready, found in " + folder + " " + *qpdf.installedVersion))
+    EXPECT_TRUE(
+        report.contains("Tool qpdf: Ready, found in " + folder + "; version " + *qpdf.installedVersion))
         << report.toStdString();
-    EXPECT_TRUE(report.contains("Tool ImageMagick: Ready, from the system " + *magick.installedVersion))
+    EXPECT_TRUE(
+        report.contains("Tool ImageMagick: Ready, from the system; version " + *magick.installedVersion))
         << report.toStdString();
 }
 

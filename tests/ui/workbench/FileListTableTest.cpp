@@ -2,6 +2,8 @@
 
 #include "ScriptedServices.h"
 #include "UiTesting.h"
+#include "core/steps/ResizeParameters.h"
+#include "core/steps/ResizeStep.h"
 #include "core/text/ByteCountText.h"
 #include "core/text/PathNames.h"
 #include "state/AppState.h"
@@ -12,15 +14,19 @@
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
 #include "ui/kit/Motion.h"
+#include "ui/kit/Style.h"
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/workbench/FileListDelegate.h"
+#include "ui/workbench/FileThumbnails.h"
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -449,6 +455,149 @@ TEST_F(FileListTableTest, ASelectedRowsColouredTextsKeepTheirContrastWithTheHigh
         else
             EXPECT_GT(strongest.red(), std::max(strongest.green(), strongest.blue()));
     }
+}
+
+// A finished run under a dark palette whose alternate rows are light (qt6ct's "darker"): as drawn, every
+// text of every row keeps 4.5:1 with its row, alternate and selected ones included. The strongest ink of
+// a cell is its text's own colour.
+TEST_F(FileListTableTest, UnderADarkPaletteAFinishedRunReadsOnEveryRow) {
+    QPalette dark = table->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(group, QPalette::Window, QColor(0x42, 0x42, 0x42));
+        dark.setColor(group, QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(group, QPalette::AlternateBase, QColor(0x6e, 0x6e, 0x6e));
+        dark.setColor(group, QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+        dark.setColor(group, QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+        dark.setColor(group, QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+        dark.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    table->setPalette(dark);
+    queue({"a.png", "b.png", "c.png", "d.png", "e.png"});
+    complete(0, 10);
+    app->runState().apply(ExecutionEvent::fileStateChanged(id(1), RunFileState::failed("It broke.", "")));
+    complete(3, 10);
+    app->runState().apply(ExecutionEvent::fileStateChanged(id(4), RunFileState::failed("It broke.", "")));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centreOf(2, FileListModel::fileColumn));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      centreOf(4, FileListModel::fileColumn));
+    ASSERT_EQ(selectedInTable(), (QSet<QUuid>{id(2), id(4)}));
+    table->grab().save(QStringLiteral("file-list-dark.png")); // beside the tests in the build folder
+
+    const struct {
+        int row;
+        int column;
+        const char* what;
+    } cells[] = {
+        {0, FileListModel::savingsColumn, "a saving, on a row"},
+        {1, FileListModel::detailsColumn, "a failure, on an alternate row"},
+        {2, FileListModel::detailsColumn, "the facts, on a selected row"},
+        {2, FileListModel::fileColumn, "the name, on a selected row"},
+        {3, FileListModel::savingsColumn, "a saving, on an alternate row"},
+        {3, FileListModel::sizeColumn, "a size, on an alternate row"},
+        {4, FileListModel::detailsColumn, "a failure, on a selected row"},
+    };
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.what);
+        QRect rect = table->visualRect(model().index(cell.row, cell.column));
+        if (cell.column == FileListModel::fileColumn) // the names, past the thumbnail
+            rect.setLeft(rect.left() + FileListDelegate::padding + FileListDelegate::thumbnailSide + 4);
+        const QImage shot = table->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor background = shot.pixelColor(1, 1);
+        QColor strongest = background;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const QColor pixel = shot.pixelColor(x, y);
+                    ui::contrastRatio(pixel, background) > ui::contrastRatio(strongest, background))
+                    strongest = pixel;
+        EXPECT_GE(ui::contrastRatio(strongest, background), ui::readableContrast)
+            << strongest.name().toStdString() << " on " << background.name().toStdString();
+    }
+}
+
+// What the tooltip of a cell says when the pointer rests on it, as the view asks for it.
+QString toolTipAt(FileListTable& table, const QPoint& at) {
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, table.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table.viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// A Details cell too narrow for its text says the whole text in its tooltip, before its explanation;
+// one that shows it whole keeps its explanation alone. The name's tooltip tells the folder.
+TEST_F(FileListTableTest, ACutDetailsTextIsWholeInItsTooltipAndTheNameTellsItsFolder) {
+    queue({"a.png"});
+    ResizeParameters half;
+    half.mode = ResizeMode::width;
+    half.width = 16;
+    app->pipelineState().setPipeline(
+        Pipeline{{{QUuid::createUuid(), QString::fromLatin1(ResizeStep::id), true, 1, *half.encodedData()}}});
+    settle();
+    const QModelIndex details = model().index(0, FileListModel::detailsColumn);
+    const QString whole = details.data(Qt::DisplayRole).toString();
+    ASSERT_EQ(whole, QStringLiteral("32×24 → 16×12"));
+    const QString explanation = details.data(Qt::ToolTipRole).toString();
+
+    QHeaderView& header = *table->horizontalHeader();
+    header.resizeSection(FileListModel::detailsColumn, 400);
+    EXPECT_EQ(toolTipAt(*table, centreOf(0, FileListModel::detailsColumn)), explanation) << "shown whole";
+    header.resizeSection(FileListModel::detailsColumn, 40);
+    const QString cut = toolTipAt(*table, centreOf(0, FileListModel::detailsColumn));
+    EXPECT_TRUE(cut.startsWith(whole)) << cut.toStdString();
+    if (!explanation.isEmpty() && explanation != whole) {
+        EXPECT_EQ(cut, whole + u'\n' + explanation);
+    }
+
+    const QString name = toolTipAt(*table, centreOf(0, FileListModel::fileColumn));
+    EXPECT_TRUE(name.startsWith(QStringLiteral("a.png"))) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(u'\n' + test::toQString(folder))) << name.toStdString();
+}
+
+// A PDF whose result is its text keeps a picture in its row after the run (its own, or the text's
+// icon): never the black frame FFmpeg draws of a text file.
+TEST_F(FileListTableTest, AResultWithoutAPictureLeavesTheRowsThumbnailNotBlack) {
+    QUORVELLE_REQUIRE_TOOL("pdftotext");
+    folder = test::makeTempFolder() / "papers";
+    fs::create_directories(folder);
+    // Pages enough for a text that FFmpeg takes for a terminal's (a kilobyte or more).
+    QStringList pages;
+    for (int page = 1; page <= 40; ++page)
+        pages << QStringLiteral("Quarterly report, page %1: sales, costs and what comes next").arg(page);
+    const fs::path pdf = test::writeTextPDF(folder / "report.pdf", pages);
+    app->addFiles({test::toQString(pdf)});
+    settle();
+    const auto thumbnail = [&] {
+        const QRect cell = table->visualRect(model().index(0, FileListModel::fileColumn));
+        const QRect frame(cell.left() + FileListDelegate::padding,
+                          cell.center().y() - FileListDelegate::thumbnailSide / 2 + 1,
+                          FileListDelegate::thumbnailSide, FileListDelegate::thumbnailSide);
+        return table->viewport()->grab(frame).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto darkShare = [](const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 40;
+        return double(dark) / (image.width() * image.height());
+    };
+    const auto loaded = [&] {
+        table->viewport()->repaint();
+        return !table->thumbnails().isLoading();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(loaded, 10000));
+    const double before = darkShare(thumbnail());
+
+    const fs::path text = folder / "Quorvelle Output" / "report.txt";
+    fs::create_directories(text.parent_path());
+    ASSERT_EQ(test::runTool("pdftotext", {test::toQString(pdf), test::toQString(text)}).exitCode, 0);
+    app->runState().apply(ExecutionEvent::fileStateChanged(
+        id(0),
+        RunFileState::completed(static_cast<std::int64_t>(fs::file_size(text)), test::toQString(text))));
+    ASSERT_TRUE(QTest::qWaitFor(loaded, 10000));
+    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor(loaded, 10000));
+    const QImage after = thumbnail();
+    after.save(QStringLiteral("file-list-text-result.png"));
+    EXPECT_LT(darkShare(after), 0.5) << "before the run " << before;
 }
 
 } // namespace

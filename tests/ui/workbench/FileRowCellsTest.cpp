@@ -6,6 +6,7 @@
 #include "ui/workbench/FileNameCell.h"
 #include "ui/workbench/SizeAndSavingsCells.h"
 #include "ui/workbench/StatusMark.h"
+#include "ui/workbench/StyledTextLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -126,16 +127,16 @@ TEST(FileNameCell, TheOutputNameFollowsAnArrowOnlyWhenItDiffers) {
         std::optional<QString> drag;
     } cases[] = {
         {"renamed before the run", writing(plannedImage("a.jpg"), "a.webp"), nullptr, "a.jpg", Tone::primary,
-         "a.webp", "a.jpg → a.webp", "a.jpg becomes a.webp", "/sources/a.jpg", std::nullopt},
+         "a.webp", "a.jpg → a.webp\n/sources", "a.jpg becomes a.webp", "/sources/a.jpg", std::nullopt},
         {"renamed and completed", writing(plannedImage("a.jpg"), "a.webp"), &done, "a.jpg", Tone::secondary,
-         "a.webp", "a.jpg → a.webp", "a.jpg becomes a.webp", "/sources/Quorvelle Output/a.webp",
+         "a.webp", "a.jpg → a.webp\n/sources", "a.jpg becomes a.webp", "/sources/Quorvelle Output/a.webp",
          "/sources/Quorvelle Output/a.webp"},
         {"same name", writing(plannedImage("b.jpg"), "b.jpg"), nullptr, "b.jpg", Tone::primary, std::nullopt,
-         "b.jpg → b.jpg", "b.jpg", "/sources/b.jpg", std::nullopt},
-        {"no output", plannedImage("c.jpg"), nullptr, "c.jpg", Tone::primary, std::nullopt, "c.jpg", "c.jpg",
-         "/sources/c.jpg", std::nullopt},
+         "b.jpg → b.jpg\n/sources", "b.jpg", "/sources/b.jpg", std::nullopt},
+        {"no output", plannedImage("c.jpg"), nullptr, "c.jpg", Tone::primary, std::nullopt, "c.jpg\n/sources",
+         "c.jpg", "/sources/c.jpg", std::nullopt},
         {"unsupported", plannedRow("d.dir", FileKind::unsupported()), nullptr, "d.dir", Tone::tertiary,
-         std::nullopt, "d.dir", "d.dir", "/sources/d.dir", std::nullopt},
+         std::nullopt, "d.dir\n/sources", "d.dir", "/sources/d.dir", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,6 +323,31 @@ TEST(DetailsCell, ProgressThenStatusLineThenTheFileFacts) {
         EXPECT_EQ(cell.toolTip, QString(c.toolTip));
         EXPECT_EQ(cell.accessibleName, QString(c.spoken));
     }
+}
+
+// A line of runs cut at any width ends in an ellipsis, also where the cut falls between two runs; the
+// cell's tooltip then says the whole line before its explanation.
+TEST(DetailsCell, ACutLineEndsInAnEllipsisAndItsTooltipSaysItWhole) {
+    const ui::StyledText line = {{QStringLiteral("0:10 · 1280×720"), ui::Tone::secondary},
+                                 {QStringLiteral(" → "), ui::Tone::tertiary},
+                                 {QStringLiteral("640×360"), ui::Tone::primary, QFont::DemiBold}};
+    const int whole = ui::styledTextWidth(line);
+    for (int width = 12; width <= whole + 4; ++width) {
+        SCOPED_TRACE(width);
+        const QString shown = ui::plainText(ui::shownRuns(line, width));
+        if (width >= whole) {
+            EXPECT_EQ(shown, ui::plainText(line));
+        } else {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        }
+    }
+
+    const ui::DetailsCell cell{
+        {line, {{QStringLiteral("→ 640×360")}}}, QStringLiteral("Smaller MP4 · 720p with FFmpeg"), {}};
+    const int room = whole + 2 * ui::FileListDelegate::padding;
+    EXPECT_EQ(ui::FileListDelegate::detailsToolTip(cell, room), cell.toolTip) << "shown whole";
+    EXPECT_EQ(ui::FileListDelegate::detailsToolTip(cell, room - 1),
+              QStringLiteral("0:10 · 1280×720 → 640×360\nSmaller MP4 · 720p with FFmpeg"));
 }
 
 TEST(DetailsCell, ThePlannedSizeIsSemiboldAndTheVideoIsReadAsDurationAndSizeChange) {

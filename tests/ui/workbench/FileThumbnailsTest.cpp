@@ -39,10 +39,17 @@ TEST(FileThumbnails, ARealPictureArrivesAtTheRequestedSizeAndIsKept) {
     // the desktop has no icon theme.
     const fs::path text = folder / "notes.txt";
     QFile(test::toQString(text)).open(QIODevice::WriteOnly);
-    thumbnails.picture(row, text, 22);
+    const QUuid textRow = QUuid::createUuid();
+    thumbnails.picture(textRow, text, 22);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !thumbnails.isLoading(); }, 10000));
-    const FileThumbnails::Picture none = thumbnails.picture(row, text, 22);
+    const FileThumbnails::Picture none = thumbnails.picture(textRow, text, 22);
     EXPECT_EQ(none.isIcon, !none.image.isNull());
+    // A row that had a picture keeps it when its file becomes one with neither picture nor icon (a
+    // source whose result is text).
+    if (none.image.isNull()) {
+        const FileThumbnails::Picture kept = thumbnails.picture(row, text, 22);
+        EXPECT_EQ(kept.image, picture.image);
+    }
 }
 
 // The picture's colour at its centre, once the row's load has ended.

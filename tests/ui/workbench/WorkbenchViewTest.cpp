@@ -325,6 +325,31 @@ TEST_F(WorkbenchViewTest, WithoutHomebrewTheIdleRowNamesTheMissingToolAndHowThis
     EXPECT_FALSE(find<QPushButton>("setUpTools")->isVisible());
 }
 
+// The address of a tool this system doesn't package is a link in the bar as under the step: a click
+// opens it, and where no browser opens the alert says so.
+TEST_F(WorkbenchViewTest, WithoutHomebrewTheMissingToolsAddressInTheBarIsALink) {
+    QUORVELLE_REQUIRE_SYSTEM_TOOLS({"convert-im6.q16"});
+    launch(nullptr, test::systemSearchWith({"convert-im6.q16"}));
+    app->addFiles({test::toQString(image("a.png"))});
+    ConvertParameters jpeg;
+    jpeg.format = OutputImageFormat::jpeg;
+    app->pipelineState().setPipeline(Pipeline{
+        {{QUuid::createUuid(), QString::fromLatin1(ConvertImageStep::id), true, 1, *jpeg.encodedData()}}});
+    settle();
+    auto* status = find<ui::StyledTextLabel>("idleStatus");
+    ASSERT_EQ(ui::plainText(status->shownText()),
+              "MozJPEG isn't installed. Get it from https://github.com/mozilla/mozjpeg");
+    const QUrl address(QStringLiteral("https://github.com/mozilla/mozjpeg"));
+    EXPECT_TRUE(test::clickAcrossUntil(*status, [&] { return !services.webLinks.opened.isEmpty(); }))
+        << "no click on the bar's sentence opened its address";
+    EXPECT_EQ(services.webLinks.opened, QList<QUrl>{address});
+
+    services.webLinks.answers = false;
+    services.webLinks.opened.clear();
+    ASSERT_TRUE(test::clickAcrossUntil(*status, [&] { return !services.webLinks.opened.isEmpty(); }));
+    EXPECT_SOON(test::shownDialog(*view, QStringLiteral("noWebBrowserAlert")) != nullptr);
+}
+
 TEST_F(WorkbenchViewTest, MissingToolsAreInstalledFirstAndTheInstallRowFollowsTheInstall) {
     QUORVELLE_REQUIRE_TOOL("magick");
     const QStringList none;
