@@ -1142,16 +1142,29 @@ TEST_F(PerFileRunTest, AnOutputFolderOpenShortOfDescriptorsNamesTheLimitOrIsCanc
     EXPECT_EQ(alone->kind, Kind::failed);
     EXPECT_EQ(alone->message, "The system's limit on open files was reached.");
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' checks in a thread short of descriptors cannot read what they check.
+    GTEST_SKIP() << "the stop half needs a thread without descriptors, which the sanitizers can't check";
+#endif
     gate->fileStarted(); // another file, which never finishes
     std::stop_source stop;
     std::optional<RunFileState> stopped;
+    // Started before the descriptors are taken: a thread's start may need one.
+    std::atomic<bool> running = false;
+    std::atomic<bool> taken = false;
+    std::thread waiting([&] {
+        running = true;
+        while (!taken)
+            std::this_thread::yield();
+        auto opened = openOutputFolder(output, engine, stop.get_token(), std::nullopt);
+        if (!opened)
+            stopped = opened.error();
+    });
+    while (!running)
+        std::this_thread::yield();
     {
-        const DescriptorsTaken taken;
-        std::thread waiting([&] {
-            auto opened = openOutputFolder(output, engine, stop.get_token(), std::nullopt);
-            if (!opened)
-                stopped = opened.error();
-        });
+        const DescriptorsTaken descriptors;
+        taken = true;
         std::this_thread::sleep_for(50ms);
         stop.request_stop();
         waiting.join();
