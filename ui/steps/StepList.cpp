@@ -3,7 +3,6 @@
 #include "state/AppState.h"
 #include "state/focus/StepFocusState.h"
 #include "state/steps/PipelineState.h"
-#include "ui/kit/FocusChain.h"
 #include "ui/kit/Motion.h"
 #include "ui/steps/StepBlock.h"
 
@@ -134,9 +133,6 @@ void StepList::layOut() {
     }
     place(m_animateNextLayout);
     m_animateNextLayout = false;
-    // Blocks and settings made after launch take their places in Tab's order, as do moved ones.
-    const std::vector<StepBlock*> shown = blocks();
-    placeInFocusChain(*this, std::vector<QWidget*>(shown.begin(), shown.end()));
 }
 
 void StepList::place(bool animated) {
