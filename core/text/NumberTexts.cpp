@@ -56,7 +56,9 @@ QString durationText(double seconds) {
     const std::int64_t values[3] = {t / 3600, (t % 3600) / 60, t % 60};
 
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(QLocale().name().toUtf8().constData());
+    // ICU's root locale, which "C" maps to, has no plural forms ("1 minutes"); C's texts are English.
+    const bool plain = QLocale().language() == QLocale::C;
+    const icu::Locale locale(plain ? "en" : QLocale().name().toUtf8().constData());
     icu::MeasureFormat format(locale, UMEASFMT_WIDTH_WIDE, status);
     std::vector<icu::Measure> measures;
     measures.reserve(3);

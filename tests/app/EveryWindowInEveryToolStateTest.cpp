@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "DrawnTexts.h"
 #include "MainWindowDriving.h"
 #include "ScriptedServices.h"
@@ -287,6 +288,13 @@ void expectSensibleTexts(QWidget& shown) {
     }
 }
 
+// What a screen reader reads in the window: every control named as its label says.
+void expectNamedControls(QWidget& shown) {
+    const QStringList faults = test::accessibilityFaults(shown);
+    EXPECT_TRUE(faults.isEmpty()) << shown.windowTitle().toStdString() << ":\n"
+                                  << faults.join(u'\n').toStdString();
+}
+
 TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolChangesWhileOpen) {
     ToolInstallFlow& installFlow = state().installFlow();
     ui::LibraryPresenter& library = ui::LibraryPresenter::of(state());
@@ -321,6 +329,12 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
     const auto closesWindow = [](QWidget& shownWindow) {
         shownWindow.window()->close();
         return !shownWindow.isVisible();
+    };
+    // Escape to the control with the keyboard, which leaves it to the window.
+    const auto closesWithEscape = [](QWidget& shownWindow) {
+        pressIn(*shownWindow.window(), QKeyCombination(Qt::Key_Escape));
+        return QTest::qWaitFor(
+            [&, gone = QPointer<QWidget>(&shownWindow)] { return (!gone || !gone->isVisible()); }, 5000);
     };
     int quitsAsked = 0;
     const std::vector<Window> windows = {
@@ -384,11 +398,7 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
              expectSensibleTexts(libraryWindow);
              click(child(libraryWindow, "libraryStepsTab"));
          },
-         [&](QWidget& libraryWindow) {
-             pressIn(libraryWindow, Qt::CTRL | Qt::SHIFT | Qt::Key_L);
-             return waitFor(
-                 [&, gone = QPointer<QWidget>(&libraryWindow)] { return (!gone || !gone->isVisible()); });
-         }},
+         closesWithEscape},
         {"the save sheet with Ctrl+Shift+S, saving a Recipe",
          [&]() -> QWidget* {
              pressInMainWindow(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
@@ -474,7 +484,7 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
              ASSERT_TRUE(report.open(QIODevice::ReadOnly));
              EXPECT_TRUE(report.readAll().startsWith(copied.section(u'\n', 0, 0).toUtf8()));
          },
-         closesWindow},
+         closesWithEscape},
         {"each tab of Settings with Ctrl+,",
          [&]() -> QWidget* {
              pressInMainWindow(Qt::CTRL | Qt::Key_Comma);
@@ -507,7 +517,7 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
                  expectSensibleTexts(help);
              }
          },
-         closesWindow},
+         closesWithEscape},
         {"About from the application menu",
          [&]() -> QWidget* {
              choose("menu.quorvelle", "about");
@@ -603,6 +613,7 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
         const QPointer<QWidget> opened = entry.open();
         ASSERT_NE(opened, nullptr) << "it did not show";
         expectSensibleTexts(*opened);
+        expectNamedControls(*opened->window());
         if (entry.use)
             entry.use(*opened);
         const auto gone = [&] { return !opened || !opened->isVisible(); };
@@ -637,6 +648,7 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
         SCOPED_TRACE(state().settings().showsStepsColumn() ? "the Steps column on" : "the Steps column off");
         QCoreApplication::processEvents();
         expectSensibleTexts(*window);
+        expectNamedControls(*window);
         EXPECT_TRUE(readFrom().contains(QStringLiteral("runResultsSummary"))) << "the results' text unread";
     }
     // The steps' commands shown and opened, their wrapped lines read too.

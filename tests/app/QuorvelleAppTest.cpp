@@ -90,12 +90,12 @@ TEST_F(QuorvelleAppTest, TheSingleWindowsOpenOnceEachWithTheirTitlesAndSizes) {
 
 // Each single window closes with Ctrl+W from wherever its keyboard focus is; those sized to their content
 // are dialogs, and Escape closes them too (the comparison window takes Escape itself).
-TEST_F(QuorvelleAppTest, TheSingleWindowsCloseWithCtrlWAndTheDialogsAlsoWithEscape) {
+TEST_F(QuorvelleAppTest, TheSingleWindowsCloseWithCtrlWAndWithEscape) {
     const struct {
         const char* id;
         bool closesOnEscape;
     } cases[] = {
-        {"settings", true}, {"about", true}, {"help", false}, {"diagnostics", false}, {"preview", true}};
+        {"settings", true}, {"about", true}, {"help", true}, {"diagnostics", true}, {"preview", true}};
     const auto press = [](QWidget& window, QKeyCombination keys) {
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -2,12 +2,14 @@
 
 #include "state/compare/ComparePreview.h"
 #include "ui/compare/CompareAccessibility.h"
+#include "ui/kit/FocusChain.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Style.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -96,6 +98,8 @@ CompareCanvas::CompareCanvas(ComparePreview& preview, QWidget* parent)
     setObjectName(QStringLiteral("compareCanvas"));
     setAccessibleName(accessibleLabel);
     setMouseTracking(true);
+    // The divider takes the keyboard by Tab; the window keeps the arrows for the files otherwise.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
@@ -112,8 +116,8 @@ CompareCanvas::CompareCanvas(ComparePreview& preview, QWidget* parent)
         button->setText(QString::fromUtf8(segment.title));
         button->setCheckable(true);
         button->setAutoRaise(true);
-        // The window's arrow keys and Space stay with the window.
-        button->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches the zoom choices; a click leaves the keys where they were.
+        button->setFocusPolicy(Qt::TabFocus);
         applyControlSize(*button, ControlSize::small);
         m_zoomButtons->addButton(button, int(segment.zoom));
         segments->addWidget(button);
@@ -220,6 +224,9 @@ void CompareCanvas::paintEvent(QPaintEvent*) {
         QRectF(handle.center() - QPointF(symbolSize.width() / 2, symbolSize.height() / 2), symbolSize)
             .topLeft(),
         symbol);
+    // With the keyboard, the divider's handle shows a ring.
+    if (hasFocus())
+        drawFocusRing(painter, *this, handle.adjusted(-3, -3, 3, 3), handle.width() / 2 + 3);
 }
 
 void CompareCanvas::mousePressEvent(QMouseEvent* event) {
@@ -306,6 +313,34 @@ bool CompareCanvas::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+void CompareCanvas::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const double split = m_preview.split();
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        m_preview.setSplit(std::clamp(std::round(split * 10 - 1) / 10, 0.0, 1.0));
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        m_preview.setSplit(std::clamp(std::round(split * 10 + 1) / 10, 0.0, 1.0));
+        break;
+    case Qt::Key_Home:
+        m_preview.setSplit(0.0);
+        break;
+    case Qt::Key_End:
+        m_preview.setSplit(1.0);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 } // namespace quorvelle::ui

@@ -64,6 +64,8 @@ CompareWindow::CompareWindow(AppState& appState, QWidget* parent)
     , m_footerDivider(new QFrame)
     , m_footer(new CompareFooter(appState.comparePreview())) {
     setObjectName(QStringLiteral("compareWindow"));
+    // It takes the keys for the files; read by what it shows.
+    setAccessibleName(QStringLiteral("Before and After"));
     setMinimumSize(minimumSize);
     // Takes the keyboard when the window opens; draws no focus ring.
     setFocusPolicy(Qt::StrongFocus);

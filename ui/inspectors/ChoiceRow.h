@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/inspectors/InspectorRow.h"
+#include "ui/kit/AccessibleControls.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -15,7 +16,7 @@ template <typename E> class ChoiceRow final : public InspectorRow {
 public:
     ChoiceRow(const QString& label, const QString& accessibleName,
               const std::vector<std::pair<E, QString>>& choices, QWidget* parent = nullptr)
-        : InspectorRow(label, parent), m_menu(new QComboBox(this)) {
+        : InspectorRow(label, parent), m_menu(new LabelledComboBox(this)) {
         m_menu->setAccessibleName(accessibleName);
         m_menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (const auto& [value, name] : choices)

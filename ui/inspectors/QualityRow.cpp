@@ -17,11 +17,14 @@ QualityRow::QualityRow(QWidget* parent, PercentOf percentOf)
     , m_percentOf(percentOf ? std::move(percentOf) : PercentOf([](double fraction) -> std::int64_t {
         return progressPercent(fraction);
     }))
-    , m_slider(new QSlider(Qt::Horizontal, this))
+    , m_slider(new ShownValueSlider(Qt::Horizontal, this))
     , m_percent(new QLabel(this)) {
     m_slider->setObjectName(QStringLiteral("qualitySlider"));
     m_slider->setAccessibleName(tr("Quality"));
     m_slider->setRange(sliderSteps / 10, sliderSteps);
+    // Read as the percent the row shows, not in the slider's finer steps.
+    m_slider->setShownValue([this](int position) { return int(m_percentOf(double(position) / sliderSteps)); },
+                            QStringLiteral("%"));
     // A drag is one edit (one undo entry), taken when the slider is let go; the percent follows along.
     m_slider->setTracking(false);
     m_percent->setObjectName(QStringLiteral("qualityPercent"));

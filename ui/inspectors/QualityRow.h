@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ui/inspectors/InspectorRow.h"
+#include "ui/kit/AccessibleControls.h"
 
 #include <cstdint>
 #include <functional>
 
 class QLabel;
-class QSlider;
 
 namespace quorvelle::ui {
 
@@ -35,7 +35,7 @@ private:
     QString percentFor(double fraction) const;
 
     PercentOf m_percentOf;
-    QSlider* m_slider;
+    ShownValueSlider* m_slider;
     QLabel* m_percent;
 };
 

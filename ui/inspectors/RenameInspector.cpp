@@ -143,14 +143,15 @@ void RenameInspector::addStart(QWidget* group) {
             p.sequenceStart = std::clamp<std::int64_t>(p.sequenceStart + by, 0, stepperMaximum);
         });
     };
-    for (const auto& [arrow, by, name] :
-         {std::tuple{Qt::UpArrow, 1, "renameStartUp"}, std::tuple{Qt::DownArrow, -1, "renameStartDown"}}) {
+    for (const auto& [arrow, by, name, spoken] :
+         {std::tuple{Qt::UpArrow, 1, "renameStartUp", tr("Increase Start at")},
+          std::tuple{Qt::DownArrow, -1, "renameStartDown", tr("Decrease Start at")}}) {
         auto* button = new QToolButton(row);
         button->setObjectName(QLatin1String(name));
         button->setArrowType(arrow);
         button->setAutoRaise(true);
         button->setAutoRepeat(true);
-        button->setAccessibleName(tr("Start at"));
+        button->setAccessibleName(spoken);
         connect(button, &QToolButton::clicked, this, [step, by] { step(by); });
         row->addContent(button);
     }

@@ -1,6 +1,7 @@
 #include "ui/inspectors/ResizeInspector.h"
 
 #include "ui/inspectors/DimensionRow.h"
+#include "ui/kit/AccessibleControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +41,7 @@ const ModeChoice& choiceOf(ResizeMode mode) {
 
 ResizeInspector::ResizeInspector(Push push, QWidget* parent)
     : StepInspector(parent)
-    , m_mode(new QComboBox(this))
+    , m_mode(new LabelledComboBox(this))
     , m_width(new DimensionRow(QString(), this))
     , m_height(new DimensionRow(QString(), this))
     , m_scaleRow(new InspectorRow(tr("Scale"), this))

@@ -35,6 +35,10 @@ QLabel* AlignedForm::addRow(const QString& label, QWidget* value) {
     m_grid->addWidget(labelWidget, row, 0, labelAlignment);
     // No horizontal alignment: the value takes all the width the label column leaves.
     m_grid->addWidget(value, row, 1, Qt::AlignTop);
+    // Read label first, then its value, whichever was made first; the label names the value too.
+    labelWidget->raise();
+    value->raise();
+    labelWidget->setBuddy(value);
     return labelWidget;
 }
 

@@ -30,11 +30,10 @@ private:
 
 } // namespace
 
-void closeWithKeys(QWidget& window, WindowKind kind) {
+void closeWithKeys(QWidget& window) {
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), &window);
     QObject::connect(shortcut, &QShortcut::activated, &window, &QWidget::close);
-    if (kind == WindowKind::dialog)
-        window.installEventFilter(new EscapeCloses(window));
+    window.installEventFilter(new EscapeCloses(window));
 }
 
 } // namespace quorvelle::ui

@@ -4,9 +4,8 @@ class QWidget;
 
 namespace quorvelle::ui {
 
-// How a window of the program other than a main window closes from the keyboard: every one with Ctrl+W;
-// a dialog (a window sized to its content) also with Escape, once nothing inside it has taken the key.
-enum class WindowKind { window, dialog };
-void closeWithKeys(QWidget& window, WindowKind kind);
+// How a window of the program other than a main window closes from the keyboard: with Ctrl+W, and with
+// Escape once nothing inside it has taken the key.
+void closeWithKeys(QWidget& window);
 
 } // namespace quorvelle::ui

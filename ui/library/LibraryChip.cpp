@@ -2,6 +2,7 @@
 
 #include "core/text/LocaleNumbers.h"
 #include "ui/kit/ElidedText.h"
+#include "ui/kit/FocusChain.h"
 #include "ui/kit/Style.h"
 
 #include <QPainter>
@@ -13,7 +14,7 @@ LibraryChip::LibraryChip(LibraryFilter filter, qsizetype count, QWidget* parent)
     : QAbstractButton(parent), m_filter(filter), m_count(count) {
     setObjectName(QStringLiteral("libraryChip"));
     setText(m_filter.title());
-    setFocusPolicy(Qt::NoFocus); // the search field keeps the keys
+    setFocusPolicy(Qt::TabFocus); // Tab reaches it; a click leaves the keys with the search field
     setCheckable(true);          // checked is the selected state that assistive tools read
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("%1, %2").arg(m_filter.title()).arg(m_count));
@@ -54,6 +55,8 @@ void LibraryChip::paintEvent(QPaintEvent*) {
     const QRect titleArea = inner.adjusted(0, 0, -(countWidth + 4), 0);
     painter.drawText(titleArea, Qt::AlignLeft | Qt::AlignVCenter,
                      elidedToFit(painter.fontMetrics(), text(), Qt::ElideRight, titleArea.width()));
+    if (hasFocus())
+        drawFocusRing(painter, *this, rect(), 6);
 }
 
 } // namespace quorvelle::ui

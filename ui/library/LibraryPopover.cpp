@@ -8,6 +8,8 @@
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
 #include "state/tools/ToolState.h"
+#include "ui/kit/AccessibleControls.h"
+#include "ui/kit/FocusChain.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/OneLineLabel.h"
@@ -20,6 +22,7 @@
 #include "ui/library/LibraryToolStatus.h"
 #include "ui/recipes/RecipeFilePanels.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QFrame>
@@ -95,6 +98,10 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     else
         setMinimumSize(560, 420);
     setAutoFillBackground(true);
+    // The popup is a top level: read as a window named as the window placement's title.
+    installAccessibleInterfaces();
+    if (placement == Placement::popover)
+        setAccessibleName(tr("Library"));
 
     // Header: the tabs, the search field, the placement button.
     auto* tabs = new QWidget(this);
@@ -107,7 +114,8 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     for (QPushButton* tab : {m_stepsTab, m_recipesTab}) {
         tab->setCheckable(true);
         tab->setAutoDefault(false);
-        tab->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it; a click leaves the keys with the search field.
+        tab->setFocusPolicy(Qt::TabFocus);
         applyControlSize(*tab, ControlSize::small);
         tabGroup->addButton(tab);
         tabRow->addWidget(tab);
@@ -120,12 +128,12 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
 
     m_searchField->onMove = [this](int offset) { moveSelection(offset); };
     m_searchField->onSubmit = [this] { activateSelection(); };
-    m_searchField->onCancel = [this] { cancel(); };
+    m_searchField->onCancel = [this] { escape(); };
     connect(m_searchField, &QLineEdit::textChanged, this, &LibraryPopover::setSearch);
 
     m_placementButton->setObjectName(QStringLiteral("libraryPlacementButton"));
     m_placementButton->setAutoRaise(true);
-    m_placementButton->setFocusPolicy(Qt::NoFocus);
+    m_placementButton->setFocusPolicy(Qt::TabFocus);
     m_placementButton->setIconSize(QSize(16, 16));
     if (placement == Placement::popover) {
         m_placementButton->setIcon(symbolIcon(QStringLiteral("arrow.up.forward.square")));
@@ -190,7 +198,7 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     m_addStepButton->setObjectName(QStringLiteral("libraryAddStepButton"));
     m_addStepButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_addStepButton->setAutoDefault(false);
-    m_addStepButton->setFocusPolicy(Qt::NoFocus);
+    m_addStepButton->setFocusPolicy(Qt::TabFocus);
     applyControlSize(*m_addStepButton, ControlSize::small);
     connect(m_addStepButton, &QPushButton::clicked, this, [this] {
         if (const auto entry = selectedEntry())
@@ -214,11 +222,10 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     m_useRecipeButton->setObjectName(QStringLiteral("libraryUseRecipeButton"));
     m_useRecipeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_useRecipeButton->setAutoDefault(false);
-    m_useRecipeButton->setFocusPolicy(Qt::NoFocus);
     for (QPushButton* button : {static_cast<QPushButton*>(m_importButton),
                                 static_cast<QPushButton*>(m_manageButton), m_useRecipeButton}) {
         applyControlSize(*button, ControlSize::small);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
     }
     connect(m_importButton, &QPushButton::clicked, this, &LibraryPopover::importRecipe);
     connect(m_manageButton, &QPushButton::clicked, this, &LibraryPopover::manageRecipes);
@@ -426,6 +433,14 @@ void LibraryPopover::cancel() {
         m_appState.setLibraryTab(std::nullopt);
 }
 
+void LibraryPopover::escape() {
+    // The window closes on Escape as the program's other single windows do; the popup, as a popup.
+    if (m_placement == Placement::window)
+        window()->close();
+    else
+        cancel();
+}
+
 void LibraryPopover::importRecipe() {
     QWidget* panelParent = m_placement == Placement::popover ? parentWidget() : window();
     cancel();
@@ -460,6 +475,7 @@ void LibraryPopover::rebuild() {
     m_stepsTab->setChecked(tab == LibraryTab::steps);
     m_recipesTab->setChecked(tab == LibraryTab::recipes);
     m_searchField->setPlaceholderText(tab == LibraryTab::steps ? tr("Search steps") : tr("Search Recipes"));
+    m_searchField->setAccessibleName(m_searchField->placeholderText());
     m_bottomBar->setCurrentIndex(tab == LibraryTab::steps ? 0 : 1);
     // Another tab, chip or search shows another list, from its top; a change of the steps, files,
     // Recipes or tools redraws the same list, which stays where the user scrolled it.
@@ -474,6 +490,12 @@ void LibraryPopover::rebuild() {
 }
 
 void LibraryPopover::rebuildChips() {
+    // A chip chosen from the keyboard keeps the keyboard on its new self.
+    std::optional<LibraryFilter> focused;
+    if (const auto* chip = qobject_cast<const LibraryChip*>(QApplication::focusWidget());
+        chip && m_chipColumn->widget() && m_chipColumn->widget()->isAncestorOf(chip))
+        focused = chip->filter();
+    LibraryChip* focusAgain = nullptr;
     const LibraryTab tab = currentTab();
     const auto& files = m_appState.fileQueue().files();
     auto* content = new QWidget;
@@ -490,6 +512,8 @@ void LibraryPopover::rebuildChips() {
             new LibraryChip(filter, static_cast<qsizetype>(visibleEntries(sections).size()), content);
         chip->setSelected(filter == m_filter && m_search.isEmpty());
         connect(chip, &LibraryChip::clicked, this, [this, filter] { chooseChip(filter); });
+        if (focused == filter)
+            focusAgain = chip;
         column->addWidget(chip);
         if (filter.kind == LibraryFilter::Kind::all ||
             (!hasAll && filter.kind == LibraryFilter::Kind::forTheseFiles)) {
@@ -502,6 +526,10 @@ void LibraryPopover::rebuildChips() {
     }
     column->addStretch(1);
     replaceContent(*m_chipColumn, content);
+    // The new chips are Tab stops after the header's, not after the bottom bar's.
+    placeInFocusChain(*m_chipColumn, {content});
+    if (focusAgain)
+        focusAgain->setFocus(Qt::OtherFocusReason);
 }
 
 void LibraryPopover::rebuildList(const std::vector<LibrarySection>& sections) {

@@ -70,8 +70,10 @@ public:
     void moveSelection(int offset);
     void activateSelection();
     void activate(LibraryEntry entry);
-    // Escape in an empty search field: closes the popover; the window stays.
+    // Closes the popover; the window stays.
     void cancel();
+    // Escape in an empty search field: closes the popover or the window.
+    void escape();
 
     LibrarySearchField* searchField() const { return m_searchField; }
     QToolButton* placementButton() const { return m_placementButton; }

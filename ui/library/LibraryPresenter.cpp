@@ -3,6 +3,7 @@
 #include "core/services/UserDefaults.h"
 #include "state/AppState.h"
 #include "state/settings/AppSettings.h"
+#include "ui/kit/AccessibleControls.h"
 #include "ui/kit/WindowFitting.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/kit/WindowRaising.h"
@@ -165,7 +166,7 @@ void LibraryPresenter::showPopover() {
 QWidget* LibraryPresenter::libraryWindow() {
     if (m_window)
         return m_window;
-    m_window = new QWidget(nullptr, Qt::Window);
+    m_window = new AppWindow;
     m_window->setObjectName(QStringLiteral("libraryWindow"));
     m_window->setWindowTitle(QCoreApplication::translate("LibraryPresenter", "Library"));
     m_windowView = new LibraryPopover(*m_appState, LibraryPopover::Placement::window, m_window);
@@ -181,7 +182,7 @@ QWidget* LibraryPresenter::libraryWindow() {
     else
         fitWindowIntoScreen(*m_window, QApplication::activeWindow());
     m_window->installEventFilter(this);
-    closeWithKeys(*m_window, WindowKind::window);
+    closeWithKeys(*m_window);
     return m_window;
 }
 

@@ -5,6 +5,8 @@
 #include "ui/library/LibrarySymbol.h"
 #include "ui/library/LibraryToolBadge.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +16,30 @@
 #include <QVBoxLayout>
 
 namespace quorvelle::ui {
+
+namespace {
+
+// A row is an item of the list that the arrows select while the search field keeps the keyboard:
+// assistive tools read the selection from it.
+class LibraryRowInterface final : public QAccessibleWidget {
+public:
+    explicit LibraryRowInterface(LibraryRow* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = static_cast<const LibraryRow*>(widget())->isSelected();
+        return state;
+    }
+};
+
+QAccessibleInterface* libraryRowInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String(LibraryRow::staticMetaObject.className()))
+        return new LibraryRowInterface(static_cast<LibraryRow*>(object));
+    return nullptr;
+}
+
+} // namespace
 namespace {
 
 void setForeground(QWidget& widget, const QColor& colour) {
@@ -40,6 +66,11 @@ LibraryRow::LibraryRow(LibraryEntry entry, const LibraryToolStatus& status, bool
     , m_name(new OneLineLabel(this))
     , m_descriptionLabel(new OneLineLabel(this)) {
     setObjectName(QStringLiteral("libraryRow"));
+    static const bool interfaceInstalled = [] {
+        QAccessible::installFactory(&libraryRowInterface);
+        return true;
+    }();
+    (void)interfaceInstalled;
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_symbol->setEntry(m_entry);
     m_name->setObjectName(QStringLiteral("libraryRowName"));
@@ -74,8 +105,8 @@ LibraryRow::LibraryRow(LibraryEntry entry, const LibraryToolStatus& status, bool
 
     const QString trailing = m_isAdded ? tr("In your steps.") : m_status.label();
     setAccessibleName(m_entry.title() + QStringLiteral(". ") + m_description + u' ' + trailing);
-    setAccessibleDescription(m_entry.definitionID() ? tr("Double-tap to add this step")
-                                                    : tr("Double-tap to use this Recipe"));
+    setAccessibleDescription(m_entry.definitionID() ? tr("Press Return or double-click to add this step")
+                                                    : tr("Press Return or double-click to use this Recipe"));
     restyle();
 }
 
@@ -88,6 +119,16 @@ void LibraryRow::setSelected(bool selected) {
         return;
     m_isSelected = selected;
     restyle();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent stateChange(this, changed);
+        QAccessible::updateAccessibility(&stateChange);
+        if (selected) {
+            QAccessibleEvent selection(this, QAccessible::Selection);
+            QAccessible::updateAccessibility(&selection);
+        }
+    }
 }
 
 void LibraryRow::restyle() {

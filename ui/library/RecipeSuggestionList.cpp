@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 #include "state/files/FileQueueState.h"
 #include "state/recipes/RecipeState.h"
+#include "ui/kit/FocusChain.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/Style.h"
 #include "ui/library/RecipeSuggestionRow.h"
@@ -68,6 +69,8 @@ RecipeSuggestionList::RecipeSuggestionList(AppState& appState, QWidget* addStep,
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    keepFocusInView(*m_scrollArea);
     m_pages->addWidget(m_promptPage);
     m_pages->addWidget(m_scrollArea);
 
@@ -155,6 +158,8 @@ void RecipeSuggestionList::rebuild() {
     m_actions->show();
     m_scrollArea->setWidget(content);
     m_pages->setCurrentWidget(m_scrollArea);
+    // The new rows are Tab stops where they are shown, not after the rest of the window.
+    placeInFocusChain(*m_scrollArea, {content});
 }
 
 } // namespace quorvelle::ui

@@ -2,6 +2,7 @@
 
 #include "core/text/ShownNames.h"
 #include "state/AppState.h"
+#include "ui/kit/FocusChain.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/LineClampedLabel.h"
 #include "ui/kit/OneLineLabel.h"
@@ -127,15 +128,17 @@ void RecipeSuggestionRow::leaveEvent(QEvent* event) {
 }
 
 void RecipeSuggestionRow::paintEvent(QPaintEvent*) {
-    if (!m_isHovered)
-        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = toneColour(Tone::quaternary, palette());
-    fill.setAlphaF(fill.alphaF() * 0.7);
-    QPainterPath background;
-    background.addRoundedRect(QRectF(rect()), 6, 6);
-    painter.fillPath(background, fill);
+    if (m_isHovered) {
+        QColor fill = toneColour(Tone::quaternary, palette());
+        fill.setAlphaF(fill.alphaF() * 0.7);
+        QPainterPath background;
+        background.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(background, fill);
+    }
+    if (hasFocus())
+        drawFocusRing(painter, *this, rect(), 6);
 }
 
 } // namespace quorvelle::ui

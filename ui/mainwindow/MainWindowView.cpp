@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -83,6 +84,12 @@ MainWindowView::MainWindowView(AppState& appState, UiServices services, WindowRe
     // The menu commands and, at the bar's end, the update button.
     menuBar()->setNativeMenuBar(false);
     m_commands->install(*menuBar());
+    // F10 opens the first menu, as in the desktops' own programs; arrows go on from there.
+    auto* firstMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(firstMenu, &QShortcut::activated, this, [this] {
+        if (const QList<QAction*> menus = menuBar()->actions(); !menus.isEmpty())
+            menuBar()->setActiveAction(menus.first());
+    });
     auto* stepPanel = new StepPanel(appState, services);
     // The recent Recipes the Services entry asks for come up in the active main window, or the only one.
     stepPanel->recipeMenu()->recentRecipesAnchor().setMainWindows(&mainWindows);

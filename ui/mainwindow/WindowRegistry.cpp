@@ -1,5 +1,6 @@
 #include "ui/mainwindow/WindowRegistry.h"
 
+#include "ui/kit/AccessibleControls.h"
 #include "ui/kit/WindowFitting.h"
 #include "ui/kit/WindowKeys.h"
 #include "ui/kit/WindowRaising.h"
@@ -38,7 +39,7 @@ QWidget* WindowRegistry::openWindow(const QString& id) {
     Entry& entry = found->second;
     if (!entry.window) {
         // A top-level window of its own, not owned by any main window, so it outlives them.
-        auto* window = new QWidget(nullptr, Qt::Window);
+        auto* window = new AppWindow;
         window->setObjectName(QStringLiteral("window.%1").arg(id));
         window->setWindowTitle(entry.declared.title);
         auto* layout = new QVBoxLayout(window);
@@ -49,8 +50,7 @@ QWidget* WindowRegistry::openWindow(const QString& id) {
         } else {
             layout->setSizeConstraint(QLayout::SetFixedSize);
         }
-        // Sized to its content, it is a dialog: Escape closes it as well.
-        closeWithKeys(*window, entry.declared.defaultSize ? WindowKind::window : WindowKind::dialog);
+        closeWithKeys(*window);
         // Over the window it was opened from, whole on that window's screen.
         fitWindowIntoScreen(*window, QApplication::activeWindow());
         entry.window = window;

@@ -326,12 +326,16 @@ void AppCommands::stop() {
 }
 
 void AppCommands::install(QMenuBar& bar) {
-    const std::pair<Menu, const char*> menus[] = {
-        {Menu::application, "Quorvelle"}, {Menu::file, "File"}, {Menu::edit, "Edit"}, {Menu::view, "View"},
-        {Menu::steps, "Steps"},           {Menu::help, "Help"}};
+    // Each title with its mnemonic: Alt and the letter open the menu.
+    const std::pair<Menu, const char*> menus[] = {{Menu::application, "&Quorvelle"},
+                                                  {Menu::file, "&File"},
+                                                  {Menu::edit, "&Edit"},
+                                                  {Menu::view, "&View"},
+                                                  {Menu::steps, "&Steps"},
+                                                  {Menu::help, "&Help"}};
     for (const auto& [which, title] : menus) {
         QMenu* menu = bar.addMenu(tr(title));
-        menu->setObjectName(QStringLiteral("menu.") + QLatin1String(title).toString().toLower());
+        menu->setObjectName(QStringLiteral("menu.") + QLatin1String(title).toString().remove(u'&').toLower());
         // A last look before the menu opens, whatever the tracker has not caught up with yet.
         connect(menu, &QMenu::aboutToShow, this, &AppCommands::refresh);
         m_menus[which] = menu;

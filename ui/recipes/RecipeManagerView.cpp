@@ -143,6 +143,7 @@ RecipeManagerView::RecipeManagerView(AppState& appState, UiServices services, QW
 
     m_search->setObjectName(QStringLiteral("recipeSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search Recipes"));
+    m_search->setAccessibleName(QStringLiteral("Search Recipes"));
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(260);
     auto* searchRow = new QHBoxLayout;
@@ -156,6 +157,9 @@ RecipeManagerView::RecipeManagerView(AppState& appState, UiServices services, QW
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the buttons; the arrows move within the table.
+    m_table->setTabKeyNavigation(false);
+    m_table->setAccessibleName(QStringLiteral("Recipes"));
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setShowGrid(false);
@@ -553,6 +557,13 @@ bool RecipeManagerView::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
             if (const auto summary = selectedSummary())
                 beginDelete(*summary);
+            return true;
+        }
+        // Return on a row does what a double-click does, rather than the dialog's default button.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            if (const QModelIndex current = m_table->currentIndex(); current.isValid())
+                load(current.data(RecipeManagerModel::idRole).toUuid());
             return true;
         }
     }

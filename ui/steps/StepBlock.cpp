@@ -11,6 +11,7 @@
 #include "state/settings/AppSettings.h"
 #include "state/steps/PipelineState.h"
 #include "ui/inspectors/ActionSettingsView.h"
+#include "ui/kit/FocusChain.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/Style.h"
@@ -78,6 +79,8 @@ protected:
         const QRect chevron(textWidth + spacing, (height() - chevronSide) / 2, chevronSide, chevronSide);
         symbolIcon(QStringLiteral("chevron.down"), tint)
             .paint(&painter, chevron, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        if (hasFocus())
+            drawFocusRing(painter, *this, rect(), 4);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "state/run/RunState.h"
 #include "state/steps/PipelineState.h"
 #include "state/tools/ToolInstallFlow.h"
+#include "ui/kit/FocusChain.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Style.h"
 #include "ui/library/LibraryPresenter.h"
@@ -73,6 +74,9 @@ StepPanel::StepPanel(AppState& appState, UiServices services, QWidget* parent)
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->setWidgetResizable(true);
+    // The steps' controls are the Tab stops; the area around them is none of its own.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    keepFocusInView(*m_scrollArea);
     m_scrollArea->setWidget(m_stepList);
     m_body->addWidget(m_suggestions);
     m_body->addWidget(m_scrollArea);

@@ -98,6 +98,8 @@ ToolRow::ToolRow(ToolID tool, ToolState& tools, RunState& run, Clipboard& clipbo
 
     auto* upstream = new LinkButton(QStringLiteral("Upstream project"), this);
     upstream->setObjectName(QStringLiteral("upstreamProject"));
+    // Named by where it leads: every tool's row has one.
+    upstream->setAccessibleName(QStringLiteral("%1's project page").arg(entry.displayName));
     upstream->setFont(textFont(TextStyle::caption));
     upstream->setToolTip(entry.upstreamURL);
     connect(upstream, &QPushButton::clicked, this, [this, &webLinks, address = entry.upstreamURL] {
@@ -112,6 +114,11 @@ ToolRow::ToolRow(ToolID tool, ToolState& tools, RunState& run, Clipboard& clipbo
     layout->addWidget(makeSystemHint(clipboard, webLinks));
     layout->addWidget(m_details);
     layout->addWidget(upstream, 0, Qt::AlignLeading);
+    // Read in the order shown: the tool's name first, its details after.
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{symbol, name, m_badge, m_whyBlocked, m_install, m_update, m_remove,
+                                         m_ownership, m_systemHint, m_details, upstream})
+        part->raise();
 
     for (auto signal :
          {&ToolState::displayStatesChanged, &ToolState::statusesChanged, &ToolState::homebrewChanged,

@@ -130,6 +130,7 @@ ToolSetupView::ToolSetupView(ToolSetupSources sources, UiServices services, QWid
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("toolSetupScroll"));
+    scroll->setAccessibleName(QStringLiteral("Tools"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -147,6 +147,7 @@ DiagnosticsView::DiagnosticsView(AppState& appState, UiServices services, AppVer
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("diagnosticsScroll"));
+    scroll->setAccessibleName(QStringLiteral("Diagnostics"));
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

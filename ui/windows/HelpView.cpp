@@ -63,6 +63,7 @@ HelpView::HelpView(WebLinks& webLinks, QWidget* parent)
     setMinimumSize(minimumSize);
 
     m_sidebar->setObjectName(QStringLiteral("helpSidebar"));
+    m_sidebar->setAccessibleName(QStringLiteral("Help topics"));
     m_sidebar->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
@@ -95,6 +96,8 @@ HelpView::HelpView(WebLinks& webLinks, QWidget* parent)
     columnLayout->addStretch();
 
     m_page->setObjectName(QStringLiteral("helpScroll"));
+    // A Tab stop, so the keys scroll a long topic.
+    m_page->setAccessibleName(QStringLiteral("Topic"));
     m_page->setWidget(column);
     // A page narrower than the window keeps to the leading edge.
     m_page->setAlignment(Qt::AlignLeading | Qt::AlignTop);

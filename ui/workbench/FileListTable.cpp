@@ -77,6 +77,8 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
     setSortingEnabled(false);
     setMouseTracking(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next pane; the arrows move within the list.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);

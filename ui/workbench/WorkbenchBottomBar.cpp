@@ -159,6 +159,7 @@ QWidget* WorkbenchBottomBar::makeAddingRow() {
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setFixedWidth(progressMinimumWidth);
+    spinner->setAccessibleName(QStringLiteral("Adding files"));
     layout->addWidget(spinner);
     layout->addWidget(secondaryLabel(QStringLiteral("Adding files…"), row));
     addFlexibleSpacer(layout);
@@ -176,6 +177,7 @@ QWidget* WorkbenchBottomBar::makeRunningRow() {
     m_runProgress = new QProgressBar(row);
     m_runProgress->setObjectName(QStringLiteral("runProgress"));
     m_runProgress->setTextVisible(false);
+    m_runProgress->setAccessibleName(QStringLiteral("Run progress"));
     m_runProgress->setMaximumWidth(progressMaximumWidth);
     layout->addWidget(m_runProgress, 1);
     m_runCount = secondaryLabel({}, row);

@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QDragEnterEvent>
+#include <QFontInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace quorvelle::ui {
 namespace {
@@ -80,7 +83,7 @@ WorkbenchView::WorkbenchView(AppState& appState, UiServices services, WindowRegi
     outer->addLayout(columns, 1);
 
     stepPanel->setParent(this);
-    stepPanel->setFixedWidth(stepPanelWidth);
+    stepPanel->setFixedWidth(stepPanelWidthFor(stepPanel->font()));
     columns->addWidget(stepPanel);
     columns->addWidget(divider(QFrame::VLine, this));
 
@@ -133,6 +136,13 @@ WorkbenchView::WorkbenchView(AppState& appState, UiServices services, WindowRegi
 }
 
 WorkbenchView::~WorkbenchView() = default;
+
+int WorkbenchView::stepPanelWidthFor(const QFont& font) {
+    // 10 points at 96 dots per inch are 13 pixels.
+    constexpr double referencePixels = 13.0;
+    const double scale = std::clamp(QFontInfo(font).pixelSize() / referencePixels, 1.0, 1.5);
+    return static_cast<int>(std::lround(stepPanelWidth * scale));
+}
 
 QWidget& WorkbenchView::contentArea() const {
     return *m_content;

@@ -26,7 +26,10 @@ class WorkbenchView final : public QWidget {
     Q_DISABLE_COPY_MOVE(WorkbenchView)
 
 public:
-    static constexpr int stepPanelWidth = 280;
+    static constexpr int stepPanelWidth = 280; // at the 10-point font of 96 dots per inch
+    // The panel's width at a font: wider as the text is larger (a larger font or a denser screen
+    // setting), up to half as wide again, so its settings keep their words.
+    static int stepPanelWidthFor(const QFont& font);
 
     // Takes the step panel to show on the left.
     WorkbenchView(AppState& appState, UiServices services, WindowRegistry& windows, QWidget* stepPanel,

@@ -1,6 +1,7 @@
 #include "core/files/InputFile.h"
 #include "core/text/NumberTexts.h"
 
+#include <QLocale>
 #include <QMimeDatabase>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -98,6 +99,15 @@ TEST(DerivedTexts, Durations) {
         EXPECT_EQ(shortDurationText(c.seconds), c.shortText) << c.seconds;
         EXPECT_EQ(durationText(c.seconds), c.words) << c.seconds;
     }
+}
+
+// A program started with no locale (LANG=C) still says "1 minute": C's texts are English ones.
+TEST(DerivedTexts, DurationsInTheCLocaleKeepTheirPluralForms) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(durationText(61), QStringLiteral("1 minute, 1 second"));
+    EXPECT_EQ(durationText(120), QStringLiteral("2 minutes"));
+    QLocale::setDefault(before);
 }
 
 TEST(DerivedTexts, Sizes) {

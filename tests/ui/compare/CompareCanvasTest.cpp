@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QToolButton>
@@ -55,6 +56,41 @@ TEST_F(CompareCanvasTest, TheHandleAndAPictureThatFitsMoveTheDividerWithinTheCan
     EXPECT_DOUBLE_EQ(preview().split(), double(onThePicture.x() + 5) / width);
     EXPECT_EQ(preview().pan(), QSizeF(0, 0));
     EXPECT_FALSE(canvas->panStart());
+}
+
+// Tab reaches the divider and the zoom choices; the divider's arrows move it by a tenth, as a slider's,
+// and the window's arrows still move through the files once the divider lets the keyboard go.
+TEST_F(CompareCanvasTest, TabReachesTheDividerAndTheZoomAndTheArrowsMoveTheDivider) {
+    window->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->window()));
+    window->setFocus(Qt::OtherFocusReason);
+    QStringList visited;
+    for (int press = 0; press < 10; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || visited.contains(now->objectName()))
+            break;
+        visited << now->objectName();
+    }
+    // The zoom choices are one Tab stop, the chosen one; the arrows go between them.
+    for (const char* name : {"compareCanvas", "zoomFit"})
+        EXPECT_TRUE(visited.contains(QLatin1String(name))) << name << ": " << visited.join(u' ').toStdString();
+    auto* fit = canvas->findChild<QToolButton*>(QStringLiteral("zoomFit"));
+    fit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(fit, Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), canvas->findChild<QToolButton*>(QStringLiteral("zoomActual")));
+
+    canvas->setFocus(Qt::TabFocusReason);
+    preview().setSplit(0.5);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(preview().split(), 0.6);
+    QTest::keyClick(canvas, Qt::Key_Left);
+    QTest::keyClick(canvas, Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(preview().split(), 0.4);
+    QTest::keyClick(canvas, Qt::Key_End);
+    EXPECT_EQ(preview().split(), 1.0);
+    QTest::keyClick(canvas, Qt::Key_Right);
+    EXPECT_EQ(preview().split(), 1.0) << "never past the edge";
 }
 
 TEST_F(CompareCanvasTest, ALargerPicturePansWithinItsLimitFromWhereItIsDrawn) {

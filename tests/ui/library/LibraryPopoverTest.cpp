@@ -12,6 +12,8 @@
 #include "ui/library/LibrarySymbol.h"
 #include "ui/library/LibraryToolBadge.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -130,6 +132,52 @@ TEST_F(LibraryPopoverTest, TypingThenDownAndReturnAddsTheBestMatch) {
     EXPECT_EQ(state->pipelineState().pipeline().actions[0].definitionID, test::kind("convert-video"));
 }
 
+// Tab goes through the popup's controls and back to the search field; a chip taken with Space keeps
+// the keyboard. Down selects the next row, and the row says so to assistive tools.
+TEST_F(LibraryPopoverTest, TabReachesEveryControlAndTheArrowsSelectRows) {
+    showPanel();
+    ui::LibraryPopover& popover = openPopover();
+    // Where a desktop puts the keyboard as the popup opens.
+    popover.searchField()->setFocus(Qt::PopupFocusReason);
+    QTest::keyClick(popover.searchField(), Qt::Key_Down);
+    ui::LibraryRow* selected = popover.row(*popover.selectionID());
+    ASSERT_NE(selected, nullptr);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(selected);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->state().selected);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+
+    QStringList visited;
+    for (int press = 0; press < 40; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        ASSERT_EQ(now->window(), &popover) << "Tab left the popup";
+        if (now == popover.searchField())
+            break;
+        visited << now->objectName();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), popover.searchField()) << visited.join(u' ').toStdString();
+    // The tabs are one Tab stop, the chosen one.
+    for (const char* name :
+         {"libraryStepsTab", "libraryPlacementButton", "libraryChip", "libraryAddStepButton"})
+        EXPECT_TRUE(visited.contains(QLatin1String(name)))
+            << name << ": " << visited.join(u' ').toStdString();
+    // In the order shown: the header, the chips, the bar under the list.
+    EXPECT_LT(visited.indexOf(QStringLiteral("libraryPlacementButton")),
+              visited.indexOf(QStringLiteral("libraryChip")));
+    EXPECT_LT(visited.lastIndexOf(QStringLiteral("libraryChip")),
+              visited.indexOf(QStringLiteral("libraryAddStepButton")));
+
+    ui::LibraryChip* video = chip(popover, QStringLiteral("Video"));
+    video->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(video, Qt::Key_Space);
+    EXPECT_EQ(selectedChips(popover), QStringList{"Video"});
+    auto* focused = qobject_cast<ui::LibraryChip*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr) << "the chosen chip keeps the keyboard";
+    EXPECT_EQ(focused->text(), QStringLiteral("Video"));
+}
+
 TEST_F(LibraryPopoverTest, EscapeEmptiesTheSearchFirstAndThenCloses) {
     showPanel();
     ui::LibraryPopover& popover = openPopover();
@@ -229,7 +277,8 @@ TEST_F(LibraryPopoverTest, BadgesFollowTheToolState) {
         resize->accessibleName(),
         QStringLiteral("Resize Image. Scale images to fit a size, match a width or height, or shrink by a "
                        "percentage. Needs Homebrew"));
-    EXPECT_EQ(resize->accessibleDescription(), QStringLiteral("Double-tap to add this step"));
+    EXPECT_EQ(resize->accessibleDescription(),
+              QStringLiteral("Press Return or double-click to add this step"));
     ui::LibraryRow* rename = popover.row(stepID("rename"));
     EXPECT_EQ(rename->badge()->text(), QStringLiteral("Built in"));
     EXPECT_EQ(rename->badge()->symbolName(), QString());
@@ -305,8 +354,12 @@ TEST_F(LibraryPopoverTest, TheLibraryMovesBetweenThePopoverAndItsWindow) {
     // Closed and opened again, it is the same window with the same search; the setting stays on.
     QTest::keyClicks(view->searchField(), QStringLiteral("mp3"));
     QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "the first Escape empties the search";
+    EXPECT_EQ(view->search(), QString());
     QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    EXPECT_TRUE(window->isVisible()) << "Escape never closes the window";
+    EXPECT_FALSE(window->isVisible()) << "the next one closes the window, as in the other windows";
+    EXPECT_FALSE(state->isLibraryWindowOpen());
+    window->show();
     QTest::keyClicks(view->searchField(), QStringLiteral("mp3"));
     window->close();
     EXPECT_FALSE(state->isLibraryWindowOpen());

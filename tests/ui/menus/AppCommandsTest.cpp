@@ -122,24 +122,24 @@ TEST_F(AppCommandsTest, EveryItemHasItsTitleShortcutAndPlace) {
         QStringList items;
     } menus[] = {
         {Menu::application,
-         "Quorvelle",
+         "&Quorvelle",
          {"About Quorvelle", "Check for Updates…", "Diagnostics", "—", "Settings… | Ctrl+,", "—",
           "Quit Quorvelle | Ctrl+Q"}},
         {Menu::file,
-         "File",
+         "&File",
          {"New Recipe | Ctrl+N", "—", "Add Files… | Ctrl+O", "Add Folder… | Ctrl+Shift+O", "—", "Stop Adding",
           "—", "Save Recipe | Ctrl+S", "Save Recipe As… | Ctrl+Shift+S", "Revert to Saved", "—",
           "Import Recipe… | Ctrl+Alt+O", "Export Recipe…", "Manage Recipes…"}},
         {Menu::edit,
-         "Edit",
+         "&Edit",
          {"Undo | Ctrl+Z", "Redo | Ctrl+Shift+Z", "—", "Cut | Ctrl+X", "Copy | Ctrl+C", "Paste | Ctrl+V", "—",
           "Remove Selected | Ctrl+Backspace", "Clear All"}},
         {Menu::view,
-         "View",
+         "&View",
          {"Show Commands", "Show Steps Column", "Show Library Window | Ctrl+Shift+L", "—",
           "Show Before and After | Ctrl+Y"}},
         {Menu::steps,
-         "Steps",
+         "&Steps",
          {"Add Step… | Ctrl+Shift+A",
           "§Images",
           "Add Resize Image",
@@ -161,7 +161,7 @@ TEST_F(AppCommandsTest, EveryItemHasItsTitleShortcutAndPlace) {
           "—",
           "Run | Ctrl+R",
           "Stop | Ctrl+."}},
-        {Menu::help, "Help", {"Quorvelle Help | F1", "Show Welcome"}},
+        {Menu::help, "&Help", {"Quorvelle Help | F1", "Show Welcome"}},
     };
     QStringList titles;
     for (const auto& row : menus) {

@@ -39,7 +39,7 @@ TEST(MainWindowMenus, TheMainWindowCarriesTheCommandsAndTheirShortcuts) {
     QStringList titles;
     for (const QAction* menu : window.menuBar()->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{"Quorvelle", "File", "Edit", "View", "Steps", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"&Quorvelle", "&File", "&Edit", "&View", "&Steps", "&Help"}));
 
     QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(state->libraryTab(), LibraryTab::steps);

@@ -9,6 +9,7 @@
 #include "ui/recipes/RecipeSheetParts.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -514,6 +515,37 @@ TEST_F(RecipeManagerViewTest, ReturnCancelsTheDeleteAndMovingToTheTrashTakesItsO
     ASSERT_NE(alert, nullptr);
     QTest::keyClick(alert->windowHandle(), Qt::Key_T);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !summaryNamed(QStringLiteral("Zebra")).has_value(); }, 20000));
+}
+
+// Tab goes from the search field to the table and on through the action bar, and back: the table
+// holds no Tab of its own. Return on a row loads it, as a double-click does.
+TEST_F(RecipeManagerViewTest, TabLeavesTheTableAndReturnLoadsTheRow) {
+    ui::RecipeManagerView* manager = openManager();
+    QTableView* table = manager->table();
+    manager->searchField()->setText(QStringLiteral("apple"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, 0)).center());
+    ASSERT_EQ(manager->selection(), appleID);
+    // The sheet in front has the keyboard, as on a desktop.
+    QApplication::setActiveWindow(manager);
+    table->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), table);
+    QStringList visited;
+    for (int press = 0; press < 20; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == table)
+            break;
+        visited << now->objectName();
+    }
+    for (const char* name : {"load", "duplicate", "rename", "export", "delete", "viewDetails", "done"})
+        EXPECT_TRUE(visited.contains(QLatin1String(name)))
+            << name << " never reached: " << visited.join(u' ').toStdString();
+    EXPECT_TRUE(visited.contains(QStringLiteral("recipeSearch")));
+    ASSERT_EQ(QApplication::focusWidget(), table) << "Tab came back to the table";
+
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isLoaded(appleID); }, 5000));
 }
 
 // Delete on the table, with a row clicked: the same confirmation as Delete…; nothing for a built-in

@@ -1,0 +1,182 @@
+#include "ScriptedServices.h"
+#include "UiTesting.h"
+#include "state/files/FileQueueState.h"
+#include "state/settings/OnboardingState.h"
+#include "state/steps/PipelineState.h"
+#include "steps/PlanFixtures.h"
+#include "ui/kit/Motion.h"
+#include "ui/mainwindow/MainWindowRegistry.h"
+#include "ui/mainwindow/MainWindowView.h"
+#include "ui/mainwindow/WindowRegistry.h"
+#include "ui/menus/AppCommands.h"
+#include "ui/recipes/RecipePickerMenu.h"
+#include "ui/steps/StepBlock.h"
+#include "ui/steps/StepList.h"
+#include "ui/steps/StepPanel.h"
+#include "ui/workbench/FileListTable.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace quorvelle {
+namespace {
+
+// The Tab stops a person can reach: shown, enabled controls that take the focus by Tab, each counted
+// once (a field inside a spin box is the spin box's).
+std::vector<QWidget*> tabStops(QWidget& window) {
+    std::vector<QWidget*> stops;
+    for (QWidget* widget : window.findChildren<QWidget*>())
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+            !widget->focusProxy() && widget->window() == &window)
+            stops.push_back(widget);
+    return stops;
+}
+
+QString describe(const QWidget* widget) {
+    if (!widget)
+        return QStringLiteral("nothing");
+    const QString name = widget->accessibleName().isEmpty() ? widget->objectName() : widget->accessibleName();
+    return QString::fromLatin1(widget->metaObject()->className()) + u' ' + name;
+}
+
+// Tab from the focused control until the focus comes back to it; the controls on the way, the start
+// last. Stops early when a control keeps the focus.
+std::vector<QWidget*> tabCycle(int limit = 400) {
+    std::vector<QWidget*> visited;
+    QWidget* start = QApplication::focusWidget();
+    for (int press = 0; press < limit && start; ++press) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        visited.push_back(now);
+        if (now == start || now == before)
+            break;
+    }
+    return visited;
+}
+
+class MainWindowKeysTest : public ::testing::Test {
+protected:
+    MainWindowKeysTest() {
+        ui::Motion::setReduced(true);
+        state->onboarding().setPresented(false);
+        // Steps restored at launch.
+        state->pipelineState().setPipeline(
+            Pipeline{{test::makeStep("resize-image"), test::makeStep("rename")}});
+        window = std::make_unique<ui::MainWindowView>(*state, services.services(), windows, mainWindows);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void addFiles() {
+        state->fileQueue().ingest(
+            {test::makeImage(folder / "a.png", 12, 8), test::makeImage(folder / "b.png", 10, 10)});
+        ASSERT_TRUE(test::waitForSettledPreview(*state));
+        QCoreApplication::processEvents();
+    }
+    ui::FileListTable* fileList() const { return window->findChild<ui::FileListTable*>(); }
+    ui::StepPanel* stepPanel() const { return window->findChild<ui::StepPanel*>(); }
+
+    std::filesystem::path folder = test::makeTempFolder();
+    std::unique_ptr<AppState> state = test::makeAppState();
+    test::ScriptedServices services;
+    ui::WindowRegistry windows;
+    ui::MainWindowRegistry mainWindows;
+    std::unique_ptr<ui::MainWindowView> window;
+};
+
+// Alt and each title's letter open that menu, F10 the first one; the titles and places stay.
+TEST_F(MainWindowKeysTest, MenusOpenWithTheirMnemonicsAndF10) {
+    const std::pair<QKeyCombination, const char*> keys[] = {{Qt::ALT | Qt::Key_Q, "menu.quorvelle"},
+                                                            {Qt::ALT | Qt::Key_F, "menu.file"},
+                                                            {Qt::ALT | Qt::Key_E, "menu.edit"},
+                                                            {Qt::ALT | Qt::Key_V, "menu.view"},
+                                                            {Qt::ALT | Qt::Key_S, "menu.steps"},
+                                                            {Qt::ALT | Qt::Key_H, "menu.help"},
+                                                            {QKeyCombination(Qt::Key_F10), "menu.quorvelle"}};
+    for (const auto& [key, name] : keys) {
+        SCOPED_TRACE(name);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        auto* menu = window->findChild<QMenu*>(QLatin1String(name));
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(window.get(), key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+        EXPECT_EQ(QApplication::activePopupWidget(), menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000));
+        // The bar may keep the keyboard after Escape, as on a desktop; a second Escape leaves it.
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+    }
+}
+
+// Tab goes through every control of the window once, through and out of the file list, and comes
+// back to where it started.
+TEST_F(MainWindowKeysTest, TabVisitsEveryControlOnceAndComesBack) {
+    addFiles();
+    {
+        ui::StepPanel* panel = stepPanel();
+        panel->recipeMenu()->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), panel->recipeMenu());
+        const std::vector<QWidget*> cycle = tabCycle();
+        ASSERT_FALSE(cycle.empty());
+        ASSERT_EQ(cycle.back(), panel->recipeMenu())
+            << "Tab stopped at " << describe(cycle.back()).toStdString();
+
+        std::vector<QWidget*> expected = tabStops(*window);
+        std::vector<QWidget*> seen = cycle;
+        std::ranges::sort(expected);
+        std::ranges::sort(seen);
+        EXPECT_EQ(std::ranges::adjacent_find(seen), seen.end()) << "a control visited twice";
+        for (QWidget* stop : expected)
+            EXPECT_TRUE(std::ranges::binary_search(seen, stop))
+                << "never reached: " << describe(stop).toStdString();
+
+        EXPECT_NE(std::ranges::find(cycle, fileList()), cycle.end());
+    }
+}
+
+// Delete removes the selected files while the list has the keyboard; in a text field it deletes a
+// character and no file.
+TEST_F(MainWindowKeysTest, DeleteRemovesSelectedFilesOnlyFromTheList) {
+    addFiles();
+    ui::FileListTable* table = fileList();
+    QLineEdit* field = nullptr;
+    for (QLineEdit* shown : window->findChildren<QLineEdit*>(QStringLiteral("renameText")))
+        if (shown->isVisible())
+            field = shown;
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, 1)).center());
+    ASSERT_EQ(state->fileQueue().selection().size(), 1);
+
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QStringLiteral("b"));
+    EXPECT_EQ(state->fileQueue().files().size(), 2u);
+
+    table->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(state->fileQueue().files().size(), 1u);
+}
+
+// A control that draws itself shows that it has the keyboard.
+TEST_F(MainWindowKeysTest, AFocusedStepMenuButtonShowsARing) {
+    ui::StepBlock* block = stepPanel()->stepList()->blocks().front();
+    QWidget* button = block->menuButton();
+    const QImage before = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_NE(button->grab().toImage(), before);
+}
+
+} // namespace
+} // namespace quorvelle
