@@ -182,10 +182,11 @@ void report(benchmark::State& state, double seconds, double goalSeconds, double 
 std::unique_ptr<Program> listFolder(benchmark::State& state, int count, bool oneStep) {
     const fs::path folder = imageFolder(count);
     resetPeakResident();
-    GapWatch gaps;
     QElapsedTimer clock;
     clock.start();
     auto program = std::make_unique<Program>(oneStep);
+    // The gaps while listing: from the drop on, the window made and shown.
+    GapWatch gaps;
     program->state->openURLs({QString::fromStdString(folder.string())});
     const bool listed = turnUntil([&] { return program->settled(static_cast<std::size_t>(count)); });
     const double seconds = clock.nsecsElapsed() / 1e9;
