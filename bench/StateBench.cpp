@@ -98,7 +98,7 @@ void queueAFolderUntilItsPreviewIsPublished(benchmark::State& state) {
         PreviewState preview;
         ChangeTracker previewInputs([&] {
             preview.requestRecompute([&] {
-                return PreviewState::Inputs{OutputPolicy{}, queue.files(), steps.pipeline()};
+                return PreviewState::Inputs{OutputPolicy{}, queue.sharedFiles(), steps.pipeline()};
             });
         });
         previewInputs.watch(&queue, &FileQueueState::filesChanged);

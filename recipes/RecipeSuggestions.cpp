@@ -92,14 +92,23 @@ bool fileAcceptsSteps(const InputFile& file, const Pipeline& pipeline) {
 std::vector<RecipeSuggestionSection> makeRecipeSuggestionSections(const std::vector<InputFile>& files,
                                                                   const std::vector<RecipeSummary>& summaries,
                                                                   const std::vector<QUuid>& recentIDs) {
-    std::vector<const InputFile*> supported;
-    for (const InputFile& file : files)
-        if (!file.fileKind.is<FileKind::Unsupported>())
-            supported.push_back(&file);
+    return makeRecipeSuggestionSectionsForKinds(QueuedKinds::of(files), summaries, recentIDs);
+}
+
+std::vector<RecipeSuggestionSection>
+makeRecipeSuggestionSectionsForKinds(const QueuedKinds& queued, const std::vector<RecipeSummary>& summaries,
+                                     const std::vector<QUuid>& recentIDs) {
+    const bool noFiles = queued.fileCount == 0;
+    // One trial per kind of file, not per file: an image's format is part of its kind.
+    std::vector<const InputFile*> representatives;
     std::map<StepFamily, qsizetype> counts;
-    for (const InputFile* file : supported)
-        if (const auto family = stepFamily(file->fileKind))
-            ++counts[*family];
+    for (const QueuedKinds::Kind& kind : queued.kinds) {
+        if (kind.first->fileKind.is<FileKind::Unsupported>())
+            continue;
+        representatives.push_back(kind.first);
+        if (const auto family = stepFamily(kind.first->fileKind))
+            counts[*family] += kind.count;
+    }
 
     // Recent Recipes first, newest first; the others keep the library's order (a stable sort).
     std::vector<const RecipeSummary*> eligible;
@@ -114,15 +123,9 @@ std::vector<RecipeSuggestionSection> makeRecipeSuggestionSections(const std::vec
     std::ranges::stable_sort(eligible, {}, rank);
 
     std::vector<const RecipeSummary*> candidates;
-    if (files.empty()) {
+    if (noFiles) {
         candidates = eligible;
     } else {
-        // One trial per kind of file, not per file: an image's format is part of its kind.
-        std::vector<const InputFile*> representatives;
-        for (const InputFile* file : supported)
-            if (std::ranges::none_of(representatives,
-                                     [&](const InputFile* kept) { return kept->fileKind == file->fileKind; }))
-                representatives.push_back(file);
         for (const RecipeSummary* summary : eligible)
             if (std::ranges::any_of(representatives, [&](const InputFile* file) {
                     return fileAcceptsSteps(*file, summary->pipeline);
@@ -139,10 +142,10 @@ std::vector<RecipeSuggestionSection> makeRecipeSuggestionSections(const std::vec
     }
     for (const BuiltInRecipeGroup& group : BuiltInRecipes::groups()) {
         const qsizetype count = counts.contains(group.family) ? counts.at(group.family) : 0;
-        if (!files.empty() && count == 0)
+        if (!noFiles && count == 0)
             continue;
         RecipeSuggestionSection section{
-            toRaw(group.family), suggestionSectionTitle(group.family, count, files.empty()), {}};
+            toRaw(group.family), suggestionSectionTitle(group.family, count, noFiles), {}};
         for (const Recipe& recipe : group.recipes)
             section.recipes.push_back(builtInRecipeSummary(recipe));
         sections.push_back(std::move(section));

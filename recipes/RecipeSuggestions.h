@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/InputFile.h"
+#include "core/files/QueuedKinds.h"
 #include "core/steps/StepFamily.h"
 #include "recipes/Recipe.h"
 #include "recipes/RecipeSummary.h"
@@ -25,6 +26,10 @@ struct RecipeSuggestionSection {
 std::vector<RecipeSuggestionSection> makeRecipeSuggestionSections(const std::vector<InputFile>& files,
                                                                   const std::vector<RecipeSummary>& summaries,
                                                                   const std::vector<QUuid>& recentIDs);
+// The same from the queue's counts by kind, without a walk over its files.
+std::vector<RecipeSuggestionSection>
+makeRecipeSuggestionSectionsForKinds(const QueuedKinds& queued, const std::vector<RecipeSummary>& summaries,
+                                     const std::vector<QUuid>& recentIDs);
 
 // "Recipes for images", "Recipes for this PDF", "Recipes for your 3 audio files".
 QString suggestionSectionTitle(StepFamily family, qsizetype count, bool noFiles);

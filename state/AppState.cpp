@@ -171,7 +171,11 @@ void AppState::applyEnergySettings() {
 }
 
 void AppState::refreshPreview() {
-    m_previewState->requestRecompute(m_outputPolicy, m_fileQueue->files(), m_pipelineState->pipeline());
+    // Read when the pause ends: a burst of changes costs no copy of the queue, and the compilation
+    // shares the queue's files.
+    m_previewState->requestRecompute([this] {
+        return PreviewState::Inputs{m_outputPolicy, m_fileQueue->sharedFiles(), m_pipelineState->pipeline()};
+    });
     updateMetadataProbes();
 }
 

@@ -51,13 +51,24 @@ QString FileQueueState::leftOutSentence(qsizetype count) {
 FileQueueState::FileQueueState(ProbeFunction probe, QObject* parent)
     : QObject(parent), m_probe(std::move(probe)) {
     connect(&m_sourceWatch, &SourceWatch::changed, this, &FileQueueState::rereadTouched);
+    m_outcomeTimer.setSingleShot(true);
+    connect(&m_outcomeTimer, &QTimer::timeout, this, &FileQueueState::applyProbeOutcomes);
 }
 
 FileQueueState::~FileQueueState() = default;
 
 const InputFile* FileQueueState::file(const QUuid& id) const {
     const auto row = m_rowIndexByID.constFind(id);
-    return row == m_rowIndexByID.constEnd() ? nullptr : &m_files[*row];
+    return row == m_rowIndexByID.constEnd() ? nullptr : &(*m_files)[static_cast<std::size_t>(*row)];
+}
+
+QueuedKinds FileQueueState::queuedKinds() const {
+    QueuedKinds queued;
+    queued.fileCount = static_cast<qsizetype>(m_files->size());
+    queued.kinds.reserve(m_kindCounts.size());
+    for (const KindCount& kind : m_kindCounts)
+        queued.kinds.push_back({file(kind.first), kind.count});
+    return queued;
 }
 
 void FileQueueState::setSelection(QSet<QUuid> selection) {
@@ -181,18 +192,24 @@ void FileQueueState::admit(Ingest& ingest, std::vector<InputFile> built) {
     const int limit = m_maxConcurrentProbes;
     std::vector<ProbeItem> probes;
     if (ingest.clearGeneration == m_clearGeneration) {
-        const std::size_t before = m_files.size();
+        std::vector<InputFile>& files = mutableFiles();
+        const std::size_t before = files.size();
         for (InputFile& file : built) {
             if (m_duplicateFilter.seen.contains(file.identityKey))
                 continue;
             m_duplicateFilter.seen.insert(file.identityKey);
-            m_rowIndexByID.insert(file.id, static_cast<qsizetype>(m_files.size()));
+            m_rowIndexByID.insert(file.id, static_cast<qsizetype>(files.size()));
             m_sourceWatch.add(file.sourceURL, file.identity.has_value());
             if (file.status.is<FileStatus::Probing>())
                 probes.push_back({file.id, file.sourceURL, file.fileKind});
-            m_files.push_back(std::move(file));
+            const auto counted = std::ranges::find(m_kindCounts, file.fileKind, &KindCount::kind);
+            if (counted == m_kindCounts.end())
+                m_kindCounts.push_back({file.fileKind, 1, file.id});
+            else
+                ++counted->count;
+            files.push_back(std::move(file));
         }
-        if (m_files.size() != before)
+        if (files.size() != before)
             Q_EMIT filesChanged();
     }
     // An observer of the append may have cleared the queue already.
@@ -214,8 +231,10 @@ void FileQueueState::admit(Ingest& ingest, std::vector<InputFile> built) {
                 },
                 probe, pool);
         },
-        [this](Outcome&& outcome) { applyProbeOutcome(outcome.first, outcome.second); },
+        [this](Outcome&& outcome) { takeProbeOutcome(outcome.first, std::move(outcome.second)); },
         [this, id] {
+            // The batch's last results are in before the ingest moves on.
+            applyProbeOutcomes();
             if (const auto found = m_ingests.find(id); found != m_ingests.end()) {
                 found->second.probing = false;
                 advance(id);
@@ -240,7 +259,7 @@ void FileQueueState::finishIngest(const QUuid& ingestID) {
         return;
     settleUnprobedFiles();
     qCInfo(AppLog::fileQueue()).noquote()
-        << QStringLiteral("Ingest finished; queue has %1 file(s)").arg(m_files.size());
+        << QStringLiteral("Ingest finished; queue has %1 file(s)").arg(m_files->size());
 }
 
 void FileQueueState::cancelIngest() {
@@ -268,13 +287,18 @@ void FileQueueState::clear() {
         return;
     cancelIngest();
     ++m_clearGeneration;
-    const bool hadFiles = !m_files.empty();
+    const bool hadFiles = !m_files->empty();
     const bool hadLeftOut = m_leftOutFileCount > 0;
-    m_files.clear();
+    // A reader may still hold the files; the queue starts a list of its own.
+    m_files = std::make_shared<std::vector<InputFile>>();
+    m_kindCounts.clear();
+    m_pendingOutcomes.clear();
     m_leftOutFileCount = 0;
     m_duplicateFilter.seen.clear();
     m_rowIndexByID.clear();
     m_sourceWatch.clear();
+    if (hadFiles)
+        Q_EMIT filesRemoved();
     if (hadFiles || hadLeftOut)
         Q_EMIT filesChanged();
     setSelection({});
@@ -283,8 +307,10 @@ void FileQueueState::clear() {
 void FileQueueState::removeFiles(const QSet<QUuid>& ids) {
     if (ids.isEmpty() || isLocked())
         return;
-    const std::size_t before = m_files.size();
-    std::erase_if(m_files, [&](const InputFile& file) {
+    const std::size_t before = m_files->size();
+    if (std::ranges::none_of(*m_files, [&](const InputFile& file) { return ids.contains(file.id); }))
+        return setSelection(m_selection - ids);
+    std::erase_if(mutableFiles(), [&](const InputFile& file) {
         if (!ids.contains(file.id))
             return false;
         m_duplicateFilter.seen.remove(file.identityKey);
@@ -292,36 +318,75 @@ void FileQueueState::removeFiles(const QSet<QUuid>& ids) {
         return true;
     });
     rebuildRowIndex();
-    if (m_files.size() != before)
+    rebuildKindCounts();
+    if (m_files->size() != before) {
+        Q_EMIT filesRemoved();
         Q_EMIT filesChanged();
+    }
     setSelection(m_selection - ids);
 }
 
-// An outcome for a file no longer at its row (removed, or the queue cleared) is dropped.
-void FileQueueState::applyProbeOutcome(const QUuid& fileID, const ProbeOutcome& outcome) {
-    const auto row = m_rowIndexByID.constFind(fileID);
-    if (row == m_rowIndexByID.constEnd() || *row >= static_cast<qsizetype>(m_files.size()) ||
-        m_files[*row].id != fileID)
+// The first result since the last batch starts the wait for the next one: none if the last batch
+// was long enough ago, so a lone result shows at the next turn of the event loop.
+void FileQueueState::takeProbeOutcome(QUuid fileID, ProbeOutcome outcome) {
+    m_pendingOutcomes.emplace_back(fileID, std::move(outcome));
+    if (m_outcomeTimer.isActive())
         return;
-    InputFile updated = withProbeOutcome(m_files[*row], outcome);
-    if (updated == m_files[*row])
+    const auto since = std::chrono::milliseconds(
+        m_sinceOutcomesApplied.isValid() ? m_sinceOutcomesApplied.elapsed() : outcomeBatchInterval.count());
+    m_outcomeTimer.start(std::max(outcomeBatchInterval - since, std::chrono::milliseconds(0)));
+}
+
+// An outcome for a file no longer queued (removed, or the queue cleared) is dropped, and so is one
+// that changes nothing.
+void FileQueueState::applyProbeOutcomes() {
+    m_outcomeTimer.stop();
+    if (m_pendingOutcomes.empty())
         return;
-    m_files[*row] = std::move(updated);
+    const auto outcomes = std::exchange(m_pendingOutcomes, {});
+    m_sinceOutcomesApplied.start();
+    std::vector<qsizetype> changed;
+    for (const auto& [fileID, outcome] : outcomes) {
+        const InputFile* file = this->file(fileID);
+        if (!file)
+            continue;
+        InputFile updated = withProbeOutcome(*file, outcome);
+        if (updated == *file)
+            continue;
+        const qsizetype row = m_rowIndexByID.value(fileID);
+        mutableFiles()[static_cast<std::size_t>(row)] = std::move(updated);
+        changed.push_back(row);
+    }
+    if (changed.empty())
+        return;
+    std::ranges::sort(changed);
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    QList<QUuid> ids;
+    ids.reserve(static_cast<qsizetype>(changed.size()));
+    for (const qsizetype row : changed)
+        ids.append((*m_files)[static_cast<std::size_t>(row)].id);
+    Q_EMIT filesUpdated(ids);
     Q_EMIT filesChanged();
 }
 
 void FileQueueState::settleUnprobedFiles() {
-    for (InputFile& file : m_files) {
-        if (!file.status.is<FileStatus::Probing>())
+    const auto probing = [](const InputFile& file) { return file.status.is<FileStatus::Probing>(); };
+    if (std::ranges::none_of(*m_files, probing))
+        return;
+    QList<QUuid> ids;
+    for (InputFile& file : mutableFiles()) {
+        if (!probing(file))
             continue;
         file.status = FileStatus::ready();
-        Q_EMIT filesChanged();
+        ids.append(file.id);
     }
+    Q_EMIT filesUpdated(ids);
+    Q_EMIT filesChanged();
 }
 
 bool FileQueueState::rereadChangedSources() {
     std::vector<InputFile> changed;
-    for (const InputFile& file : m_files) {
+    for (const InputFile& file : *m_files) {
         // A file still being probed is read as it is now already.
         if (file.status.is<FileStatus::Probing>() || !isChangedOnDisk(file))
             continue;
@@ -338,7 +403,7 @@ bool FileQueueState::rereadChangedSources() {
 
 void FileQueueState::rereadTouched(const QSet<QString>& paths) {
     std::vector<InputFile> touched;
-    for (const InputFile& file : m_files) {
+    for (const InputFile& file : *m_files) {
         if (file.status.is<FileStatus::Probing>())
             continue;
         if (!paths.contains(QFile::decodeName(file.sourceURL.c_str())) &&
@@ -414,27 +479,50 @@ void FileQueueState::reread(std::vector<InputFile> files, bool onlyChanged) {
 
 void FileQueueState::applyReread(const std::vector<InputFile>& fresh) {
     bool changed = false;
+    bool kindChanged = false;
     for (const InputFile& file : fresh) {
         const auto row = m_rowIndexByID.constFind(file.id);
         if (row == m_rowIndexByID.constEnd())
             continue; // removed, or the queue cleared, meanwhile
-        InputFile& queued = m_files[*row];
         // A file written anew by rename ended its own watch.
         if (file.identity)
             m_sourceWatch.renew(file.sourceURL);
-        if (queued == file)
+        if ((*m_files)[*row] == file)
             continue;
-        queued = file;
+        kindChanged = kindChanged || (*m_files)[*row].fileKind != file.fileKind;
+        mutableFiles()[*row] = file;
         changed = true;
     }
+    // A file replaced by one of another kind moves between the counts.
+    if (kindChanged)
+        rebuildKindCounts();
     if (changed)
         Q_EMIT sourcesReread();
 }
 
 void FileQueueState::rebuildRowIndex() {
     m_rowIndexByID.clear();
-    for (std::size_t row = 0; row < m_files.size(); ++row)
-        m_rowIndexByID.insert(m_files[row].id, static_cast<qsizetype>(row));
+    m_rowIndexByID.reserve(static_cast<qsizetype>(m_files->size()));
+    for (std::size_t row = 0; row < m_files->size(); ++row)
+        m_rowIndexByID.insert((*m_files)[row].id, static_cast<qsizetype>(row));
+}
+
+void FileQueueState::rebuildKindCounts() {
+    m_kindCounts.clear();
+    for (const InputFile& file : *m_files) {
+        const auto counted = std::ranges::find(m_kindCounts, file.fileKind, &KindCount::kind);
+        if (counted == m_kindCounts.end())
+            m_kindCounts.push_back({file.fileKind, 1, file.id});
+        else
+            ++counted->count;
+    }
+}
+
+// Copy on write: a list a reader still shares is copied before the queue changes it.
+std::vector<InputFile>& FileQueueState::mutableFiles() {
+    if (m_files.use_count() > 1)
+        m_files = std::make_shared<std::vector<InputFile>>(*m_files);
+    return *m_files;
 }
 
 } // namespace quorvelle

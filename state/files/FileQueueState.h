@@ -3,19 +3,25 @@
 #include "core/files/DuplicateFilter.h"
 #include "core/files/FolderScanner.h"
 #include "core/files/InputFile.h"
+#include "core/files/QueuedKinds.h"
 #include "state/files/FileProbes.h"
 #include "state/files/SourceWatch.h"
 #include "state/jobs/BackgroundJobs.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUuid>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,18 +33,26 @@ class DiagnosticsLog;
 // The queue of input files every other part reads. Dropped or chosen files and folders become
 // queued files: folders are read in batches of 64, files already queued are dropped by identity,
 // and each batch is probed (a bounded number at once) before the next is taken, so the list fills in
-// while a large folder is still being read. Nothing is persisted.
+// while a large folder is still being read. Probe results are applied in batches: those that arrived
+// since the last batch, at most one batch every `outcomeBatchInterval`, so observers do their work
+// once per batch rather than once per file. Nothing is persisted.
 class FileQueueState : public QObject {
     Q_OBJECT
 public:
     using LockTest = std::function<bool()>;
     static constexpr std::size_t scanBatchSize = 64;
+    static constexpr std::chrono::milliseconds outcomeBatchInterval{50};
 
     // `probe` reads one file's facts (on a worker); tests put a stand-in there for timing.
     explicit FileQueueState(ProbeFunction probe = probeFile, QObject* parent = nullptr);
     ~FileQueueState() override;
 
-    const std::vector<InputFile>& files() const { return m_files; }
+    const std::vector<InputFile>& files() const { return *m_files; }
+    // The same files, shared rather than copied: the queue copies them only if it changes while this
+    // is still held, so a reader off the GUI thread sees them as they were.
+    std::shared_ptr<const std::vector<InputFile>> sharedFiles() const { return m_files; }
+    // How many files of each kind are queued, kept as files come and go; valid until the next change.
+    QueuedKinds queuedKinds() const;
     // The queued file with that id, or null.
     const InputFile* file(const QUuid& id) const;
     const QSet<QUuid>& selection() const { return m_selection; }
@@ -79,11 +93,16 @@ public:
     bool isRereading() const { return !m_rereading.isEmpty(); }
 
 Q_SIGNALS:
+    // Once per change: a batch added, probe results applied, files removed or the queue cleared.
     void filesChanged();
     // Files read again differ from what was queued: their facts or status follow their sources. The
     // queue holds the same files, so this is not filesChanged (a finished run's results stay).
     void sourcesReread();
     void isRereadingChanged();
+    // Just before filesChanged, when files left the queue (removed, or cleared).
+    void filesRemoved();
+    // Just before filesChanged, the files a batch of probe results changed, in queue order.
+    void filesUpdated(const QList<QUuid>& ids);
     void selectionChanged();
     void activeIngestCountChanged();
 
@@ -107,23 +126,40 @@ private:
         std::size_t leftOut = 0; // files in folders too deep to open, over the roots read so far
     };
 
+    // How many queued files there are of one kind, and the first of them in queue order.
+    struct KindCount {
+        FileKind kind;
+        qsizetype count = 0;
+        QUuid first;
+    };
+
     void advance(const QUuid& ingestID);
     void readRoot(Ingest& ingest, std::filesystem::path root);
     void build(Ingest& ingest, FileBatch batch);
     void admit(Ingest& ingest, std::vector<InputFile> built);
     void finishIngest(const QUuid& ingestID);
-    void applyProbeOutcome(const QUuid& fileID, const ProbeOutcome& outcome);
+    // Every probe result goes through here: it waits for the next batch, which applies it to the file
+    // still queued under that id, if any.
+    void takeProbeOutcome(QUuid fileID, ProbeOutcome outcome);
+    void applyProbeOutcomes();
     void settleUnprobedFiles();
     void rebuildRowIndex();
     void rereadTouched(const QSet<QString>& paths);
     // Reads the files again on a worker (those still as queued are left, when `onlyChanged`).
     void reread(std::vector<InputFile> files, bool onlyChanged);
     void applyReread(const std::vector<InputFile>& fresh);
+    void rebuildKindCounts();
+    std::vector<InputFile>& mutableFiles();
     void setActiveIngestCount(int count);
     bool isLocked() const { return m_isLocked(); }
 
     const ProbeFunction m_probe;
-    std::vector<InputFile> m_files;
+    std::shared_ptr<std::vector<InputFile>> m_files = std::make_shared<std::vector<InputFile>>();
+    std::vector<KindCount> m_kindCounts;
+    std::vector<std::pair<QUuid, ProbeOutcome>> m_pendingOutcomes;
+    QTimer m_outcomeTimer;
+    QElapsedTimer m_sinceOutcomesApplied;
+
     QSet<QUuid> m_selection;
     int m_activeIngestCount = 0;
     DuplicateFilter m_duplicateFilter;

@@ -27,13 +27,15 @@ PreviewState::~PreviewState() = default;
 
 void PreviewState::requestRecompute(const OutputPolicy& policy, std::vector<InputFile> files,
                                     Pipeline pipeline) {
-    auto inputs = std::make_shared<Inputs>(Inputs{policy, std::move(files), std::move(pipeline)});
+    auto inputs = std::make_shared<Inputs>(Inputs{
+        policy, std::make_shared<const std::vector<InputFile>>(std::move(files)), std::move(pipeline)});
     requestRecompute([inputs] { return std::move(*inputs); });
 }
 
 void PreviewState::requestRecompute(InputsSource source) {
     // A compilation that has begun is stopped too; its result would be dropped anyway.
     m_compilation.discard();
+    m_compiledFiles.reset();
     ++m_generation;
     setComputing(true);
     m_pending = Request{std::move(source), m_generation};
@@ -50,7 +52,9 @@ void PreviewState::startCompiling() {
         [compile = m_compile, inputs = std::move(inputs), generation](std::stop_token stop) mutable {
             const auto interval = AppSignposts::pipelineCompile().interval("Compile");
             Compiled compiled;
-            compiled.plan = compile(inputs.policy, inputs.files, inputs.pipeline, stop);
+            if (!inputs.files)
+                inputs.files = std::make_shared<const std::vector<InputFile>>();
+            compiled.plan = compile(inputs.policy, *inputs.files, inputs.pipeline, stop);
             compiled.files = std::move(inputs.files);
             compiled.pipeline = std::move(inputs.pipeline);
             compiled.generation = generation;
@@ -80,8 +84,15 @@ void PreviewState::setComputing(bool computing) {
     Q_EMIT isComputingChanged();
 }
 
+const std::vector<InputFile>& PreviewState::compiledFiles() const {
+    static const std::vector<InputFile> none;
+    return m_compiledFiles ? *m_compiledFiles : none;
+}
+
 bool PreviewState::isStale(const Pipeline& steps, const std::vector<InputFile>& files) const {
-    return m_isComputing || m_compiledPipeline != steps || m_compiledFiles != files;
+    if (m_isComputing || m_compiledPipeline != steps)
+        return true;
+    return &compiledFiles() != &files && compiledFiles() != files;
 }
 
 } // namespace quorvelle

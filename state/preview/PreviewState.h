@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <vector>
@@ -32,14 +33,16 @@ public:
     const ExecutionPlan& plan() const { return m_plan; }
     // From a request until its plan is published.
     bool isComputing() const { return m_isComputing; }
-    const std::vector<InputFile>& compiledFiles() const { return m_compiledFiles; }
+    // What the published plan was compiled from; nothing while a newer request is pending.
+    const std::vector<InputFile>& compiledFiles() const;
     const Pipeline& compiledPipeline() const { return m_compiledPipeline; }
     quint64 generation() const { return m_generation; }
 
-    // What a compilation is made from.
+    // What a compilation is made from. The files are shared with whoever gave them (the queue), so
+    // neither a request nor its compilation copies them.
     struct Inputs {
         OutputPolicy policy;
-        std::vector<InputFile> files;
+        std::shared_ptr<const std::vector<InputFile>> files;
         Pipeline pipeline;
     };
     using InputsSource = std::function<Inputs()>;
@@ -53,7 +56,7 @@ public:
     void requestRecompute(InputsSource source);
 
     // The published plan does not show these steps and files: a request is pending, or it was
-    // compiled from other steps or other files.
+    // compiled from other steps or other files. Files shared with the compilation compare at once.
     bool isStale(const Pipeline& steps, const std::vector<InputFile>& files) const;
 
 Q_SIGNALS:
@@ -69,7 +72,7 @@ private:
     };
     struct Compiled {
         std::optional<ExecutionPlan> plan;
-        std::vector<InputFile> files;
+        std::shared_ptr<const std::vector<InputFile>> files;
         Pipeline pipeline;
         quint64 generation = 0;
     };
@@ -81,7 +84,8 @@ private:
     const Compile m_compile;
     ExecutionPlan m_plan;
     bool m_isComputing = false;
-    std::vector<InputFile> m_compiledFiles;
+    // Let go while a request is pending, so the queue need not copy its files to change them.
+    std::shared_ptr<const std::vector<InputFile>> m_compiledFiles;
     Pipeline m_compiledPipeline;
     quint64 m_generation = 0;
     std::optional<Request> m_pending; // waiting out the pause

@@ -63,7 +63,7 @@ TEST(StateEndToEnd, AFolderIsQueuedPreviewedRunAndRetried) {
         if (!run.phase().is(RunState::Phase::Kind::running))
             run.reset();
         preview.requestRecompute([&] {
-            return PreviewState::Inputs{OutputPolicy{}, queue.files(), steps.pipeline()};
+            return PreviewState::Inputs{OutputPolicy{}, queue.sharedFiles(), steps.pipeline()};
         });
     });
     previewInputs.watch(&queue, &FileQueueState::filesChanged);

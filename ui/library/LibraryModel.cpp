@@ -223,9 +223,14 @@ std::size_t qHash(const LibraryEntry& entry, std::size_t seed) {
 
 std::vector<LibrarySection> LibrarySection::stepSections(const LibraryFilter& filter,
                                                          const std::vector<InputFile>& files) {
+    return stepSectionsForKinds(filter, QueuedKinds::of(files));
+}
+
+std::vector<LibrarySection> LibrarySection::stepSectionsForKinds(const LibraryFilter& filter,
+                                                                 const QueuedKinds& files) {
     std::set<StepFamily> present{StepFamily::anyFile};
-    for (const InputFile& file : files)
-        if (const auto family = stepFamily(file.fileKind))
+    for (const QueuedKinds::Kind& kind : files.kinds)
+        if (const auto family = stepFamily(kind.first->fileKind))
             present.insert(*family);
     std::vector<LibrarySection> sections;
     for (const auto& [family, ids] : groupedDefinitionIDs()) {
@@ -248,6 +253,13 @@ std::vector<LibrarySection> LibrarySection::recipeSections(const LibraryFilter& 
                                                            const std::vector<InputFile>& files,
                                                            const std::vector<RecipeSummary>& summaries,
                                                            const std::vector<QUuid>& recentIDs) {
+    return recipeSectionsForKinds(filter, QueuedKinds::of(files), summaries, recentIDs);
+}
+
+std::vector<LibrarySection>
+LibrarySection::recipeSectionsForKinds(const LibraryFilter& filter, const QueuedKinds& files,
+                                       const std::vector<RecipeSummary>& summaries,
+                                       const std::vector<QUuid>& recentIDs) {
     std::vector<LibraryEntry> own;
     for (const RecipeSummary& summary : summaries)
         if (!summary.isBuiltIn)
@@ -276,7 +288,7 @@ std::vector<LibrarySection> LibrarySection::recipeSections(const LibraryFilter& 
         break;
     case LibraryFilter::Kind::forTheseFiles:
         for (const RecipeSuggestionSection& suggestion :
-             makeRecipeSuggestionSections(files, summaries, recentIDs)) {
+             makeRecipeSuggestionSectionsForKinds(files, summaries, recentIDs)) {
             LibrarySection section{suggestion.id, suggestion.title, {}};
             for (const RecipeSummary& summary : suggestion.recipes)
                 section.entries.push_back(LibraryEntry::recipe(summary));
@@ -292,11 +304,18 @@ std::vector<LibrarySection> LibrarySection::sections(LibraryTab tab, const Libra
                                                      const std::vector<InputFile>& files,
                                                      const std::vector<RecipeSummary>& summaries,
                                                      const std::vector<QUuid>& recentIDs) {
+    return sectionsForKinds(tab, filter, search, QueuedKinds::of(files), summaries, recentIDs);
+}
+
+std::vector<LibrarySection> LibrarySection::sectionsForKinds(LibraryTab tab, const LibraryFilter& filter,
+                                                             const QString& search, const QueuedKinds& files,
+                                                             const std::vector<RecipeSummary>& summaries,
+                                                             const std::vector<QUuid>& recentIDs) {
     const QString query = search.trimmed();
     const LibraryFilter inForce = query.isEmpty() ? filter : LibraryFilter::all();
-    std::vector<LibrarySection> tabSections = tab == LibraryTab::steps
-                                                  ? stepSections(inForce, files)
-                                                  : recipeSections(inForce, files, summaries, recentIDs);
+    std::vector<LibrarySection> tabSections =
+        tab == LibraryTab::steps ? stepSectionsForKinds(inForce, files)
+                                 : recipeSectionsForKinds(inForce, files, summaries, recentIDs);
     if (query.isEmpty())
         return tabSections;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/InputFile.h"
+#include "core/files/QueuedKinds.h"
 #include "core/steps/StepFamily.h"
 #include "core/steps/ToolID.h"
 #include "recipes/RecipeSummary.h"
@@ -89,12 +90,23 @@ struct LibrarySection {
 
     // What a tab shows for a chip, or, while a search is typed, the one section of its matches
     // across the whole tab (no section when nothing matches).
+    // The files as the queue counts them by kind, or as a list.
+    static std::vector<LibrarySection> sectionsForKinds(LibraryTab tab, const LibraryFilter& filter,
+                                                        const QString& search, const QueuedKinds& files,
+                                                        const std::vector<RecipeSummary>& summaries,
+                                                        const std::vector<QUuid>& recentIDs);
     static std::vector<LibrarySection> sections(LibraryTab tab, const LibraryFilter& filter,
                                                 const QString& search, const std::vector<InputFile>& files,
                                                 const std::vector<RecipeSummary>& summaries,
                                                 const std::vector<QUuid>& recentIDs);
+    static std::vector<LibrarySection> stepSectionsForKinds(const LibraryFilter& filter,
+                                                            const QueuedKinds& files);
     static std::vector<LibrarySection> stepSections(const LibraryFilter& filter,
                                                     const std::vector<InputFile>& files);
+    static std::vector<LibrarySection> recipeSectionsForKinds(const LibraryFilter& filter,
+                                                              const QueuedKinds& files,
+                                                              const std::vector<RecipeSummary>& summaries,
+                                                              const std::vector<QUuid>& recentIDs);
     static std::vector<LibrarySection> recipeSections(const LibraryFilter& filter,
                                                       const std::vector<InputFile>& files,
                                                       const std::vector<RecipeSummary>& summaries,

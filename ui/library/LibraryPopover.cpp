@@ -263,7 +263,17 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
 
     const auto redraw = [this] { rebuild(); };
     QObject* context = m_stateConnections;
-    connect(&m_appState.fileQueue(), &FileQueueState::filesChanged, context, redraw);
+    // The lists read the files only by kind: a batch that changes no kind's count or first file
+    // redraws nothing.
+    connect(&m_appState.fileQueue(), &FileQueueState::filesChanged, context, [this] {
+        std::vector<std::pair<InputFile, qsizetype>> read;
+        for (const QueuedKinds::Kind& kind : m_appState.fileQueue().queuedKinds().kinds)
+            read.emplace_back(*kind.first, kind.count);
+        if (read == m_filesRead)
+            return;
+        m_filesRead = std::move(read);
+        rebuild();
+    });
     connect(&m_appState.recipeState(), &RecipeState::listingChanged, context, redraw);
     connect(&m_appState.recipeState(), &RecipeState::recentIDsChanged, context, redraw);
     connect(&m_appState.pipelineState(), &PipelineState::pipelineChanged, context, redraw);
@@ -366,9 +376,9 @@ void LibraryPopover::select(const std::optional<QString>& entryID) {
 }
 
 std::vector<LibrarySection> LibraryPopover::currentSections() const {
-    return LibrarySection::sections(currentTab(), m_filter, m_search, m_appState.fileQueue().files(),
-                                    m_appState.recipeState().summaries(),
-                                    m_appState.recipeState().recentIDs());
+    return LibrarySection::sectionsForKinds(
+        currentTab(), m_filter, m_search, m_appState.fileQueue().queuedKinds(),
+        m_appState.recipeState().summaries(), m_appState.recipeState().recentIDs());
 }
 
 std::vector<LibraryEntry> LibraryPopover::visible() const {
@@ -497,17 +507,17 @@ void LibraryPopover::rebuildChips() {
         focused = chip->filter();
     LibraryChip* focusAgain = nullptr;
     const LibraryTab tab = currentTab();
-    const auto& files = m_appState.fileQueue().files();
+    const QueuedKinds files = m_appState.fileQueue().queuedKinds();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(1);
-    const std::vector<LibraryFilter> filters = LibraryFilter::chips(tab, !files.empty());
+    const std::vector<LibraryFilter> filters = LibraryFilter::chips(tab, files.fileCount > 0);
     const bool hasAll = std::ranges::find(filters, LibraryFilter::all()) != filters.end();
     for (const LibraryFilter& filter : filters) {
-        const auto sections =
-            LibrarySection::sections(tab, filter, QString(), files, m_appState.recipeState().summaries(),
-                                     m_appState.recipeState().recentIDs());
+        const auto sections = LibrarySection::sectionsForKinds(tab, filter, QString(), files,
+                                                               m_appState.recipeState().summaries(),
+                                                               m_appState.recipeState().recentIDs());
         auto* chip =
             new LibraryChip(filter, static_cast<qsizetype>(visibleEntries(sections).size()), content);
         chip->setSelected(filter == m_filter && m_search.isEmpty());

@@ -132,7 +132,9 @@ private:
     QWidget* m_bottomBarDivider;
     std::vector<LibraryRow*> m_rows;
     QPointer<QLabel> m_emptyLabel;
-    bool m_stale = true;        // the state changed while the view was hidden
+    bool m_stale = true; // the state changed while the view was hidden
+    // What the lists last read of the queued files: each kind's count and first file.
+    std::vector<std::pair<InputFile, qsizetype>> m_filesRead;
     bool m_listReplaced = true; // the next drawing shows another list, from its top
     QStringList m_sectionTitles;
 

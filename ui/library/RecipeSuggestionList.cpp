@@ -79,8 +79,12 @@ RecipeSuggestionList::RecipeSuggestionList(AppState& appState, QWidget* addStep,
     layout->addWidget(m_pages);
 
     connect(&m_appState.fileQueue(), &FileQueueState::filesChanged, this, &RecipeSuggestionList::rebuild);
-    connect(&m_appState.recipeState(), &RecipeState::listingChanged, this, &RecipeSuggestionList::rebuild);
-    connect(&m_appState.recipeState(), &RecipeState::recentIDsChanged, this, &RecipeSuggestionList::rebuild);
+    const auto rebuildAll = [this] {
+        m_shown.reset(); // a Recipe's row may show more than its section holds
+        rebuild();
+    };
+    connect(&m_appState.recipeState(), &RecipeState::listingChanged, this, rebuildAll);
+    connect(&m_appState.recipeState(), &RecipeState::recentIDsChanged, this, rebuildAll);
     rebuild();
 }
 
@@ -103,9 +107,31 @@ void RecipeSuggestionList::rebuild() {
     m_stale = !isVisible();
     if (m_stale)
         return;
-    const std::vector<RecipeSuggestionSection> sections =
-        makeRecipeSuggestionSections(m_appState.fileQueue().files(), m_appState.recipeState().summaries(),
-                                     m_appState.recipeState().recentIDs());
+    showSections(makeRecipeSuggestionSectionsForKinds(m_appState.fileQueue().queuedKinds(),
+                                                      m_appState.recipeState().summaries(),
+                                                      m_appState.recipeState().recentIDs()));
+}
+
+void RecipeSuggestionList::showSections(std::vector<RecipeSuggestionSection> sections) {
+    if (m_shown == sections)
+        return;
+    // The same Recipes under other titles (another number of files): the headers change, nothing
+    // else is built again.
+    const auto sameButTitles = [&] {
+        return m_shown && m_shown->size() == sections.size() &&
+               std::ranges::equal(*m_shown, sections, [](const auto& a, const auto& b) {
+                   return a.id == b.id && a.recipes == b.recipes;
+               });
+    };
+    if (sameButTitles()) {
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            m_sectionHeaders[i]->setText(sections[i].title);
+            m_sectionTitles[static_cast<qsizetype>(i)] = sections[i].title;
+        }
+        m_shown = std::move(sections);
+        return;
+    }
+    m_shown = sections;
     // The actions leave the old page before it goes.
     m_actions->setParent(this);
     if (QWidget* old = m_scrollArea->takeWidget()) {
@@ -114,6 +140,7 @@ void RecipeSuggestionList::rebuild() {
     }
     m_rows.clear();
     m_sectionTitles.clear();
+    m_sectionHeaders.clear();
 
     if (sections.empty()) {
         auto* promptLayout = static_cast<QVBoxLayout*>(m_promptPage->layout());
@@ -128,7 +155,8 @@ void RecipeSuggestionList::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const RecipeSuggestionSection& section : sections) {
-        column->addWidget(sectionHeader(section.title, content));
+        m_sectionHeaders.push_back(sectionHeader(section.title, content));
+        column->addWidget(m_sectionHeaders.back());
         m_sectionTitles << section.title;
         for (const RecipeSummary& summary : section.recipes) {
             auto* row = new RecipeSuggestionRow(m_appState, summary, content);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "recipes/RecipeSuggestions.h"
+
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -40,6 +43,8 @@ protected:
 
 private:
     void rebuild();
+    // What the list shows changed: the sections again, or only their titles in place.
+    void showSections(std::vector<RecipeSuggestionSection> sections);
 
     AppState& m_appState;
     QStackedWidget* m_pages;
@@ -50,6 +55,8 @@ private:
     QPushButton* m_allRecipes;
     std::vector<RecipeSuggestionRow*> m_rows;
     QStringList m_sectionTitles;
+    std::vector<QLabel*> m_sectionHeaders;                       // one per section, in order
+    std::optional<std::vector<RecipeSuggestionSection>> m_shown; // none before the first build
     bool m_stale = true; // the files or Recipes changed while the list was hidden
 };
 

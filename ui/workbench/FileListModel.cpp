@@ -18,7 +18,8 @@ namespace quorvelle::ui {
 
 FileListModel::FileListModel(Sources sources, QObject* parent)
     : QAbstractTableModel(parent), m_sources(sources) {
-    connect(&m_sources.queue, &FileQueueState::filesChanged, this, &FileListModel::refreshRows);
+    // Rows follow the plan; of the queue's changes only files leaving it take rows away at once.
+    connect(&m_sources.queue, &FileQueueState::filesRemoved, this, &FileListModel::refreshRows);
     connect(&m_sources.preview, &PreviewState::planChanged, this, &FileListModel::refreshRows);
     connect(&m_sources.run, &RunState::frozenPlanChanged, this, &FileListModel::refreshRows);
     connect(&m_sources.run, &RunState::fileRunStateChanged, this, &FileListModel::fileRunStateChanged);

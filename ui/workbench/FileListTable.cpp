@@ -113,7 +113,7 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
             fitFileColumn();
     });
     connect(header, &QWidget::customContextMenuRequested, this, &FileListTable::showHeaderMenu);
-    measureRows(0, m_model->rowCount() - 1);
+    measureAllRows();
     applySettingsColumns();
     connect(&m_sources.settings, &AppSettings::showsStepsColumnChanged, this,
             &FileListTable::applySettingsColumns);
@@ -127,17 +127,36 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
         if (widestNeeds() != m_fittedNeeds)
             fitColumns();
     });
-    connect(m_model, &FileListModel::rowsRefreshed, this, [this] {
-        measureRows(0, m_model->rowCount() - 1);
+    m_measureTimer.setSingleShot(true);
+    m_measureTimer.setInterval(0);
+    connect(&m_measureTimer, &QTimer::timeout, this, &FileListTable::measureSomeRows);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                const auto at = static_cast<std::ptrdiff_t>(first);
+                const auto count = static_cast<std::size_t>(last - first + 1);
+                m_rowNeeds.insert(m_rowNeeds.begin() + at, count, CellNeeds{});
+                m_rowMeasured.insert(m_rowMeasured.begin() + at, count, 0);
+                remeasure(first, last);
+            });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        const auto from = static_cast<std::ptrdiff_t>(first);
+        const auto to = static_cast<std::ptrdiff_t>(last) + 1;
+        m_rowNeeds.erase(m_rowNeeds.begin() + from, m_rowNeeds.begin() + to);
+        m_rowMeasured.erase(m_rowMeasured.begin() + from, m_rowMeasured.begin() + to);
         m_refitTimer.start();
     });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_rowNeeds.assign(static_cast<std::size_t>(m_model->rowCount()), CellNeeds{});
+        m_rowMeasured.assign(m_rowNeeds.size(), 0);
+        remeasure(0, m_model->rowCount() - 1);
+    });
     connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
                 if (topLeft.column() > FileListModel::detailsColumn ||
-                    bottomRight.column() < FileListModel::fileColumn)
+                    bottomRight.column() < FileListModel::fileColumn ||
+                    roles == QList<int>{FileListModel::fadedRole})
                     return;
-                measureRows(topLeft.row(), bottomRight.row());
-                m_refitTimer.start();
+                remeasure(topLeft.row(), bottomRight.row());
             });
 
     // The selection is the queue's, by file id, whatever the rows do.
@@ -239,11 +258,47 @@ void FileListTable::fitColumns() {
     m_fittingColumns = false;
 }
 
-void FileListTable::measureRows(int first, int last) {
+void FileListTable::measureAllRows() {
     m_rowNeeds.resize(static_cast<std::size_t>(m_model->rowCount()));
-    for (int row = std::max(first, 0); row <= last && row < m_model->rowCount(); ++row)
+    m_rowMeasured.assign(m_rowNeeds.size(), 1);
+    m_measureFrom = m_rowNeeds.size();
+    for (int row = 0; row < m_model->rowCount(); ++row)
         m_rowNeeds[static_cast<std::size_t>(row)] = {FileListDelegate::fileNameWidth(m_model->fileName(row)),
                                                      FileListDelegate::detailsWidth(m_model->details(row))};
+}
+
+void FileListTable::remeasure(int first, int last) {
+    if (first > last || first < 0)
+        return;
+    const auto end = std::min(static_cast<std::size_t>(last) + 1, m_rowMeasured.size());
+    std::fill(m_rowMeasured.begin() + first, m_rowMeasured.begin() + static_cast<std::ptrdiff_t>(end), 0);
+    m_measureFrom = std::min(m_measureFrom, static_cast<std::size_t>(first));
+    m_measureTimer.start();
+}
+
+void FileListTable::measureSomeRows() {
+    constexpr qint64 sliceNs = 8'000'000;
+    QElapsedTimer slice;
+    slice.start();
+    const std::size_t rows = m_rowMeasured.size();
+    for (std::size_t row = m_measureFrom; row < rows; ++row) {
+        if (m_rowMeasured[row])
+            continue;
+        if (slice.nsecsElapsed() > sliceNs) {
+            m_measureFrom = row;
+            m_measureTimer.start();
+            return;
+        }
+        const int at = static_cast<int>(row);
+        m_rowNeeds[row] = {FileListDelegate::fileNameWidth(m_model->fileName(at)),
+                           FileListDelegate::detailsWidth(m_model->details(at))};
+        m_rowMeasured[row] = 1;
+    }
+    m_measureFrom = rows;
+    // Already a turn of its own: the columns follow in it.
+    m_refitTimer.stop();
+    if (widestNeeds() != m_fittedNeeds)
+        fitColumns();
 }
 
 FileListTable::CellNeeds FileListTable::widestNeeds() const {

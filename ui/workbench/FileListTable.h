@@ -119,7 +119,11 @@ private:
         int details = 0;
         friend bool operator==(const CellNeeds&, const CellNeeds&) = default;
     };
-    void measureRows(int first, int last);
+    // Rows are measured a slice at a time, a few milliseconds each turn of the event loop, so a plan
+    // of many rows never holds the window; the columns are fitted again once every row is measured.
+    void measureAllRows();
+    void remeasure(int first, int last);
+    void measureSomeRows();
     CellNeeds widestNeeds() const;
     // File takes the room the other columns leave, never less than its least.
     void fitFileColumn();
@@ -153,7 +157,10 @@ private:
     QTimer m_spinTimer;
     QTimer m_refitTimer;
     std::vector<CellNeeds> m_rowNeeds; // by row
-    CellNeeds m_fittedNeeds;           // the widest when the columns were last fitted
+    std::vector<char> m_rowMeasured;   // by row: its needs are those of its texts now
+    std::size_t m_measureFrom = 0;     // no row before it waits to be measured
+    QTimer m_measureTimer;
+    CellNeeds m_fittedNeeds; // the widest when the columns were last fitted
     QElapsedTimer m_clock;
     mutable bool m_spinnerDrawn = false;
     QPersistentModelIndex m_pressed;

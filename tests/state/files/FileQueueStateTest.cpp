@@ -5,6 +5,7 @@
 #include "support/DeepFolder.h"
 #include "support/Fixtures.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -331,6 +332,73 @@ TEST(FileQueueState, RemoveClearAndTheLock) {
     queue.ingest({folder / "img-001.png"});
     ASSERT_EVENTUALLY(queue.activeIngestCount() == 0);
     EXPECT_EQ(names(queue), QStringList{"img-001.png"}); // cleared keys no longer count as duplicates
+}
+
+// Probe results reach the queue in batches: one filesUpdated, naming the files it changed in queue
+// order, and one filesChanged per batch, not one per file. Results for files that have left the
+// queue are dropped, and the counts by kind follow every change.
+TEST(FileQueueState, ProbeResultsArriveInBatchesWithTheFilesTheyChanged) {
+    const fs::path folder = folderOfImages(test::makeTempFolder() / "batch", 64);
+    auto probe = std::make_shared<HeldProbe>();
+    FileQueueState queue([probe](const ProbeItem& item) { return (*probe)(item); });
+    queue.ingest({folder});
+    ASSERT_EVENTUALLY(probe->started() > 0);
+    ASSERT_EQ(queue.files().size(), 64u);
+    ASSERT_EQ(queue.queuedKinds().kinds.size(), 1u);
+    EXPECT_EQ(queue.queuedKinds().kinds[0].count, 64);
+    EXPECT_EQ(queue.queuedKinds().kinds[0].first, &queue.files()[0]);
+    const QUuid removed = queue.files()[10].id;
+    queue.removeFiles({removed});
+    EXPECT_EQ(queue.queuedKinds().kinds[0].count, 63);
+    QList<QUuid> expected;
+    for (const InputFile& file : queue.files())
+        expected << file.id;
+
+    QSignalSpy changed(&queue, &FileQueueState::filesChanged);
+    QSignalSpy updated(&queue, &FileQueueState::filesUpdated);
+    QSignalSpy removedSignal(&queue, &FileQueueState::filesRemoved);
+    QElapsedTimer clock;
+    clock.start();
+    probe->open();
+    ASSERT_EVENTUALLY(queue.activeIngestCount() == 0);
+    const qint64 elapsed = clock.elapsed();
+    QList<QUuid> named;
+    for (const QList<QVariant>& batch : updated)
+        named << batch[0].value<QList<QUuid>>();
+    EXPECT_EQ(named, expected) << "each file once, in queue order, the removed one never";
+    EXPECT_EQ(changed.count(), updated.count()) << "one change per batch";
+    const auto interval = FileQueueState::outcomeBatchInterval.count();
+    EXPECT_LE(updated.count(), elapsed / interval + 2) << "at most one batch an interval, not one a file";
+    EXPECT_EQ(removedSignal.count(), 0);
+    EXPECT_EQ(countWhere(queue, isProbing), 0u);
+
+    // Results that change nothing make no batch; a clear drops the counts and says files left.
+    changed.clear();
+    queue.ingest({folder / "img-000.png"});
+    ASSERT_EVENTUALLY(queue.activeIngestCount() == 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0) << "a duplicate adds nothing";
+    queue.clear();
+    EXPECT_EQ(removedSignal.count(), 1);
+    EXPECT_TRUE(queue.queuedKinds().kinds.empty());
+    EXPECT_EQ(queue.queuedKinds().fileCount, 0);
+}
+
+// A reader of the shared files keeps them as they were while the queue goes on changing; the queue
+// copies them only then.
+TEST(FileQueueState, SharedFilesStayAsTheyWereWhileHeld) {
+    const fs::path folder = folderOfImages(test::makeTempFolder() / "shared", 3);
+    FileQueueState queue;
+    queue.ingest({folder});
+    ASSERT_EVENTUALLY(queue.activeIngestCount() == 0);
+    EXPECT_EQ(queue.sharedFiles().get(), &queue.files()) << "nothing is copied while nobody changes them";
+    const auto held = queue.sharedFiles();
+    const std::vector<InputFile> before = *held;
+    queue.removeFiles({queue.files()[0].id});
+    EXPECT_EQ(*held, before);
+    EXPECT_EQ(queue.files().size(), 2u);
+    queue.clear();
+    EXPECT_EQ(*held, before);
 }
 
 // Two ingests run side by side and log their end once; a clear during them empties the list for

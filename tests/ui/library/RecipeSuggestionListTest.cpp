@@ -9,6 +9,7 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace quorvelle {
@@ -103,6 +104,34 @@ TEST_F(RecipeSuggestionListTest, TheListFollowsTheFilesAndFallsBackToThePrompt) 
     ui::LibraryPopover* popover = library().popoverView();
     ASSERT_NE(popover, nullptr);
     EXPECT_TRUE(popover->tabButton(LibraryTab::recipes)->isChecked());
+}
+
+// A large folder arrives in many batches; the suggested Recipes stay the same rows throughout, and
+// only their section's title follows the count.
+TEST_F(RecipeSuggestionListTest, ListingAFolderKeepsTheRowsAndCountsTheFilesInTheTitle) {
+    showPanel();
+    const auto folder = test::makeTempFolder();
+    const auto first = test::makeImage(folder / "img-000.png");
+    state->fileQueue().ingest({first});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list().sectionTitles() == QStringList{"Recipes for this image"}; }));
+    ASSERT_FALSE(list().rows().empty());
+    const std::vector<ui::RecipeSuggestionRow*> rows = list().rows();
+    std::vector<QPointer<ui::RecipeSuggestionRow>> watched(rows.begin(), rows.end());
+
+    const auto many = folder / "many";
+    std::filesystem::create_directories(many);
+    for (int i = 1; i < 200; ++i)
+        std::filesystem::copy_file(first,
+                                   many / QString("img-%1.png").arg(i, 3, 10, QChar('0')).toStdString());
+    state->fileQueue().ingest({many});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list().sectionTitles() == QStringList{"Recipes for your 200 images"}; }, 20000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(list().rows(), rows);
+    EXPECT_TRUE(std::ranges::all_of(watched, [](const auto& row) { return !row.isNull(); }))
+        << "no row was built again";
+    EXPECT_TRUE(list().showsSuggestions());
 }
 
 TEST_F(RecipeSuggestionListTest, ARecipeSavedBehindTheStepsIsSuggestedOnceTheStepsAreGone) {
