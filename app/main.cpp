@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/QuitSignals.h"
 #include "app/QuorvelleApp.h"
 #include "app/SingleInstance.h"
 #include "core/services/TemporaryFolder.h"
@@ -109,5 +110,9 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::requestReceived, &program,
                      [&program](const LaunchRequest& later) { program.delegate().handle(later); });
     program.start(*request);
+    // A logout or a closed terminal ends the program as Stop and Quit does, without asking.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &program,
+                     [&program](int) { program.appState().stopWorkAndQuit(); });
     return QApplication::exec();
 }

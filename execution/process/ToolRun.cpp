@@ -3,6 +3,7 @@
 #include "core/probes/ImageProbe.h"
 #include "core/text/Graphemes.h"
 #include "execution/adapters/ErrorPhrases.h"
+#include "execution/process/MemoryLimits.h"
 
 #include <QFile>
 #include <cerrno>
@@ -67,6 +68,23 @@ QString launchFailureSentence(const ToolRun& run, const ProcessRunnerError& erro
     return "The " + run.toolName + " process couldn't be started.";
 }
 
+// A tool ended by a signal nobody here sent, as the kernel ends one short of memory: an abort under an
+// address-space limit (the allocation failed and the tool gave up), or a kill under a memory limit. Where
+// the control group counts its out-of-memory kills, that count tells whether it was the one.
+bool diedForWantOfMemory(int signal, const MemoryLimits& before, const MemoryLimits& after) {
+    const bool counted = before.outOfMemoryKills && after.outOfMemoryKills;
+    const bool killerRan = counted && *after.outOfMemoryKills > *before.outOfMemoryKills;
+    if (signal == SIGABRT)
+        return after.addressSpace || killerRan;
+    if (signal != SIGKILL)
+        return false;
+    if (killerRan)
+        return true;
+    if (after.controlGroup && counted)
+        return after.addressSpace; // the group's killer did not run: someone else sent it
+    return after.any();
+}
+
 } // namespace
 
 ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::stop_token stopToken) {
@@ -78,6 +96,7 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
     }
     ToolInvocation invocation = run.invocation;
     invocation.keptOutputBytes = keptToolOutputBytes;
+    const MemoryLimits limitsBefore = MemoryLimits::current();
     // Out of descriptors or processes, the tool is started again once another file of the run has
     // finished, which frees its own.
     auto result = ToolStartGate::retrying(
@@ -113,9 +132,11 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
         // success
     } else if (!exited) {
         // Nobody asked to stop: a crash or the out-of-memory killer, which "retry failed" must see.
-        outcome.state =
-            RunFileState::failed("The " + run.toolName + " process stopped unexpectedly.",
-                                 technicalDetails(*result, run.invocation, run.toolName, run.tool, engine));
+        const bool memory =
+            diedForWantOfMemory(result->terminationStatus, limitsBefore, MemoryLimits::current());
+        outcome.state = RunFileState::failed(
+            memory ? notEnoughMemorySentence() : "The " + run.toolName + " process stopped unexpectedly.",
+            technicalDetails(*result, run.invocation, run.toolName, run.tool, engine));
     } else {
         const QString sentence = run.errorSentence
                                      ? run.errorSentence(result->terminationStatus, errorText(run, *result))
