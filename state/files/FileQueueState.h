@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QThreadPool>
 #include <QUuid>
 #include <deque>
 #include <filesystem>
@@ -119,7 +118,7 @@ private:
     qsizetype m_leftOutFileCount = 0;
     DiagnosticsLog* m_diagnostics = nullptr;
     quint64 m_clearGeneration = 0; // raised by every clear
-    QThreadPool m_workers;         // the probes' and the input files' reading threads, kept for reuse
+    WorkThreads m_workers{256};    // the probes' and the input files' reading threads, kept for reuse
     BackgroundJobs m_jobs{this};   // last: its end waits for the workers before the fields go
 };
 
