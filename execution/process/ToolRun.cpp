@@ -70,19 +70,16 @@ QString launchFailureSentence(const ToolRun& run, const ProcessRunnerError& erro
 
 // A tool ended by a signal nobody here sent, as the kernel ends one short of memory: an abort under an
 // address-space limit (the allocation failed and the tool gave up), or a kill under a memory limit. Where
-// the control group counts its out-of-memory kills, that count tells whether it was the one.
-bool diedForWantOfMemory(int signal, const MemoryLimits& before, const MemoryLimits& after) {
-    const bool counted = before.outOfMemoryKills && after.outOfMemoryKills;
-    const bool killerRan = counted && *after.outOfMemoryKills > *before.outOfMemoryKills;
+// the control group counts its out-of-memory kills and has none, its killer was not the one. Read only
+// after such an end: a run short of descriptors has none to spare for it before every tool.
+bool diedForWantOfMemory(int signal, const MemoryLimits& limits) {
     if (signal == SIGABRT)
-        return after.addressSpace || killerRan;
+        return limits.addressSpace;
     if (signal != SIGKILL)
         return false;
-    if (killerRan)
-        return true;
-    if (after.controlGroup && counted)
-        return after.addressSpace; // the group's killer did not run: someone else sent it
-    return after.any();
+    if (limits.controlGroup && !limits.addressSpace && limits.outOfMemoryKills == std::uint64_t{0})
+        return false;
+    return limits.any();
 }
 
 } // namespace
@@ -96,7 +93,6 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
     }
     ToolInvocation invocation = run.invocation;
     invocation.keptOutputBytes = keptToolOutputBytes;
-    const MemoryLimits limitsBefore = MemoryLimits::current();
     // Out of descriptors or processes, the tool is started again once another file of the run has
     // finished, which frees its own.
     auto result = ToolStartGate::retrying(
@@ -132,8 +128,7 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
         // success
     } else if (!exited) {
         // Nobody asked to stop: a crash or the out-of-memory killer, which "retry failed" must see.
-        const bool memory =
-            diedForWantOfMemory(result->terminationStatus, limitsBefore, MemoryLimits::current());
+        const bool memory = diedForWantOfMemory(result->terminationStatus, MemoryLimits::current());
         outcome.state = RunFileState::failed(
             memory ? notEnoughMemorySentence() : "The " + run.toolName + " process stopped unexpectedly.",
             technicalDetails(*result, run.invocation, run.toolName, run.tool, engine));
