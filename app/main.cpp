@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/PlatformFailure.h"
+#include "app/QuitSignals.h"
 #include "app/QuorvelleApp.h"
 #include "app/SingleInstance.h"
 #include "core/services/TemporaryFolder.h"
@@ -119,5 +120,10 @@ int main(int argc, char** argv) {
     QuorvelleApp program(std::move(environment), services.services());
     instance.setTaker([&program](const LaunchRequest& later) { return program.delegate().handle(later); });
     program.start(*request);
+    // A logout or a closed terminal ends the program as Stop and Quit does, without asking; nothing
+    // waits for Homebrew then, so brew's process group ends with the program rather than outliving it.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &program,
+                     [&program](int) { program.appState().endHomebrewAndQuit(); });
     return QApplication::exec();
 }

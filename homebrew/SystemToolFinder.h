@@ -44,12 +44,14 @@ public:
     std::map<ToolID, ManagedToolStatus> findAll(const std::set<ToolID>& tools,
                                                 std::stop_token stop = {}) const;
 
+    // The version the executable reports when it identifies itself as the tool; none otherwise.
+    std::optional<QString> versionOf(ToolID tool, const QString& executable, std::stop_token stop) const;
+
     const SystemToolSearch& search() const { return m_search; }
 
 private:
     std::optional<ManagedToolStatus> findUnmarked(ToolID tool, std::stop_token stop) const;
     void markPackaged(std::vector<ManagedToolStatus*> statuses) const;
-    std::optional<QString> versionOf(ToolID tool, const QString& executable, std::stop_token stop) const;
     std::optional<ManagedToolStatus> findIn(ToolID tool, const std::vector<QString>& folders,
                                             ToolSource source, std::stop_token stop) const;
 

@@ -3,6 +3,7 @@
 #include "core/steps/AnyActionDefinition.h"
 #include "core/text/Graphemes.h"
 #include "core/text/JsonValues.h"
+#include "core/text/ShownNames.h"
 #include "recipes/RecipeFileReading.h"
 #include "recipes/RecipeMigration.h"
 
@@ -25,7 +26,9 @@ QString unknownStepPhrase(const QString& definitionID) {
 QString unknownStepKindName(const QString& definitionID) {
     constexpr qsizetype longest = 40;
     const QString name = definitionID.section(u'.', -1, -1, QString::SectionSkipEmpty).trimmed();
-    return graphemeCount(name) > longest ? leftGraphemes(name, longest - 1) + u'…' : name;
+    // Shown as names are: the identifier comes from the file, and its controls must not reorder or
+    // break the sentence it stands in.
+    return shownName(graphemeCount(name) > longest ? leftGraphemes(name, longest - 1) + u'…' : name);
 }
 
 QString RecipeOpenError::message() const {

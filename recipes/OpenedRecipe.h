@@ -37,7 +37,8 @@ struct OpenedRecipe {
 };
 
 // A step kind this version lacks, named as a person reads it: the last part of its identifier
-// ("com.harvik.quorvelle.action.sharpen-image" is "sharpen-image"), kept short; empty when there is none.
+// ("com.harvik.quorvelle.action.sharpen-image" is "sharpen-image"), kept short and shown as shownName
+// shows names; empty when there is none.
 QString unknownStepKindName(const QString& definitionID);
 
 // Why some bytes are not a readable Recipe.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/RegularFileReading.h"
+
 #include <QByteArray>
 #include <QString>
 #include <expected>
@@ -16,8 +18,6 @@ struct FileSystemError {
 
     static FileSystemError fromErrno(int code);
 };
-
-enum class LinkHandling { follow, refuse };
 
 // The reason given for a Recipe file that could not be read, in the library listing and on import.
 QString unreadableRecipeFileReason();

@@ -79,13 +79,11 @@ QString failureMessage(const RecipeLibraryFailure& failure) {
 
 RecipeLibrary::RecipeLibrary(std::optional<fs::path> directory)
     : m_directory(directory ? std::move(*directory) : defaultDirectory())
-    , m_write([](int fd, const char* data, size_t size) { return ::write(fd, data, size); }) {
-    m_worker.setMaxThreadCount(1);
-    m_worker.setExpiryTimeout(-1);
-}
+    , m_write([](int fd, const char* data, size_t size) { return ::write(fd, data, size); }) {}
 
 RecipeLibrary::~RecipeLibrary() {
-    m_worker.waitForDone();
+    // A job that never started is dropped; its future ends without a result.
+    m_worker.dropWaitingAndWait();
 }
 
 fs::path RecipeLibrary::defaultDirectory() {
@@ -97,7 +95,8 @@ template <typename Result, typename Job> QFuture<Result> RecipeLibrary::enqueue(
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    // One thread and one priority: the pool runs the jobs one at a time, first come first served.
+    // One thread: the jobs run one at a time, first come first served (on the calling thread when no
+    // thread can be had).
     m_worker.start([promise, job = std::move(job)]() mutable {
         promise->addResult(job());
         promise->finish();

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/services/WorkThreads.h"
 #include "recipes/OpenedRecipe.h"
 #include "recipes/Recipe.h"
 #include "recipes/RecipeFileReading.h"
 #include "recipes/RecipeSummary.h"
 
 #include <QFuture>
-#include <QThreadPool>
 #include <QUuid>
 #include <expected>
 #include <filesystem>
@@ -125,7 +125,7 @@ private:
     // Written only on the worker, under the mutex; the worker reads it freely, others take a copy.
     std::map<QUuid, std::filesystem::path> m_fileURLsByID;
     mutable std::mutex m_fileURLsMutex;
-    QThreadPool m_worker; // last, so it is stopped before the fields its jobs use go away
+    WorkThreads m_worker{1}; // last, so it is stopped before the fields its jobs use go away
 };
 
 } // namespace quorvelle

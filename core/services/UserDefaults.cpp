@@ -1,5 +1,6 @@
 #include "core/services/UserDefaults.h"
 
+#include "core/files/RegularFileReading.h"
 #include "core/services/AppLog.h"
 
 #include <QDateTime>
@@ -16,20 +17,27 @@
 namespace quorvelle {
 
 UserDefaults::UserDefaults(QString filePath) : m_filePath(std::move(filePath)) {
-    QFile file(m_filePath);
-    if (!file.exists()) {
+    // Read without waiting and only from a regular file of a sane size: a FIFO put at the path would
+    // block the start before any window, a link to a device would be read until memory ran out.
+    const auto bytes =
+        readRegularFile(QFile::encodeName(m_filePath).toStdString(), largestFileBytes, LinkHandling::follow);
+    if (!bytes && bytes.error() == ENOENT) {
         checkFolderWritable();
         return;
     }
-    // A file that can't be opened (another user's, say) may hold good settings: it is not damaged, so
-    // it is neither moved nor written over.
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_unsaved = Unsaved{Unsaved::Kind::fileUnreadable, m_filePath, file.errorString()};
+    // A file that can't be read (another user's, a pipe, one far too large) may hold good settings or
+    // be something else altogether: it is not damaged, so it is neither moved nor written over.
+    if (!bytes || bytes->size() > largestFileBytes) {
+        const QString reason = !bytes ? bytes.error() == EINVAL || bytes.error() == ENXIO
+                                            ? QStringLiteral("Not a regular file")
+                                            : QString::fromLocal8Bit(std::strerror(bytes.error()))
+                                      : QString::fromLocal8Bit(std::strerror(EFBIG));
+        m_unsaved = Unsaved{Unsaved::Kind::fileUnreadable, m_filePath, reason};
         qCWarning(AppLog::app()).noquote()
-            << "Settings file can't be opened, running on the defaults:" << m_filePath << file.errorString();
+            << "Settings file can't be opened, running on the defaults:" << m_filePath << reason;
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
     if (!document.isObject()) {
         keepDamagedFile();
         return;

@@ -14,12 +14,17 @@ class UserDefaults {
 public:
     // A store backed by the given file; a missing file starts empty. A file that is there but holds no
     // readable settings is moved aside first (see damagedFileKeptAt), so no later write replaces it; one
-    // that can't be opened at all is left alone and the store runs on the defaults (see unsaved).
+    // that can't be opened at all, is no regular file or is larger than largestFileBytes is left alone
+    // and the store runs on the defaults (see unsaved).
     explicit UserDefaults(QString filePath);
     // Writes what is still unwritten.
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // Far more than the settings this program writes, a stored step list far past the Recipe limit
+    // included (ten thousand steps take some 2.5 MB).
+    static constexpr qint64 largestFileBytes = 16 * 1024 * 1024;
 
     // The application's own store under the user's configuration folder.
     static QString standardFilePath();

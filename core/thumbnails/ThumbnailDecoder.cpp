@@ -1,5 +1,6 @@
 #include "core/thumbnails/ThumbnailDecoder.h"
 
+#include "core/probes/ImageProbe.h"
 #include "core/probes/OpenedMedia.h"
 #include "core/probes/PopplerRuntime.h"
 #include "core/probes/VipsRuntime.h"
@@ -24,6 +25,23 @@ namespace {
 
 // A very long and narrow picture is cut to this many times the side, so it cannot ask for a huge buffer.
 constexpr int longSideFactor = 8;
+
+// Past this many pixels an image is not decoded for its thumbnail (it shows its type's icon): a format
+// that can't be shrunk while loading has libvips decode all of it, which a tight memory limit doesn't
+// take. JPEG and WebP shrink by up to 8 in each direction as they load.
+constexpr std::int64_t largestDecodedPixels = 40'000'000;
+constexpr std::int64_t largestShrunkOnLoadPixels = largestDecodedPixels * 64;
+
+bool isWithinPixelBudget(const std::filesystem::path& path) {
+    const auto probed = probeImageFile(path);
+    if (!probed)
+        return probed.error() != ImageReadFailure::outOfMemory;
+    if (!probed->pixelSize)
+        return true; // libvips reads what the probe doesn't name, and says so if it can't
+    const std::int64_t pixels = probed->pixelSize->width * probed->pixelSize->height;
+    const bool shrinksOnLoad = probed->format == ImageFormat::jpeg || probed->format == ImageFormat::webp;
+    return pixels <= (shrinksOnLoad ? largestShrunkOnLoadPixels : largestDecodedPixels);
+}
 
 bool isRegularFile(const std::filesystem::path& path) {
     struct stat status {};
@@ -68,7 +86,7 @@ private:
 std::optional<ThumbnailPixels> imageThumbnail(const std::filesystem::path& path, int side,
                                               const std::stop_token& stop) {
     const VipsCalls* vips = startedVips();
-    if (!vips)
+    if (!vips || !isWithinPixelBudget(path))
         return std::nullopt;
     const GObjectRelease release(vips);
     const GObjectPointer<VipsSource> source(vips->sourceNewFromFile(path.c_str()), release);
@@ -320,13 +338,18 @@ std::optional<ThumbnailPixels> decodeThumbnail(const std::filesystem::path& path
                                                std::stop_token stop) {
     if (side < 1 || stop.stop_requested() || !isRegularFile(path))
         return std::nullopt;
-    if (startsAsPDF(path))
-        return pdfThumbnail(path, side);
-    if (auto image = imageThumbnail(path, side, stop))
-        return image;
-    if (stop.stop_requested())
+    // A picture that can't get its memory is no picture: the row shows the type's icon.
+    try {
+        if (startsAsPDF(path))
+            return pdfThumbnail(path, side);
+        if (auto image = imageThumbnail(path, side, stop))
+            return image;
+        if (stop.stop_requested())
+            return std::nullopt;
+        return videoThumbnail(path, side, stop);
+    } catch (const std::bad_alloc&) {
         return std::nullopt;
-    return videoThumbnail(path, side, stop);
+    }
 }
 
 } // namespace quorvelle

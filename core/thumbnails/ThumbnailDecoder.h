@@ -21,7 +21,9 @@ struct ThumbnailPixels {
 // A picture of the file that covers a side × side square: scaled so its shorter side is `side` pixels
 // (a smaller source is not enlarged), proportions kept. Images of the formats we read (the first frame
 // or page), a PDF's first page and a frame near the start of a video; nothing for anything else, for a
-// file that cannot be read, a locked PDF, or when stopped. Blocking: call it off the GUI thread.
+// file that cannot be read, a locked PDF, an image too large to decode within a pixel budget (one whose
+// format shrinks while loading may be far larger), when memory runs out, or when stopped. Blocking:
+// call it off the GUI thread.
 std::optional<ThumbnailPixels> decodeThumbnail(const std::filesystem::path& path, int side,
                                                std::stop_token stop = {});
 

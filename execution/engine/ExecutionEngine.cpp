@@ -31,7 +31,9 @@ struct CreatedFolder {
 
 // Creates the folder with its missing parents and returns every folder that was missing, whether or
 // not creating it worked (those are the run's to remove when they stay empty), and why it failed.
-CreatedFolder createFolder(const std::filesystem::path& folder) {
+// Each missing folder is told to `beforeMaking` before any is made.
+CreatedFolder createFolder(const std::filesystem::path& folder,
+                           const std::function<void(const std::filesystem::path&)>& beforeMaking) {
     CreatedFolder created;
     std::vector<std::filesystem::path>& missing = created.missing;
     std::filesystem::path normal = folder.lexically_normal();
@@ -42,6 +44,8 @@ CreatedFolder createFolder(const std::filesystem::path& folder) {
         if (path == path.parent_path())
             break;
     }
+    for (const std::filesystem::path& path : missing)
+        beforeMaking(path);
     if (!missing.empty())
         if (auto made = createFolderWithParents(folder); !made)
             created.error = made.error();
@@ -111,6 +115,9 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     for (const PlannedFile* file : runnable)
         report(ExecutionEvent::fileStateChanged(file->input.id, RunFileState::waiting()));
 
+    // Made first, so the output folders the run makes are listed in it before they are made: the sweep
+    // of a killed run's folder removes those still empty.
+    RunWorkFolders workFolders;
     std::vector<std::filesystem::path> createdFolders;
     std::set<std::filesystem::path> seenFolders;
     // The files of a folder that could not be made for want of permission or space fail before their
@@ -124,7 +131,10 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
         const std::filesystem::path folder = file->destinationFolder->lexically_normal();
         if (!seenFolders.insert(folder).second)
             continue;
-        CreatedFolder created = createFolder(*file->destinationFolder);
+        CreatedFolder created =
+            createFolder(*file->destinationFolder, [&](const std::filesystem::path& made) {
+                workFolders.record(WorkFolderRecord::Kind::createdFolder, made);
+            });
         std::ranges::move(created.missing, std::back_inserter(createdFolders));
         if (created.error) {
             if (const auto sentence = outputFolderFailureSentence(*created.error))
@@ -150,7 +160,6 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     const int limit = std::max(1, concurrency);
     ExecutionEngine fileEngine = *this;
     fileEngine.toolStarts = std::make_shared<ToolStartGate>();
-    RunWorkFolders workFolders;
     WorkerPool<Finished> workers;
     const auto fileJob = [&](std::size_t index, std::optional<std::filesystem::path> workFolder) {
         return [&, index, workFolder = std::move(workFolder)] {

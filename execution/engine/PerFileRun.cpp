@@ -6,6 +6,7 @@
 #include "core/text/PathNames.h"
 #include "execution/adapters/ErrorPhrases.h"
 #include "execution/diagnostics/DiagnosticRedaction.h"
+#include "execution/engine/WorkFolderRecord.h"
 #include "execution/operations/ExifToolOperation.h"
 #include "execution/operations/FFmpegOperation.h"
 #include "execution/operations/FileOperations.h"
@@ -172,7 +173,13 @@ RunFileState finalStage(FileRun& run, const fs::path& folderPath, const FileIden
             [&] { return setPermissionsWithinUmask(staged, run.sourcePermissions); });
         !narrowed)
         return RunFileState::failed(notMoved, narrowed.error().description);
-    if (auto moved = run.withFreedDescriptors([&] { return moveWithoutReplacing(staged, folder, name); });
+    // A partial made in the output folder is listed in the work folder first, so that a kill leaves
+    // nothing the next sweep can't find.
+    const PartialNotice listPartial = [&](const fs::path& partial) {
+        WorkFolderRecord::add(run.workFolder, WorkFolderRecord::Kind::partialFile, folder.path() / partial);
+    };
+    if (auto moved =
+            run.withFreedDescriptors([&] { return moveWithoutReplacing(staged, folder, name, listPartial); });
         !moved) {
         const FileOperationError& error = moved.error();
         if (error.code == EEXIST)

@@ -63,6 +63,11 @@ void RunWorkFolders::release(const fs::path& folder) {
     m_free.push_back(folder);
 }
 
+bool RunWorkFolders::record(WorkFolderRecord::Kind kind, const fs::path& item) {
+    std::lock_guard guard(m_lock);
+    return m_root && WorkFolderRecord::add(*m_root, kind, item);
+}
+
 void RunWorkFolders::remove() {
     std::lock_guard guard(m_lock);
     if (m_root)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "execution/engine/WorkFolderLock.h"
+#include "execution/engine/WorkFolderRecord.h"
 
 #include <filesystem>
 #include <mutex>
@@ -28,6 +29,10 @@ public:
     // Empties a folder that take() gave and lets a later file have it; one that cannot be emptied is
     // not given out again. Safe from any thread.
     void release(const std::filesystem::path& folder);
+
+    // Lists an item the run makes outside its folder in the run's folder (see WorkFolderRecord); false
+    // when there is no run folder or the record could not be written.
+    bool record(WorkFolderRecord::Kind kind, const std::filesystem::path& item);
 
     // Removes the run's folder with whatever is left in it; for when no file holds a work folder.
     void remove();

@@ -3,6 +3,7 @@
 #include "core/files/FileTimes.h"
 #include "core/services/AppLog.h"
 #include "execution/engine/WorkFolderLock.h"
+#include "execution/engine/WorkFolderRecord.h"
 #include "execution/operations/FileOperations.h"
 
 #include <fcntl.h>
@@ -63,6 +64,8 @@ std::optional<StagingJanitor::EntryFacts> StagingJanitor::examineEntry(const fs:
 }
 
 bool StagingJanitor::removeFolderTree(const fs::path& path) {
+    // What the run made outside it first: its records go with the folder.
+    WorkFolderRecord::removeListedItems(path);
     removeTree(path);
     return !itemExists(path);
 }

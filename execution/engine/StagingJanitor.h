@@ -46,8 +46,8 @@ struct StagingJanitor {
     Result clean(const QDateTime& now) const;
 
     static std::optional<EntryFacts> examineEntry(const std::filesystem::path& path);
-    // Removes the folder and everything in it (links inside are removed, not followed); true
-    // when nothing is left at the path.
+    // Removes what the folder's records list outside it (WorkFolderRecord), then the folder and
+    // everything in it (links inside are removed, not followed); true when nothing is left at the path.
     static bool removeFolderTree(const std::filesystem::path& path);
 };
 

@@ -135,9 +135,11 @@ int copyAsUnnamedFile(const OpenedFile& in, int folder, const char* name) {
 }
 
 // The fallback: a hidden temporary name beside the destination, renamed into place without replacing.
-int copyThroughHiddenName(const OpenedFile& in, int folder, const char* name) {
+int copyThroughHiddenName(const OpenedFile& in, int folder, const char* name, const PartialNotice& notice) {
     const std::string hidden =
         "." + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".quorvelle-partial";
+    if (notice)
+        notice(hidden);
     FileDescriptor out(
         ::openat(folder, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0)
@@ -158,7 +160,7 @@ int copyThroughHiddenName(const OpenedFile& in, int folder, const char* name) {
 
 // The move into an open folder, the path `to` naming the destination in errors.
 std::expected<void, FileOperationError> moveInto(const fs::path& from, int folder, const char* name,
-                                                 const fs::path& to) {
+                                                 const fs::path& to, const PartialNotice& notice = {}) {
     if (renameNoReplace(AT_FDCWD, from.c_str(), folder, name) == 0)
         return {};
     int failure = errno;
@@ -178,7 +180,7 @@ std::expected<void, FileOperationError> moveInto(const fs::path& from, int folde
         return std::unexpected(in.error());
     failure = copyAsUnnamedFile(*in, folder, name);
     if (failure == unnamedFilesRefused)
-        failure = copyThroughHiddenName(*in, folder, name);
+        failure = copyThroughHiddenName(*in, folder, name, notice);
     if (failure != 0)
         return std::unexpected(errorFor(failure, to));
     ::unlink(from.c_str());
@@ -374,8 +376,9 @@ bool itemExists(const OutputFolder& folder, const fs::path& name) {
 }
 
 std::expected<void, FileOperationError> moveWithoutReplacing(const fs::path& from, const OutputFolder& folder,
-                                                             const fs::path& name) {
-    return moveInto(from, folder.descriptor(), name.c_str(), folder.path() / name);
+                                                             const fs::path& name,
+                                                             const PartialNotice& notice) {
+    return moveInto(from, folder.descriptor(), name.c_str(), folder.path() / name, notice);
 }
 
 void removeTree(const fs::path& path) noexcept {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -107,10 +108,15 @@ private:
 // True when anything, a dangling link included, is in the folder under that name.
 bool itemExists(const OutputFolder& folder, const std::filesystem::path& name);
 
+// Told the name of the visible partial file a move is about to make in the destination folder (on a
+// file system without unnamed files), before it is made.
+using PartialNotice = std::function<void(const std::filesystem::path& name)>;
+
 // moveWithoutReplacing into the held folder under `name`, whatever its path names by now.
 std::expected<void, FileOperationError> moveWithoutReplacing(const std::filesystem::path& from,
                                                              const OutputFolder& folder,
-                                                             const std::filesystem::path& name);
+                                                             const std::filesystem::path& name,
+                                                             const PartialNotice& notice = {});
 
 bool setModificationDate(const OutputFolder& folder, const std::filesystem::path& name,
                          const QDateTime& date);

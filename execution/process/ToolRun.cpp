@@ -3,6 +3,7 @@
 #include "core/probes/ImageProbe.h"
 #include "core/text/Graphemes.h"
 #include "execution/adapters/ErrorPhrases.h"
+#include "execution/process/MemoryLimits.h"
 
 #include <QFile>
 #include <algorithm>
@@ -68,6 +69,20 @@ QString launchFailureSentence(const ToolRun& run, const ProcessRunnerError& erro
     return "The " + run.toolName + " process couldn't be started.";
 }
 
+// A tool ended by a signal nobody here sent, as the kernel ends one short of memory: an abort under an
+// address-space limit (the allocation failed and the tool gave up), or a kill under a memory limit. Where
+// the control group counts its out-of-memory kills and has none, its killer was not the one. Read only
+// after such an end: a run short of descriptors has none to spare for it before every tool.
+bool diedForWantOfMemory(int signal, const MemoryLimits& limits) {
+    if (signal == SIGABRT)
+        return limits.addressSpace;
+    if (signal != SIGKILL)
+        return false;
+    if (limits.controlGroup && !limits.addressSpace && limits.outOfMemoryKills == std::uint64_t{0})
+        return false;
+    return limits.any();
+}
+
 } // namespace
 
 ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::stop_token stopToken) {
@@ -114,8 +129,9 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
         // success
     } else if (!exited) {
         // Nobody asked to stop: a crash or the out-of-memory killer, which "retry failed" must see.
+        const bool memory = diedForWantOfMemory(result->terminationStatus, MemoryLimits::current());
         outcome.state = RunFileState::failed(
-            "The " + run.toolName + " process stopped unexpectedly.",
+            memory ? notEnoughMemorySentence() : "The " + run.toolName + " process stopped unexpectedly.",
             technicalDetails(*result, run.invocation, run.toolName, run.tool, engine, run.keptWhole));
     } else {
         const QString sentence = run.errorSentence

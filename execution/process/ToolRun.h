@@ -35,7 +35,9 @@ struct ToolRunResult {
 };
 
 // Runs the tool through the engine's runner. A tool ended by a signal counts as cancelled only when
-// a stop was requested; otherwise it failed ("stopped unexpectedly", the signal in the details).
+// a stop was requested; otherwise it failed: for want of memory when it aborted under an address-space
+// limit or was killed under a memory limit (see MemoryLimits), else "stopped unexpectedly", the signal
+// in the details either way.
 ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::stop_token stopToken);
 
 // Six lines: the executable that ran with its tool's version, exit status (or signal), arguments

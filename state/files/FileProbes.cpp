@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace quorvelle {
 
@@ -66,9 +67,24 @@ InputFile withProbeOutcome(InputFile file, const ProbeOutcome& outcome) {
     return file;
 }
 
+namespace {
+
+// A probe that could not get the memory it needed fails its file for that; it never ends the batch.
+ProbeOutcome guardedProbe(const ProbeFunction& probe, const ProbeItem& item) {
+    try {
+        return probe(item);
+    } catch (const std::bad_alloc&) {
+        ProbeOutcome outcome;
+        outcome.outOfMemory = true;
+        return outcome;
+    }
+}
+
+} // namespace
+
 void runProbeBatch(const std::vector<ProbeItem>& items, int limit, std::stop_token stop,
                    const std::function<void(const QUuid&, ProbeOutcome)>& onOutcome,
-                   const ProbeFunction& probe, QThreadPool* pool) {
+                   const ProbeFunction& probe, WorkThreads* pool) {
     if (items.empty())
         return;
     const auto interval = AppSignposts::probe().interval("ProbeBatch");
@@ -79,7 +95,7 @@ void runProbeBatch(const std::vector<ProbeItem>& items, int limit, std::stop_tok
             const std::size_t index = next.fetch_add(1);
             if (index >= items.size())
                 return;
-            onOutcome(items[index].id, probe(items[index]));
+            onOutcome(items[index].id, guardedProbe(probe, items[index]));
         }
     };
     runOnThreads(pool, std::min<std::size_t>(std::max(limit, 1), items.size()), worker);

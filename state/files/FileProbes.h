@@ -4,8 +4,8 @@
 #include "core/probes/ImageProbe.h"
 #include "core/probes/MediaProbe.h"
 #include "core/probes/PDFProbe.h"
+#include "core/services/WorkThreads.h"
 
-#include <QThreadPool>
 #include <QUuid>
 #include <filesystem>
 #include <functional>
@@ -54,6 +54,6 @@ using ProbeFunction = std::function<ProbeOutcome(const ProbeItem&)>;
 // has ended. Blocking; the probes run on the calling thread and threads of `pool`.
 void runProbeBatch(const std::vector<ProbeItem>& items, int limit, std::stop_token stop,
                    const std::function<void(const QUuid&, ProbeOutcome)>& onOutcome,
-                   const ProbeFunction& probe = probeFile, QThreadPool* pool = nullptr);
+                   const ProbeFunction& probe = probeFile, WorkThreads* pool = nullptr);
 
 } // namespace quorvelle

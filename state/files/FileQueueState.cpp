@@ -26,7 +26,7 @@ bool isExpandableFolder(const std::filesystem::path& url) {
 
 // Reading a file's metadata waits on the file system, so a batch is read by a few threads at once;
 // the files keep the batch's order.
-std::vector<InputFile> buildInputFiles(const FileBatch& batch, QThreadPool& pool) {
+std::vector<InputFile> buildInputFiles(const FileBatch& batch, WorkThreads& pool) {
     constexpr std::size_t readers = 4;
     std::vector<InputFile> built(batch.size());
     std::atomic<std::size_t> next = 0;

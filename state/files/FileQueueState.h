@@ -13,7 +13,6 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 #include <chrono>
@@ -172,10 +171,10 @@ private:
     DiagnosticsLog* m_diagnostics = nullptr;
     quint64 m_clearGeneration = 0; // raised by every clear
     SourceWatch m_sourceWatch;
-    QSet<QUuid> m_rereading;     // being read again
-    QSet<QUuid> m_rereadAfter;   // changed again while being read
-    QThreadPool m_workers;       // the probes' and the input files' reading threads, kept for reuse
-    BackgroundJobs m_jobs{this}; // last: its end waits for the workers before the fields go
+    QSet<QUuid> m_rereading;       // being read again
+    QSet<QUuid> m_rereadAfter;     // changed again while being read
+    WorkThreads m_workers{256};    // the probes' and the input files' reading threads, kept for reuse
+    BackgroundJobs m_jobs{this};   // last: its end waits for the workers before the fields go
 };
 
 } // namespace quorvelle

@@ -16,16 +16,15 @@ void JobHandle::discard() const {
     m_core->stop.request_stop();
 }
 
-BackgroundJobs::BackgroundJobs(QObject* context) : m_context(context) {
-    m_pool.setMaxThreadCount(256);
-}
+BackgroundJobs::BackgroundJobs(QObject* context) : m_context(context) {}
 
 BackgroundJobs::~BackgroundJobs() {
     for (const auto& core : m_started) {
         core->discarded = true;
         core->stop.request_stop();
     }
-    m_pool.waitForDone();
+    // Work that never started is dropped: nothing waits for a thread that was never made.
+    m_threads.dropWaitingAndWait();
     for (const auto& awaited : m_awaited) {
         if (const auto core = awaited.lock()) {
             const std::lock_guard post(core->postMutex);

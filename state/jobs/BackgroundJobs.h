@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/services/WorkThreads.h"
+
 #include <QFuture>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <atomic>
 #include <concepts>
 #include <deque>
@@ -227,7 +228,14 @@ private:
         std::stop_token stop = channel->stop.get_token();
         // The pool wants a copyable task; the work may hold what cannot be copied.
         auto task = std::make_shared<Work>(std::move(work));
-        m_pool.start([channel, stop, task] {
+        m_started.push_back(channel);
+        // On a thread of the pool; with none to be had, on this one (its result still comes later, as
+        // every result does).
+        m_threads.start([channel, stop, task] {
+            const struct Ended {
+                Channel& channel;
+                ~Ended() { channel.workEnded = true; }
+            } ended{*channel};
             const JobEvents<Event> events(channel);
             if constexpr (std::is_void_v<Result>) {
                 (*task)(stop, events);
@@ -235,17 +243,15 @@ private:
             } else {
                 Channel::pushResult(channel, (*task)(stop, events));
             }
-            channel->workEnded = true;
         });
-        m_started.push_back(channel);
         return JobHandle(channel);
     }
 
     QObject* const m_context;
     std::vector<std::shared_ptr<jobs_detail::JobCore>> m_started; // whose work may still run
     // Threads are kept for a while and reused, so a job costs no thread of its own; the bound is far
-    // above what the state objects run at once, so no job waits for another.
-    QThreadPool m_pool;
+    // above what the state objects run at once, so no job waits for another while threads can be made.
+    WorkThreads m_threads{256};
     std::vector<std::weak_ptr<jobs_detail::JobCore>> m_awaited; // cut off from the context at the end
 };
 

@@ -241,6 +241,11 @@ TEST(OpenRecipeDocument, AnUnknownStepIsNamedAsAPersonReadsIt) {
         {"com.example.sharpen.", "a step this version doesn't know (sharpen)"},
         {"...", "a step this version doesn't know"},
         {QString(60, u'x'), "a step this version doesn't know (" + QString(39, u'x') + "\u2026)"},
+        // Controls from the file are shown, not obeyed: none reverses the sentence around the name.
+        {"com.evil.%1.%2" + QString(3, QChar(0x202E)) + QString(100, u'x'),
+         "a step this version doesn't know (%2" + QString(3, QChar::ReplacementCharacter) +
+             QString(34, u'x') + "\u2026)"},
+        {"com.evil.line\nbreak", "a step this version doesn't know (line\u240Abreak)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.definitionID.toStdString());

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <vector>
+#include <zlib.h>
 
 namespace quorvelle::test {
 
@@ -40,6 +42,52 @@ std::filesystem::path makeWideGamutImage(const std::filesystem::path& path) {
     file.write(displayP3Profile());
     file.close();
     return makeImage(path, 64, 48, {"-profile", toQString(profile)});
+}
+
+std::filesystem::path makeUniformPNG(const std::filesystem::path& path, int width, int height) {
+    const auto bigEndian = [](QByteArray& bytes, quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.append(char((value >> shift) & 0xFF));
+    };
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&](const char* type, const QByteArray& data) {
+        bigEndian(png, static_cast<quint32>(data.size()));
+        const QByteArray typed = QByteArray(type, 4) + data;
+        png += typed;
+        bigEndian(png, static_cast<quint32>(
+                           ::crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), typed.size())));
+    };
+    QByteArray header;
+    bigEndian(header, static_cast<quint32>(width));
+    bigEndian(header, static_cast<quint32>(height));
+    header += QByteArray("\x08\x00\x00\x00\x00", 5); // 8-bit greyscale, no interlace
+    chunk("IHDR", header);
+
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 15, 9, Z_RLE), Z_OK);
+    const std::vector<Bytef> row(static_cast<std::size_t>(width) + 1, 0); // filter byte "none", then black
+    QByteArray compressed;
+    std::vector<Bytef> out(1 << 16);
+    for (int y = 0; y < height; ++y) {
+        stream.next_in = const_cast<Bytef*>(row.data());
+        stream.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            result = deflate(&stream, flush);
+            compressed.append(reinterpret_cast<const char*>(out.data()),
+                              static_cast<qsizetype>(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    }
+    deflateEnd(&stream);
+    chunk("IDAT", compressed);
+    chunk("IEND", {});
+    QFile file(toQString(path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png);
+    return path;
 }
 
 std::filesystem::path writeTextPDF(const std::filesystem::path& path, const QStringList& pageTexts) {

@@ -35,6 +35,10 @@ std::filesystem::path makeClip(const std::filesystem::path& path, double seconds
 // seconds: one second of a 320×240 test picture, repeated by stream copy to the given length.
 std::filesystem::path makeLongClip(const std::filesystem::path& path, int seconds = 60);
 
+// A black 8-bit greyscale PNG of any size, quick to make and small on disk however many pixels it has
+// (written directly, its rows run-length compressed): for what only a huge image shows.
+std::filesystem::path makeUniformPNG(const std::filesystem::path& path, int width, int height);
+
 QString toQString(const std::filesystem::path& path);
 
 } // namespace quorvelle::test

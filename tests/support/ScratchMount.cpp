@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 
+#include <QProcess>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -41,6 +42,28 @@ std::unique_ptr<ScratchMount> ScratchMount::readOnlyView(const std::filesystem::
     if (!view->makeReadOnly())
         return nullptr;
     return view;
+}
+
+std::unique_ptr<ScratchMount> ScratchMount::fuseView(const std::filesystem::path& source) {
+    const std::filesystem::path path = makeTempFolder() / "fuse";
+    std::filesystem::create_directory(path);
+    if (::geteuid() != 0) {
+        lastRefusal = QStringLiteral("FUSE mounts need root here");
+        return nullptr;
+    }
+    QProcess bindfs;
+    bindfs.start(QStringLiteral("bindfs"),
+                 {QString::fromStdString(source.string()), QString::fromStdString(path.string())});
+    if (!bindfs.waitForFinished(30000) || bindfs.exitStatus() != QProcess::NormalExit ||
+        bindfs.exitCode() != 0) {
+        lastRefusal = bindfs.error() == QProcess::FailedToStart
+                          ? QStringLiteral("bindfs is not installed (scripts/install-deps installs it)")
+                          : QString::fromLocal8Bit(bindfs.readAllStandardError()).trimmed();
+        if (bindfs.state() != QProcess::NotRunning)
+            bindfs.kill();
+        return nullptr;
+    }
+    return std::unique_ptr<ScratchMount>(new ScratchMount(path));
 }
 
 QString ScratchMount::refusal() {

@@ -8,14 +8,17 @@
 namespace quorvelle::test {
 
 // A file system of a test's own, for what only a real one shows: a tmpfs that fills up, a folder
-// mounted read-only. Mounting needs root (as in CI); where it is refused, `make` gives none and
-// `refusal()` says why. Unmounted when it goes.
+// mounted read-only, one without unnamed files. Mounting needs root (as in CI); where it is refused, `make`
+// gives none and `refusal()` says why. Unmounted when it goes.
 class ScratchMount {
 public:
     // A new tmpfs of about `bytes` at a fresh folder.
     static std::unique_ptr<ScratchMount> tmpfs(std::uint64_t bytes);
     // The folder `source` seen read-only at a fresh folder.
     static std::unique_ptr<ScratchMount> readOnlyView(const std::filesystem::path& source);
+    // The folder `source` seen through FUSE (bindfs) at a fresh folder: a file system without unnamed
+    // files (O_TMPFILE), as network shares are.
+    static std::unique_ptr<ScratchMount> fuseView(const std::filesystem::path& source);
     static QString refusal();
 
     ~ScratchMount();

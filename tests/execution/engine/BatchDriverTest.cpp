@@ -3,11 +3,15 @@
 #include "core/steps/ConvertImageStep.h"
 #include "core/steps/ConvertParameters.h"
 #include "core/steps/ConvertVideoStep.h"
+#include "core/steps/RenameParameters.h"
+#include "core/steps/RenameStep.h"
 #include "core/steps/ResizeStep.h"
 #include "execution/engine/StagingJanitor.h"
 #include "execution/engine/WorkFolderLock.h"
+#include "execution/engine/WorkFolderRecord.h"
 #include "support/Fixtures.h"
 #include "support/QtPrinters.h"
+#include "support/ScratchMount.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -308,6 +312,104 @@ TEST_F(BatchDriverTest, AKilledRunsWorkFolderGoesAtTheNextSweep) {
     EXPECT_EQ(workFolders(), QStringList());
 }
 
+// On a file system without unnamed files (FUSE, network shares) a result is written under a visible
+// partial name first. A run killed while writing one leaves it, and the output folder it made; both
+// are listed in the run's work folder, so the next start's sweep removes them with it.
+TEST_F(BatchDriverTest, AKilledRunsPartialOnAShareGoesAtTheNextSweep) {
+    fs::create_directories(root / "backing");
+    const auto share = test::ScratchMount::fuseView(root / "backing");
+    QUORVELLE_REQUIRE_MOUNT(share);
+    // A PCM WAV of silence, large enough that its copy onto the share takes a while: the header, then
+    // a sparse run of zeros.
+    const fs::path sound = share->path() / "long.wav";
+    {
+        constexpr std::uint32_t dataBytes = 400u << 20;
+        QByteArray header("RIFF....WAVEfmt ");
+        const auto put = [&header](std::uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                header.append(char((value >> (8 * i)) & 0xFF));
+        };
+        header.replace(4, 4, QByteArray(4, '\0'));
+        put(16, 4), put(1, 2), put(2, 2), put(44100, 4), put(44100 * 4, 4), put(4, 2), put(16, 2);
+        header.append("data");
+        put(dataBytes, 4);
+        const std::uint32_t riff = 36 + dataBytes;
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = char((riff >> (8 * i)) & 0xFF);
+        QFile file(toQString(root / "backing" / "long.wav"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header);
+        file.close();
+        fs::resize_file(root / "backing" / "long.wav", header.size() + dataBytes);
+    }
+    RenameParameters prefixed;
+    prefixed.operation = RenameOperation::prepend;
+    prefixed.prependText = "kept-";
+    const fs::path pipeline = writePipeline(root / "pipeline.json", {action(RenameStep::id, prefixed)});
+    const fs::path output = share->path() / "Quorvelle Output";
+    const auto partials = [&] {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (fs::directory_iterator it(output, error), end; !error && it != end; it.increment(error))
+            if (it->path().native().ends_with(".quorvelle-partial"))
+                found.push_back(it->path());
+        return found;
+    };
+    bool caught = false;
+    drive(common(pipeline) + QStringList{toQString(sound)}, [&](QProcess& process) {
+        for (int i = 0; i < 60'000 && process.state() == QProcess::Running; ++i) {
+            if (!partials().empty()) {
+                ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+                caught = true;
+                return;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    ASSERT_TRUE(caught) << "the run ended before its partial was seen";
+    ASSERT_EQ(partials().size(), 1u);
+    EXPECT_FALSE(fs::exists(output / "kept-long.wav"));
+
+    const StagingJanitor janitor{QDir::tempPath().toStdString()};
+    EXPECT_EQ(janitor.clean(QDateTime::currentDateTimeUtc()), (StagingJanitor::Result{1, 0, 0}));
+    EXPECT_FALSE(fs::exists(output)) << "the run's output folder, empty once its partial went, stays";
+    EXPECT_TRUE(fs::exists(sound));
+}
+
+// A partial the sweep is told of is removed only when it is still the program's: a file of this user
+// with the program's partial name. An output folder it made goes only when empty.
+TEST_F(BatchDriverTest, TheSweepRemovesOnlyThePartialsAndEmptyFoldersItsRecordsList) {
+    const fs::path work = root / "tmp" / "Quorvelle-0F8E2C3A-1B4D-4E5F-8A9B-0C1D2E3F4A5B";
+    fs::create_directories(work / "1");
+    const fs::path share = root / "share";
+    fs::create_directories(share / "Made" / "Deeper");
+    fs::create_directories(share / "Used");
+    const std::string partialName = ".0f8e2c3a-1b4d-4e5f-8a9b-0c1d2e3f4a5b.quorvelle-partial";
+    for (const fs::path& file :
+         {share / "Made" / "Deeper" / partialName, share / "theirs.txt", share / "Used" / "result.png"}) {
+        QFile made(toQString(file));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.write("bytes");
+    }
+    fs::create_symlink(share / "theirs.txt", share / "Used" / partialName);
+    ASSERT_TRUE(WorkFolderRecord::add(work, WorkFolderRecord::Kind::createdFolder, share / "Made"));
+    ASSERT_TRUE(
+        WorkFolderRecord::add(work, WorkFolderRecord::Kind::createdFolder, share / "Made" / "Deeper"));
+    ASSERT_TRUE(WorkFolderRecord::add(work, WorkFolderRecord::Kind::createdFolder, share / "Used"));
+    for (const fs::path& listed :
+         {share / "Made" / "Deeper" / partialName, share / "theirs.txt", share / "Used" / partialName})
+        ASSERT_TRUE(WorkFolderRecord::add(work / "1", WorkFolderRecord::Kind::partialFile, listed));
+
+    // A folder without its run's lock goes once it is a day old.
+    const StagingJanitor janitor{root / "tmp"};
+    EXPECT_EQ(janitor.clean(QDateTime::currentDateTimeUtc().addDays(2)), (StagingJanitor::Result{1, 0, 0}));
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_FALSE(fs::exists(share / "Made")); // its partial gone, both folders were empty
+    EXPECT_TRUE(fs::exists(share / "theirs.txt"));
+    EXPECT_TRUE(fs::is_symlink(share / "Used" / partialName)); // a link, never the program's partial
+    EXPECT_TRUE(fs::exists(share / "Used" / "result.png"));
+}
+
 // Without --prefix the driver finds the tools as the program does: on PATH (install-deps' folder first,
 // as scripts/run puts it), then in the usual folders such as /usr/bin.
 TEST_F(BatchDriverTest, WithoutAPrefixTheSystemsToolsRunTheBatch) {
@@ -434,6 +536,57 @@ TEST_F(BatchDriverTest, WithFewOpenFilesAllowedEveryFileStillCompletes) {
     for (const QJsonValue& result : run.output["results"].toArray())
         EXPECT_EQ(result["state"], "completed") << result["message"].toString().toStdString() << " "
                                                 << result["technicalDetails"].toString().toStdString();
+}
+
+// A tool that dies of a signal nobody sent reads as short of memory where the kernel ends tools for
+// that: an abort under an address-space limit, a kill under any memory limit. Elsewhere it stopped
+// unexpectedly. The details name the version the tool reports. The magick here is a stand-in, as no
+// real tool can be made to die of a chosen signal.
+TEST_F(BatchDriverTest, AToolKilledUnderAMemoryLimitSaysThereIsntEnoughMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than an address-space limit allows";
+#endif
+    const fs::path prefix = root / "prefix";
+    fs::create_directories(prefix / "bin");
+    const fs::path magick = prefix / "bin" / "magick";
+    const fs::path image = test::makeImage(root / "a.png", 16, 12);
+    ResizeParameters half;
+    half.width = 8;
+    half.height = 8;
+    const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ResizeStep::id, half)});
+    const QString memory = "There isn't enough memory to process this file.";
+    const QString unexpected = "The magick process stopped unexpectedly.";
+    const struct {
+        const char* signal;
+        bool limited;
+        QString sentence;
+    } cases[] = {
+        {"ABRT", false, unexpected}, {"ABRT", true, memory},      {"KILL", true, memory},
+        {"SEGV", true, unexpected},  {"TERM", false, unexpected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.signal) + (c.limited ? " limited" : ""));
+        QFile script(toQString(magick));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(
+            QByteArray("#!/bin/sh\n"
+                       "[ \"$1\" = -version ] && { echo 'Version: ImageMagick 7.1.1-43 Q16'; exit 0; }\n"
+                       "kill -s ") +
+            c.signal + " $$\n");
+        script.close();
+        fs::permissions(magick, fs::perms::owner_all);
+        fs::remove_all(root / "Quorvelle Output");
+        limits = c.limited ? QStringList{"--as=" + QString::number(16ll << 30)} : QStringList{};
+        const DriverRun run =
+            drive({"--pipeline", toQString(pipeline), "--prefix", toQString(prefix), toQString(image)});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QJsonArray results = run.output["results"].toArray();
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results[0]["state"], "failed");
+        EXPECT_EQ(results[0]["message"], c.sentence);
+        const QString details = results[0]["technicalDetails"].toString();
+        EXPECT_TRUE(details.startsWith("Tool: magick 7.1.1-43\nSignal: ")) << details.toStdString();
+    }
 }
 
 } // namespace

@@ -239,14 +239,33 @@ std::map<ToolID, QString> toolsIn(const fs::path& prefix) {
     return tools;
 }
 
-// Every catalog tool the system has, by the program's own search.
-std::map<ToolID, QString> systemTools(std::stop_token stop) {
+// Every catalog tool the system has, by the program's own search, with the version each reported.
+struct FoundTools {
+    std::map<ToolID, QString> executables;
+    std::map<ToolID, QString> versions;
+};
+
+FoundTools systemTools(std::stop_token stop) {
     const std::set<ToolID> every(allToolIDs.begin(), allToolIDs.end());
-    std::map<ToolID, QString> tools;
+    FoundTools tools;
     for (const auto& [tool, status] :
          SystemToolFinder(std::make_shared<ProcessRunner>(), SystemToolSearch::standard())
-             .findAll(every, stop))
-        tools[tool] = *status.executableURL;
+             .findAll(every, stop)) {
+        tools.executables[tool] = *status.executableURL;
+        if (status.installedVersion)
+            tools.versions[tool] = *status.installedVersion;
+    }
+    return tools;
+}
+
+// The tools of a Homebrew prefix, each asked its version as the system's are, so technical details
+// name it.
+FoundTools prefixTools(const fs::path& prefix, std::stop_token stop) {
+    FoundTools tools{toolsIn(prefix), {}};
+    const SystemToolFinder finder(std::make_shared<ProcessRunner>(), SystemToolSearch{});
+    for (const auto& [tool, executable] : tools.executables)
+        if (auto version = finder.versionOf(tool, executable, stop))
+            tools.versions[tool] = std::move(*version);
     return tools;
 }
 
@@ -375,6 +394,7 @@ QJsonObject summaryEntry(const RunSummary& summary) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
     sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
@@ -386,7 +406,7 @@ QJsonObject summaryEntry(const RunSummary& summary) {
             int received = 0;
             if (sigwait(&stopSignals, &received) != 0 || received == SIGUSR1)
                 return;
-            stop.request_stop(); // SIGINT or SIGTERM: as the Stop button
+            stop.request_stop(); // SIGINT, SIGTERM or SIGHUP: as the Stop button
         }
     });
     const auto finish = [&] {
@@ -407,8 +427,10 @@ QJsonObject summaryEntry(const RunSummary& summary) {
 
     ExecutionEngine engine;
     engine.runner = std::make_shared<ProcessRunner>();
-    engine.toolExecutables =
-        arguments.prefix.empty() ? systemTools(stop.get_token()) : toolsIn(arguments.prefix);
+    FoundTools tools = arguments.prefix.empty() ? systemTools(stop.get_token())
+                                                : prefixTools(arguments.prefix, stop.get_token());
+    engine.toolExecutables = std::move(tools.executables);
+    engine.toolVersions = std::move(tools.versions);
     engine.concurrency = arguments.concurrency;
 
     std::mutex mutex;

@@ -13,10 +13,13 @@
 #include "ui/windows/HelpView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quorvelle {
 namespace {
@@ -225,39 +228,61 @@ TEST_F(MainWindowViewTest, ADamagedSettingsFileIsReportedOnceWithWhereTheOldFile
     EXPECT_FALSE(nextWindow->presentations().waitingNames().contains(QStringLiteral("settingsResetNotice")));
 }
 
-// A settings file that is there but can't be opened (here a folder in its place, which root can't open
-// either) is not taken for a damaged one: it stays where it is, the launch says once why nothing will
-// be saved, and no change is written over it.
+// A settings file that is there but can't be read is not taken for a damaged one: it stays where it is,
+// the launch says once why nothing will be saved, and no change is written over it. A folder in its
+// place (which root can't open either), a FIFO (which would block the start with no writer), a link
+// to a device (which never ends) and a file far too large are each such a file.
 TEST_F(MainWindowViewTest, ASettingsFileThatCantBeOpenedIsLeftAloneAndTheLaunchSaysSettingsWontBeSaved) {
-    const std::filesystem::path folder = test::makeTempFolder();
-    std::filesystem::create_directory(folder / "defaults.json");
-    const QString path = test::toQString(folder / "defaults.json");
-    auto defaults = std::make_shared<UserDefaults>(path);
-    EXPECT_FALSE(defaults->damagedFileKeptAt().has_value());
-    auto state = test::makeAppState(defaults);
-    state->onboarding().setPresented(false);
-    auto window = makeWindow(*state);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return test::shownDialog(*window, QStringLiteral("settingsUnsavedNotice")) != nullptr; }));
-    auto* notice =
-        qobject_cast<QMessageBox*>(test::shownDialog(*window, QStringLiteral("settingsUnsavedNotice")));
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->text(), QStringLiteral("Settings won't be saved"));
-    EXPECT_EQ(
-        notice->informativeText(),
-        QStringLiteral("Quorvelle can't read its settings file “%1” (%2). Settings won't be saved until it "
-                       "can.")
-            .arg(path, defaults->unsaved().value_or(UserDefaults::Unsaved{}).reason));
-    EXPECT_FALSE(defaults->unsaved().value_or(UserDefaults::Unsaved{}).reason.isEmpty());
-    QTest::mouseClick(notice->buttons().value(0), Qt::LeftButton);
-    EXPECT_FALSE(state->settingsUnsavedNotice().has_value());
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::function<bool(const fs::path&)> unchanged;
+    } cases[] = {
+        {"folder", [](const fs::path& at) { fs::create_directory(at); },
+         [](const fs::path& at) { return fs::is_directory(at) && fs::is_empty(at); }},
+        {"fifo", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         [](const fs::path& at) { return fs::is_fifo(fs::symlink_status(at)); }},
+        {"link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+         [](const fs::path& at) { return fs::is_symlink(fs::symlink_status(at)); }},
+        {"too large",
+         [](const fs::path& at) {
+             QFile file(test::toQString(at));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(UserDefaults::largestFileBytes + 1, ' '));
+         },
+         [](const fs::path& at) { return fs::file_size(at) == UserDefaults::largestFileBytes + 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = test::makeTempFolder();
+        c.make(folder / "defaults.json");
+        const QString path = test::toQString(folder / "defaults.json");
+        auto defaults = std::make_shared<UserDefaults>(path);
+        EXPECT_FALSE(defaults->damagedFileKeptAt().has_value());
+        auto state = test::makeAppState(defaults);
+        state->onboarding().setPresented(false);
+        auto window = makeWindow(*state);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return test::shownDialog(*window, QStringLiteral("settingsUnsavedNotice")) != nullptr; }));
+        auto* notice =
+            qobject_cast<QMessageBox*>(test::shownDialog(*window, QStringLiteral("settingsUnsavedNotice")));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->text(), QStringLiteral("Settings won't be saved"));
+        EXPECT_EQ(notice->informativeText(),
+                  QStringLiteral(
+                      "Quorvelle can't read its settings file “%1” (%2). Settings won't be saved until it "
+                      "can.")
+                      .arg(path, defaults->unsaved().value_or(UserDefaults::Unsaved{}).reason));
+        EXPECT_FALSE(defaults->unsaved().value_or(UserDefaults::Unsaved{}).reason.isEmpty());
+        QTest::mouseClick(notice->buttons().value(0), Qt::LeftButton);
+        EXPECT_FALSE(state->settingsUnsavedNotice().has_value());
 
-    state->settings().setConfirmRunsWithWarnings(false);
-    EXPECT_TRUE(std::filesystem::is_directory(folder / "defaults.json"));
-    EXPECT_TRUE(std::filesystem::is_empty(folder / "defaults.json"));
-    EXPECT_EQ(
-        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+        state->settings().setConfirmRunsWithWarnings(false);
+        EXPECT_TRUE(c.unchanged(folder / "defaults.json"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
 }
 
 TEST_F(MainWindowViewTest, ClosingTheSaveSheetWithoutSavingDropsTheWaitingSwitch) {

@@ -241,5 +241,25 @@ TEST_F(ImportReviewViewTest, AStepThisVersionDoesntKnowIsNamedReadablyInASheetSi
     ASSERT_TRUE(QTest::qWaitFor([&] { return summaryNamed("Crisp").has_value(); }, 20000));
 }
 
+// A crafted identifier can't rewrite the warning it is quoted in: its controls are shown, not obeyed,
+// and its length is bounded.
+TEST_F(ImportReviewViewTest, AnUnknownStepsIdentifierIsShownSafelyAndShort) {
+    ActionInstance crafted = unknownStep();
+    crafted.definitionID = "com.evil.%1.%2" + QString(3, QChar(0x202E)) + QString(100, u'x');
+    openFile(makeRecipe(QStringLiteral("Crafted"), {crafted}), "crafted.quorvellerecipe");
+    ASSERT_TRUE(waitForShown(sheetName));
+    QCoreApplication::processEvents();
+    auto* warnings = review()->findChild<QScrollArea*>(QStringLiteral("importWarnings"));
+    ASSERT_NE(warnings, nullptr);
+    const QList<QLabel*> rows =
+        warnings->widget()->findChildren<QLabel*>(QStringLiteral("compatibilityWarning"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->text(), "This Recipe has a step this version doesn't know (%2" +
+                                   QString(3, QChar::ReplacementCharacter) + QString(34, u'x') +
+                                   "\u2026). It will be kept but never runs.");
+    QTest::keyClick(review(), Qt::Key_Escape);
+    ASSERT_TRUE(waitForGone(sheetName));
+}
+
 } // namespace
 } // namespace quorvelle
