@@ -69,7 +69,9 @@ void PreviewState::publish(Compiled compiled) {
     m_compiledFiles = std::move(compiled.files);
     m_compiledPipeline = std::move(compiled.pipeline);
     if (*compiled.plan != m_plan) {
-        m_plan = std::move(*compiled.plan);
+        // The plan shown so far lives on until the views have moved to the new one: they point into
+        // it rather than copy it.
+        const ExecutionPlan previous = std::exchange(m_plan, std::move(*compiled.plan));
         Q_EMIT planChanged();
     }
     setComputing(false);

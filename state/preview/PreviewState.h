@@ -30,6 +30,7 @@ public:
     explicit PreviewState(StateTimings timings = {}, Compile compile = {}, QObject* parent = nullptr);
     ~PreviewState() override;
 
+    // The same object for the state's life; its files are replaced only just before planChanged.
     const ExecutionPlan& plan() const { return m_plan; }
     // From a request until its plan is published.
     bool isComputing() const { return m_isComputing; }

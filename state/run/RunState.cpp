@@ -212,7 +212,8 @@ void RunState::setPhase(Phase phase) {
 void RunState::setFrozenPlan(std::optional<ExecutionPlan> plan) {
     if (plan == m_frozenPlan)
         return;
-    m_frozenPlan = std::move(plan);
+    // As with the preview's plan, the views point into the plan shown so far until they have moved on.
+    const std::optional<ExecutionPlan> previous = std::exchange(m_frozenPlan, std::move(plan));
     Q_EMIT frozenPlanChanged();
 }
 

@@ -225,15 +225,15 @@ void FileListModel::refreshRows() {
             if (const PlannedFile* file = planned.value(input.id))
                 next.push_back(file);
     }
-    updateRows(next);
+    updateRows(std::move(next));
 }
 
-void FileListModel::updateRows(const std::vector<const PlannedFile*>& next) {
+void FileListModel::updateRows(std::vector<const PlannedFile*> next) {
     std::vector<char> fresh(m_rows.size(), 0);
     const bool sameRows =
         next.size() == m_rows.size() &&
         std::equal(next.begin(), next.end(), m_rows.begin(),
-                   [](const PlannedFile* a, const PlannedFile& b) { return a->id() == b.id(); });
+                   [](const PlannedFile* a, const PlannedFile* b) { return a->id() == b->id(); });
     if (!sameRows) {
         QSet<QUuid> nextIDs;
         nextIDs.reserve(static_cast<qsizetype>(next.size()));
@@ -241,10 +241,10 @@ void FileListModel::updateRows(const std::vector<const PlannedFile*>& next) {
             nextIDs.insert(file->id());
         // Rows that left, bottom up, one contiguous run at a time.
         for (int row = static_cast<int>(m_rows.size()) - 1; row >= 0; --row) {
-            if (nextIDs.contains(m_rows[static_cast<std::size_t>(row)].id()))
+            if (nextIDs.contains(m_rows[static_cast<std::size_t>(row)]->id()))
                 continue;
             const int last = row;
-            while (row > 0 && !nextIDs.contains(m_rows[static_cast<std::size_t>(row - 1)].id()))
+            while (row > 0 && !nextIDs.contains(m_rows[static_cast<std::size_t>(row - 1)]->id()))
                 --row;
             beginRemoveRows({}, row, last);
             m_rows.erase(m_rows.begin() + row, m_rows.begin() + last + 1);
@@ -254,32 +254,29 @@ void FileListModel::updateRows(const std::vector<const PlannedFile*>& next) {
         // The rows that stay must keep their order (the queue never reorders); otherwise start over.
         std::size_t kept = 0;
         for (const PlannedFile* file : next)
-            if (kept < m_rows.size() && m_rows[kept].id() == file->id())
+            if (kept < m_rows.size() && m_rows[kept]->id() == file->id())
                 ++kept;
         if (kept != m_rows.size()) {
-            resetRows(next);
+            resetRows(std::move(next));
             return;
         }
         // New rows, one contiguous run at a time.
         fresh.assign(next.size(), 0);
         std::size_t row = 0;
         for (std::size_t i = 0; i < next.size();) {
-            if (row < m_rows.size() && m_rows[row].id() == next[i]->id()) {
+            if (row < m_rows.size() && m_rows[row]->id() == next[i]->id()) {
                 ++row;
                 ++i;
                 continue;
             }
             std::size_t end = i;
-            while (end < next.size() && !(row < m_rows.size() && m_rows[row].id() == next[end]->id()))
+            while (end < next.size() && !(row < m_rows.size() && m_rows[row]->id() == next[end]->id()))
                 ++end;
             const auto count = end - i;
             beginInsertRows({}, static_cast<int>(row), static_cast<int>(row + count) - 1);
-            std::vector<PlannedFile> inserted;
-            inserted.reserve(count);
-            for (std::size_t k = i; k < end; ++k)
-                inserted.push_back(*next[k]);
             m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(row),
-                          std::make_move_iterator(inserted.begin()), std::make_move_iterator(inserted.end()));
+                          next.begin() + static_cast<std::ptrdiff_t>(i),
+                          next.begin() + static_cast<std::ptrdiff_t>(end));
             m_faded.insert(m_faded.begin() + static_cast<std::ptrdiff_t>(row), count, 0);
             std::fill(fresh.begin() + static_cast<std::ptrdiff_t>(row),
                       fresh.begin() + static_cast<std::ptrdiff_t>(row + count), 1);
@@ -288,12 +285,14 @@ void FileListModel::updateRows(const std::vector<const PlannedFile*>& next) {
             i = end;
         }
     }
-    // Rows whose plan changed redraw, in contiguous runs.
+    // Every row now points into the new plan; those whose plan changed redraw, in contiguous runs.
     int firstChanged = -1;
     for (std::size_t i = 0; i <= m_rows.size(); ++i) {
-        const bool changed = i < m_rows.size() && !fresh[i] && !(m_rows[i] == *next[i]);
+        const bool changed =
+            i < m_rows.size() && !fresh[i] && m_rows[i] != next[i] && !(*m_rows[i] == *next[i]);
+        if (i < m_rows.size())
+            m_rows[i] = next[i];
         if (changed) {
-            m_rows[i] = *next[i];
             if (firstChanged < 0)
                 firstChanged = static_cast<int>(i);
         } else if (firstChanged >= 0) {
@@ -308,10 +307,7 @@ void FileListModel::updateRows(const std::vector<const PlannedFile*>& next) {
 
 void FileListModel::resetRows(std::vector<const PlannedFile*> next) {
     beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(next.size());
-    for (const PlannedFile* file : next)
-        m_rows.push_back(*file);
+    m_rows = std::move(next);
     m_faded.assign(m_rows.size(), 0);
     rebuildIndex();
     endResetModel();
@@ -323,7 +319,7 @@ void FileListModel::rebuildIndex() {
     m_rowOf.clear();
     m_rowOf.reserve(static_cast<qsizetype>(m_rows.size()));
     for (std::size_t row = 0; row < m_rows.size(); ++row)
-        m_rowOf.insert(m_rows[row].id(), static_cast<int>(row));
+        m_rowOf.insert(m_rows[row]->id(), static_cast<int>(row));
 }
 
 void FileListModel::refreshFaded() {
@@ -334,7 +330,7 @@ void FileListModel::refreshFaded() {
     for (std::size_t row = 0; row <= m_rows.size(); ++row) {
         bool changed = false;
         if (row < m_rows.size()) {
-            const char faded = onStep && dimsFile(m_rows[row], focus, actions) ? 1 : 0;
+            const char faded = onStep && dimsFile(*m_rows[row], focus, actions) ? 1 : 0;
             changed = faded != m_faded[row];
             m_faded[row] = faded;
         }

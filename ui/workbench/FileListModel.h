@@ -72,7 +72,7 @@ public:
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
-    const PlannedFile& plannedFile(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    const PlannedFile& plannedFile(int row) const { return *m_rows[static_cast<std::size_t>(row)]; }
     std::optional<int> rowOf(const QUuid& fileID) const;
     QUuid fileID(int row) const { return plannedFile(row).id(); }
 
@@ -96,7 +96,7 @@ signals:
 private:
     void refreshRows();
     void resetRows(std::vector<const PlannedFile*> rows);
-    void updateRows(const std::vector<const PlannedFile*>& rows);
+    void updateRows(std::vector<const PlannedFile*> rows);
     void rebuildIndex();
     void refreshFaded();
     void emitRowChanged(int row, int firstColumn, int lastColumn, const QList<int>& roles = {});
@@ -105,7 +105,9 @@ private:
     void fileRunProgressChanged(const QUuid& fileID);
 
     Sources m_sources;
-    std::vector<PlannedFile> m_rows;
+    // Into the displayed plan, never copies: the preview and the run keep the plan shown so far alive
+    // until they have told of a new one, so the rows are compared with it and then point into the new.
+    std::vector<const PlannedFile*> m_rows;
     QHash<QUuid, int> m_rowOf;
     std::vector<char> m_faded; // per row
 };
