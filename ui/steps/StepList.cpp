@@ -3,6 +3,7 @@
 #include "state/AppState.h"
 #include "state/focus/StepFocusState.h"
 #include "state/steps/PipelineState.h"
+#include "ui/kit/FocusChain.h"
 #include "ui/kit/Motion.h"
 #include "ui/steps/StepBlock.h"
 
@@ -133,6 +134,23 @@ void StepList::layOut() {
     }
     place(m_animateNextLayout);
     m_animateNextLayout = false;
+    orderFocusChainLater();
+}
+
+void StepList::orderFocusChainLater() {
+    if (m_focusChainPending)
+        return;
+    m_focusChainPending = true;
+    // Blocks, settings and notes made after launch join the end of the window's Tab order; they take
+    // their places once the blocks' content has settled, not in the middle of laying it out.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_focusChainPending = false;
+            const std::vector<StepBlock*> shown = blocks();
+            placeInFocusChain(*this, std::vector<QWidget*>(shown.begin(), shown.end()));
+        },
+        Qt::QueuedConnection);
 }
 
 void StepList::place(bool animated) {

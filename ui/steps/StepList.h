@@ -61,6 +61,7 @@ private:
     bool isLocked() const;
     void rebuild();
     void layOut();
+    void orderFocusChainLater();
     void place(bool animated);
     void setDrag(std::optional<StepDrag> drag, bool animated);
 
@@ -72,6 +73,7 @@ private:
     std::optional<StepDrag> m_drag;
     int m_contentHeight = 0;
     bool m_animateNextLayout = false;
+    bool m_focusChainPending = false;
     // The scroll position the autoscroll works with, finer than the scroll bar's whole points.
     double m_scrollPosition = 0.0;
     // Where the pointer is over the list, on the screen; none while it is elsewhere. A scroll moves the

@@ -90,7 +90,10 @@ TEST_F(InspectorWidthsTest, EveryLabelAndValueShowsWholeAtThePanelsWidth) {
                                                          ResizeParameters{}.encodedData().value()});
                 }
                 const std::vector<ActionInstance> steps = setSteps(std::move(actions));
-                QCoreApplication::processEvents();
+                // A new block's settings settle over a few turns of the event loop: laid out, then
+                // placed in the Tab order, then laid out again.
+                for (int turn = 0; turn < 3; ++turn)
+                    QCoreApplication::processEvents();
                 ASSERT_EQ(bar.isVisible(), amongSeveral) << "the list's scroll bar";
                 ui::ActionSettingsView* settings = block(steps[0].id).settingsView();
                 ASSERT_NE(settings, nullptr);

@@ -61,12 +61,21 @@ std::vector<QWidget*> tabCycle(int limit = 400) {
     return visited;
 }
 
+// Whether `a` is read before `b`: above it, or on the same line and before it.
+bool readBefore(const QRect& a, const QRect& b) {
+    if (a.bottom() < b.top())
+        return true;
+    if (b.bottom() < a.top())
+        return false;
+    return a.left() < b.left();
+}
+
 class MainWindowKeysTest : public ::testing::Test {
 protected:
     MainWindowKeysTest() {
         ui::Motion::setReduced(true);
         state->onboarding().setPresented(false);
-        // Steps restored at launch.
+        // Steps restored at launch; more are added once the window is up.
         state->pipelineState().setPipeline(
             Pipeline{{test::makeStep("resize-image"), test::makeStep("rename")}});
         window = std::make_unique<ui::MainWindowView>(*state, services.services(), windows, mainWindows);
@@ -116,17 +125,26 @@ TEST_F(MainWindowKeysTest, MenusOpenWithTheirMnemonicsAndF10) {
     }
 }
 
-// Tab goes through every control of the window once, through and out of the file list, and comes
-// back to where it started.
-TEST_F(MainWindowKeysTest, TabVisitsEveryControlOnceAndComesBack) {
+// Tab goes through every control of the window once, the step panel's in the order shown, whenever
+// its steps were added, and out of the file list, and comes back to where it started.
+TEST_F(MainWindowKeysTest, TabVisitsEveryControlOnceInTheOrderShownAndComesBack) {
     addFiles();
-    {
+    state->pipelineState().addStep(test::kindID("convert-image"));
+    state->pipelineState().addStep(test::kindID("strip-metadata"));
+    QCoreApplication::processEvents();
+    // A step moved after launch keeps its controls with it.
+    const auto actions = state->pipelineState().pipeline().actions;
+    state->pipelineState().moveStep(actions.back().id, -2);
+    QCoreApplication::processEvents();
+
+    for (const char* when : {"with steps restored and added", "with the steps removed and added again"}) {
+        SCOPED_TRACE(when);
         ui::StepPanel* panel = stepPanel();
         panel->recipeMenu()->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), panel->recipeMenu());
         const std::vector<QWidget*> cycle = tabCycle();
         ASSERT_FALSE(cycle.empty());
-        ASSERT_EQ(cycle.back(), panel->recipeMenu())
+        EXPECT_EQ(cycle.back(), panel->recipeMenu())
             << "Tab stopped at " << describe(cycle.back()).toStdString();
 
         std::vector<QWidget*> expected = tabStops(*window);
@@ -138,7 +156,42 @@ TEST_F(MainWindowKeysTest, TabVisitsEveryControlOnceAndComesBack) {
             EXPECT_TRUE(std::ranges::binary_search(seen, stop))
                 << "never reached: " << describe(stop).toStdString();
 
+        // The step panel's controls first, as one run, in reading order.
+        ui::StepList* list = panel->stepList();
+        const auto frame = [&](QWidget* widget) {
+            // In the list's own coordinates for its controls, so its scrolling changes nothing; the
+            // header lies above the list.
+            if (list->isAncestorOf(widget))
+                return QRect(widget->mapTo(list, QPoint(0, 0)), widget->size());
+            return QRect(widget->mapTo(panel, QPoint(0, 0)) - QPoint(0, 100000), widget->size());
+        };
+        // From the start, which comes last as the cycle closes.
+        std::vector<QWidget*> inPanel{cycle.back()};
+        for (QWidget* widget : std::vector<QWidget*>(cycle.begin(), cycle.end() - 1))
+            if (panel->isAncestorOf(widget))
+                inPanel.push_back(widget);
+        ASSERT_GE(inPanel.size(), 8u);
+        for (std::size_t index = 0; index + 1 < inPanel.size(); ++index)
+            EXPECT_FALSE(readBefore(frame(inPanel[index + 1]), frame(inPanel[index])))
+                << describe(inPanel[index]).toStdString() << " before "
+                << describe(inPanel[index + 1]).toStdString();
+        const auto firstOutside =
+            std::ranges::find_if(cycle, [&](QWidget* widget) { return !panel->isAncestorOf(widget); });
+        EXPECT_TRUE(std::all_of(firstOutside, cycle.end() - 1, [&](QWidget* widget) {
+            return !panel->isAncestorOf(widget);
+        })) << "the panel's controls are one run";
         EXPECT_NE(std::ranges::find(cycle, fileList()), cycle.end());
+
+        // The list built from nothing, from the Steps menu.
+        state->pipelineState().setPipeline(Pipeline{});
+        QCoreApplication::processEvents();
+        for (const char* kind : {"optimize-image", "resize-image"}) {
+            auto* add = window->findChild<QAction*>(QStringLiteral("add:") + test::kindID(kind));
+            ASSERT_NE(add, nullptr) << kind;
+            ASSERT_TRUE(add->isEnabled()) << kind;
+            add->trigger();
+        }
+        QCoreApplication::processEvents();
     }
 }
 
