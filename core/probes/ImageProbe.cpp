@@ -83,7 +83,7 @@ GObjectPointer<VipsImage> readHeader(const VipsCalls& vips, const std::filesyste
             failure = ImageReadFailure::tooManyOpenFiles;
     }
     if (source)
-        if (const GType loader = claimingVipsLoader(vips, source.get())) {
+        if (const GType loader = claimingVipsLoader(vips, source.get(), &outOfMemory)) {
             // The loader's operation made from its type, as vips_call makes it from its name, but
             // without the search by name or the operation cache, which is off.
             const GObjectPointer<VipsObject> operation(

@@ -3,6 +3,7 @@
 #include "core/probes/SharedLibrary.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -101,6 +102,7 @@ std::optional<VipsCalls> openVips(bool& shortOfMemory) {
         library->resolve(c.logSetHandler, "g_log_set_handler") &&
         library->resolve(c.moduleOpen, "g_module_open") &&
         library->resolve(c.moduleMakeResident, "g_module_make_resident") &&
+        library->resolve(c.moduleError, "g_module_error") &&
         library->resolve(c.imageGetBands, "vips_image_get_bands") &&
         library->resolve(c.imageGetInterpretation, "vips_image_get_interpretation") &&
         library->resolve(c.imageGetFormat, "vips_image_get_format") &&
@@ -144,19 +146,49 @@ std::filesystem::path moduleFolder(const VipsCalls& vips) {
     return std::filesystem::path(info.dli_fname).parent_path() / folder.toStdString();
 }
 
-void loadModuleLoaders(const VipsCalls& vips) {
-    static std::once_flag once;
-    std::call_once(once, [&vips] {
-        const std::filesystem::path folder = moduleFolder(vips);
-        if (folder.empty())
-            return;
-        for (const char* file : moduleLoaderFiles)
-            // A module registers types, so it can never be unloaded; a missing one leaves its
-            // formats unreadable, as an installation without it does.
-            if (GModule* module = vips.moduleOpen((folder / file).c_str(), G_MODULE_BIND_LAZY))
-                vips.moduleMakeResident(module);
+// Whether the dynamic loader's words for a module it could not open tell of memory, not of the file.
+bool moduleOpenWasShortOfMemory(const char* error) {
+    if (!error)
+        return false;
+    const QByteArray text = QByteArray(error).toLower();
+    return tellsOfMemory(error) || text.contains("failed to map segment") ||
+           text.contains("cannot map zero-fill pages") || text.contains("cannot allocate");
+}
+
+// Loads the modules not loaded yet; whether one could not be loaded for want of memory. That one is
+// tried again on the next call, so a module that failed under a passing shortage is not lost for the
+// rest of the process; one that is missing or broken is not tried again.
+bool loadModuleLoaders(const VipsCalls& vips) {
+    static std::mutex lock;
+    static std::array<bool, std::size(moduleLoaderFiles)> settled{};
+    const std::lock_guard guard(lock);
+    if (std::ranges::all_of(settled, [](bool done) { return done; }))
+        return false;
+    const std::filesystem::path folder = moduleFolder(vips);
+    if (folder.empty()) {
+        settled.fill(true);
+        return false;
+    }
+    bool shortOfMemory = false;
+    bool loaded = false;
+    for (std::size_t i = 0; i < settled.size(); ++i) {
+        if (settled[i])
+            continue;
+        // A module registers types, so it can never be unloaded; a missing one leaves its formats
+        // unreadable, as an installation without it does.
+        if (GModule* module = vips.moduleOpen((folder / moduleLoaderFiles[i]).c_str(), G_MODULE_BIND_LAZY)) {
+            vips.moduleMakeResident(module);
+            settled[i] = true;
+            loaded = true;
+        } else if (moduleOpenWasShortOfMemory(vips.moduleError())) {
+            shortOfMemory = true;
+        } else {
+            settled[i] = true;
+        }
+    }
+    if (loaded)
         allowOnlyOurLoaders(vips);
-    });
+    return shortOfMemory;
 }
 
 GType claimingLoaderSoFar(const VipsCalls& vips, VipsSource* source) {
@@ -240,11 +272,14 @@ std::uint64_t vipsMemoryMessagesCleared() {
     return memoryMessagesCleared.load();
 }
 
-GType claimingVipsLoader(const VipsCalls& vips, VipsSource* source) {
+GType claimingVipsLoader(const VipsCalls& vips, VipsSource* source, bool* shortOfMemory) {
     if (const GType type = claimingLoaderSoFar(vips, source))
         return type;
-    loadModuleLoaders(vips);
-    return claimingLoaderSoFar(vips, source);
+    const bool modulesShort = loadModuleLoaders(vips);
+    const GType type = claimingLoaderSoFar(vips, source);
+    if (shortOfMemory)
+        *shortOfMemory = type == 0 && modulesShort;
+    return type;
 }
 
 } // namespace quorvelle

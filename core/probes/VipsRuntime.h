@@ -44,6 +44,7 @@ struct VipsCalls {
     decltype(&::g_log_set_handler) logSetHandler;
     decltype(&::g_module_open) moduleOpen;
     decltype(&::g_module_make_resident) moduleMakeResident;
+    decltype(&::g_module_error) moduleError;
     // Reading an alpha channel's pixels.
     decltype(&::vips_image_get_bands) imageGetBands;
     decltype(&::vips_image_get_interpretation) imageGetInterpretation;
@@ -77,8 +78,9 @@ void ensureVipsStarted();
 // The type of the allowed loader (one of the image formats we read) that claims the source: only
 // those loaders even look at the file. The loaders of HEIF/AVIF and JPEG XL are libvips modules,
 // loaded when no built-in loader claims a file, so runs without such files never pay for them.
-// Zero when none claims it.
-GType claimingVipsLoader(const VipsCalls& vips, VipsSource* source);
+// Zero when none claims it; then `shortOfMemory`, when given, tells whether a module could not be
+// loaded for want of memory (such a module is tried again by the next call, a missing one is not).
+GType claimingVipsLoader(const VipsCalls& vips, VipsSource* source, bool* shortOfMemory = nullptr);
 
 // Unreferences through the libvips that made the object.
 class GObjectRelease {

@@ -1,5 +1,6 @@
 #include "execution/adapters/CommandPreview.h"
 
+#include "core/plan/Pipeline.h"
 #include "core/plan/PlannedFile.h"
 #include "core/text/PathNames.h"
 #include "execution/adapters/ExifToolAdapter.h"
@@ -63,14 +64,20 @@ QString withExtension(const QString& path, const QString& extension) {
     return folder + deletingPathExtension(path.mid(slash + 1)) + QLatin1Char('.') + extension;
 }
 
-// The placeholder folders removed; a name left starting with "-" is written "./-name".
-QString withoutPlaceholders(QString argument) {
-    for (const QString& folder : {inFolder, outFolder}) {
-        if (argument.startsWith(folder) && argument.mid(folder.size()).startsWith(QLatin1Char('-')))
+// The placeholder folders replaced: the input folder by nothing, the output folder by its name relative
+// to the source's folder; a name left starting with "-" is written "./-name".
+QString withoutPlaceholders(QString argument, const QString& outputFolder) {
+    const QString outFolderItself = outFolder.chopped(1);
+    if (argument == outFolderItself)
+        return outputFolder.isEmpty() ? QStringLiteral(".") : outputFolder.chopped(1);
+    for (const auto& [folder, replacement] :
+         {std::pair(inFolder, QString()), std::pair(outFolder, outputFolder)}) {
+        if (replacement.isEmpty() && argument.startsWith(folder) &&
+            argument.mid(folder.size()).startsWith(QLatin1Char('-')))
             argument.replace(0, folder.size(), QStringLiteral("./"));
     }
     argument.replace(inFolder, QString());
-    argument.replace(outFolder, QString());
+    argument.replace(outFolder, outputFolder);
     return argument;
 }
 
@@ -131,17 +138,12 @@ Rendered render(const PlannedOperation& operation, const PlannedFile& file, cons
         return {ToolID::qpdf, qpdfRotateArguments(rotate->parameters.rotation, in, out)};
     if (const auto* text = operation.as<Op::PDFToText>())
         return {ToolID::poppler, pdfToTextArguments(text->parameters.layout, in, out)};
-    if (const auto* ffmpeg = operation.as<Op::FFmpeg>()) {
-        const auto* video = std::get_if<ConvertVideoParameters>(&ffmpeg->job.parameters);
-        // A GIF's ffmpeg run writes the frames folder that gifski reads.
-        const bool frames = video && video->preset == VideoPreset::gif;
-        return {ToolID::ffmpeg,
-                ffmpeg->job.arguments(in, frames ? withExtension(out, QStringLiteral("frames")) : out)};
-    }
+    // A GIF's ffmpeg run writes the frames that gifski reads into the folder it is given.
+    if (const auto* ffmpeg = operation.as<Op::FFmpeg>())
+        return {ToolID::ffmpeg, ffmpeg->job.arguments(in, out)};
     if (const auto* gifski = operation.as<Op::Gifski>())
         return {ToolID::gifski, gifskiOptionArguments(out, gifski->encoding)
-                                    << withExtension(out, QStringLiteral("frames")) + QLatin1Char('/') +
-                                           QLatin1String(GIFFrames::shellPattern)};
+                                    << in + QLatin1Char('/') + QLatin1String(GIFFrames::shellPattern)};
     if (operation.is<Op::DecodeJXL>())
         return {ToolID::jpegXL, djxlArguments(in, withExtension(out, QStringLiteral("png"))), true};
     return {ToolID::qpdf, qpdfCompressArguments(in, out)};
@@ -165,12 +167,53 @@ QString CommandPreview::Command::shellLine() const {
     return shellWords().join(QLatin1Char(' '));
 }
 
+namespace {
+
+// The tools that rewrite the file they are given in place.
+bool rewritesInPlace(const PlannedOperation& operation) {
+    using Op = PlannedOperation;
+    return operation.is<Op::ExifTool>() || operation.is<Op::JPEGOptim>() || operation.is<Op::OxiPNG>();
+}
+
+// The extension of what a tool that writes a new file writes.
+QString writtenExtension(const PlannedOperation& operation, const QString& current) {
+    using Op = PlannedOperation;
+    if (const auto* magick = operation.as<Op::ImageMagick>())
+        return magick->outputExtension.value_or(current);
+    if (operation.is<Op::MozJPEG>())
+        return QStringLiteral("jpg");
+    if (operation.is<Op::EncodeJXL>())
+        return QStringLiteral("jxl");
+    if (operation.is<Op::DecodeJXL>())
+        return QStringLiteral("png");
+    if (const auto* ffmpeg = operation.as<Op::FFmpeg>())
+        return ffmpeg->job.outputExtension();
+    if (operation.is<Op::PDFToText>())
+        return QStringLiteral("txt");
+    return current;
+}
+
+bool writesGIFFrames(const PlannedOperation& operation) {
+    const auto* ffmpeg = operation.as<PlannedOperation::FFmpeg>();
+    const auto* video = ffmpeg ? std::get_if<ConvertVideoParameters>(&ffmpeg->job.parameters) : nullptr;
+    return video && video->preset == VideoPreset::gif;
+}
+
+// The output folder as the lines name it, relative to the source's folder: the run places the result
+// there, and a line pasted in the source's folder then never writes over its own input.
+QString outputFolderOf(const PlannedFile& file) {
+    const QString name = file.destinationFolder ? displayText(file.destinationFolder->filename()) : QString();
+    return (name.isEmpty() ? OutputPolicy().outputFolderName : name) + QLatin1Char('/');
+}
+
+} // namespace
+
 CommandPreview::Command CommandPreview::renderOperation(const PlannedOperation& operation,
-                                                        const PlannedFile& file, const QString& inputName,
-                                                        const QString& outputName,
+                                                        const PlannedFile& file, const QString& inputPath,
+                                                        const QString& outputPath,
                                                         std::optional<ImageFormat> format,
                                                         const ProgramNames& names) {
-    const Rendered rendered = render(operation, file, inFolder + inputName, outFolder + outputName, format);
+    const Rendered rendered = render(operation, file, inputPath, outputPath, format);
     const qsizetype index = rendered.decoder ? 1 : 0;
     const auto found = names.find(rendered.tool);
     const QStringList& programs = found != names.end() && found->second.size() > index
@@ -178,8 +221,9 @@ CommandPreview::Command CommandPreview::renderOperation(const PlannedOperation& 
                                       : definition(rendered.tool).executableNames;
     Command command;
     command.executable = programs.size() > index ? programs[index] : programs.value(0);
+    const QString outputFolder = outputFolderOf(file);
     for (const QString& argument : rendered.arguments)
-        command.arguments << withoutPlaceholders(argument);
+        command.arguments << withoutPlaceholders(argument, outputFolder);
     return command;
 }
 
@@ -188,11 +232,37 @@ QList<CommandPreview::Command> CommandPreview::commandsForStep(const QUuid& step
     const AppliedSteps* group = groupOf(stepID, file);
     if (!group)
         return {};
+    const std::vector<PlannedOperation> operations = planOperations(group->steps);
+    // Only the last tool that writes a new file writes the result's name; each tool before it writes a
+    // prepared file that the next one reads, and a tool that rewrites in place works on the latest.
+    std::optional<std::size_t> lastWriter;
+    for (std::size_t i = 0; i < operations.size(); ++i)
+        if (!rewritesInPlace(operations[i]))
+            lastWriter = i;
+    const QString stem = deletingPathExtension(file.input.displayName);
+    const QString result = outFolder + outputNameOf(file);
+    QString current = inFolder + file.input.displayName;
+    QString extension = pathExtension(file.input.displayName);
+    bool written = false;
     QList<Command> commands;
     const std::optional<ImageFormat> format = formatBefore(group, file);
-    for (const PlannedOperation& operation : planOperations(group->steps))
-        commands << renderOperation(operation, file, file.input.displayName, outputNameOf(file), format,
-                                    names);
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        const PlannedOperation& operation = operations[i];
+        QString output;
+        if (rewritesInPlace(operation)) {
+            output = written ? current : result;
+        } else if (i == lastWriter) {
+            output = result;
+        } else if (writesGIFFrames(operation)) {
+            output = outFolder.chopped(1);
+        } else {
+            extension = writtenExtension(operation, extension);
+            output = outFolder + stem + QStringLiteral("-prepared.") + extension;
+        }
+        commands << renderOperation(operation, file, current, output, format, names);
+        current = output;
+        written = true;
+    }
     return commands;
 }
 

@@ -15,14 +15,17 @@ namespace quorvelle {
 struct PlannedFile;
 struct PlannedOperation;
 
-// The tool command lines a step would run on one queued file, as a user could type them: the same
-// planner and argument builders as a run, on placeholder paths, reduced to bare file names. Nothing
-// is run and nothing touches the disk.
+// The tool command lines a step would run on one queued file, as a user could type them in the
+// source's folder: the same planner and argument builders as a run, on placeholder paths, reduced to
+// the source's bare name and names inside the output folder. The lines of one step chain: each reads
+// what the one before it wrote, and only the last writes the result's name. Nothing is run and
+// nothing touches the disk.
 namespace CommandPreview {
 
 struct Command {
-    QString executable;    // the program's name on PATH, else its full path
-    QStringList arguments; // file names without folders; one that starts with "-" is written "./-name"
+    QString executable; // the program's name on PATH, else its full path
+    QStringList
+        arguments; // the source's bare name ("./-name" when it starts with "-"), outputs in their folder
 
     friend bool operator==(const Command&, const Command&) = default;
 
@@ -45,10 +48,10 @@ QList<Command> commandsForStep(const QUuid& stepID, const PlannedFile& file, con
 // Whether the step's resize or convert work runs in a magick call that also carries other steps' work.
 bool sharesImageMagickCall(const QUuid& stepID, const PlannedFile& file);
 
-// One operation as a command, with the file's own input and output names; `format` is the file's image
-// format when the operation runs (a TIFF's strip names more tags).
-Command renderOperation(const PlannedOperation& operation, const PlannedFile& file, const QString& inputName,
-                        const QString& outputName, std::optional<ImageFormat> format,
+// One operation as a command on the given placeholder paths; `format` is the file's image format when
+// the operation runs (a TIFF's strip names more tags).
+Command renderOperation(const PlannedOperation& operation, const PlannedFile& file, const QString& inputPath,
+                        const QString& outputPath, std::optional<ImageFormat> format,
                         const ProgramNames& names = {});
 
 } // namespace CommandPreview

@@ -24,7 +24,7 @@ Plan planned(const QString& inputName, std::optional<QString> outputName,
     plan.file.input.displayName = inputName;
     plan.file.resolvedFileName = outputName;
     if (outputName)
-        plan.file.destinationFolder = "/out";
+        plan.file.destinationFolder = "/photos/Quorvelle Output";
     VirtualFileState final;
     final.format = finalFormat;
     plan.file.finalState = final;
@@ -92,19 +92,19 @@ TEST(CommandPreview, WholeLines) {
     };
     EXPECT_EQ(lines(planned("Annual report.pdf", "Annual report.pdf", {{ExecutionStep::compressPDF()}})),
               QStringList{"qpdf --object-streams=generate --recompress-flate --compression-level=9 "
-                          "'Annual report.pdf' 'Annual report.pdf'"});
+                          "'Annual report.pdf' 'Quorvelle Output/Annual report.pdf'"});
     EXPECT_EQ(
         lines(planned("notes.pdf", "notes.txt", {{ExecutionStep::pdfToText({PDFTextLayout::keepLayout})}})),
-        QStringList{"pdftotext -enc UTF-8 -nopgbrk -layout -- notes.pdf notes.txt"});
+        QStringList{"pdftotext -enc UTF-8 -nopgbrk -layout -- notes.pdf 'Quorvelle Output/notes.txt'"});
     EXPECT_EQ(lines(planned("scan.pdf", "scan.pdf", {{ExecutionStep::rotatePDF({PageRotation::left})}})),
-              QStringList{"qpdf --rotate=-90 scan.pdf scan.pdf"});
-    // Without a planned name the input's own name stands for the output.
+              QStringList{"qpdf --rotate=-90 scan.pdf 'Quorvelle Output/scan.pdf'"});
+    // Without a planned name the input's own name in the default output folder stands for the output.
     EXPECT_EQ(
         lines(planned("scan.pdf", std::nullopt, {{ExecutionStep::rotatePDF({PageRotation::upsideDown})}})),
-        QStringList{"qpdf --rotate=+180 scan.pdf scan.pdf"});
+        QStringList{"qpdf --rotate=+180 scan.pdf 'Quorvelle Output/scan.pdf'"});
     // A name that starts with "-" can never be read as an option.
     EXPECT_EQ(lines(planned("-rf.pdf", "-rf.pdf", {{ExecutionStep::rotatePDF({})}})),
-              QStringList{"qpdf --rotate=+90 ./-rf.pdf ./-rf.pdf"});
+              QStringList{"qpdf --rotate=+90 ./-rf.pdf 'Quorvelle Output/-rf.pdf'"});
 }
 
 TEST(CommandPreview, ConvertToJPEGShowsMagickThenCjpeg) {
@@ -118,11 +118,13 @@ TEST(CommandPreview, ConvertToJPEGShowsMagickThenCjpeg) {
     ASSERT_EQ(commands.size(), 2);
     EXPECT_EQ(commands[0].executable, "magick");
     EXPECT_EQ(commands[0].arguments.first(), "photo one.png");
-    EXPECT_EQ(commands[0].arguments.last(), "photo one.jpg");
+    // The second line reads what the first wrote; only the second writes the result's name.
+    EXPECT_EQ(commands[0].arguments.last(), "Quorvelle Output/photo one-prepared.jpg");
     EXPECT_FALSE(commands[0].shellLine().contains("QuorvellePreview"));
-    EXPECT_EQ(commands[1], (Command{"cjpeg",
-                                    {"-quality", "80", "-sample", "1x1", "-progressive", "-outfile",
-                                     "photo one.jpg", "photo one.png"}}));
+    EXPECT_EQ(commands[1],
+              (Command{"cjpeg",
+                       {"-quality", "80", "-sample", "1x1", "-progressive", "-outfile",
+                        "Quorvelle Output/photo one.jpg", "Quorvelle Output/photo one-prepared.jpg"}}));
 
     jpeg.jpegFullColor = false;
     jpeg.jpegProgressive = false;
@@ -130,7 +132,8 @@ TEST(CommandPreview, ConvertToJPEGShowsMagickThenCjpeg) {
         planned("a.png", "a.jpg", {{ExecutionStep::convert(jpeg), ExecutionStep::encodeJPEG(jpeg)}},
                 ImageFormat::jpeg);
     EXPECT_EQ(CommandPreview::commandsForStep(baseline.ids[0], baseline.file)[1].arguments,
-              (QStringList{"-quality", "80", "-baseline", "-outfile", "a.jpg", "a.png"}));
+              (QStringList{"-quality", "80", "-baseline", "-outfile", "Quorvelle Output/a.jpg",
+                           "Quorvelle Output/a-prepared.jpg"}));
 }
 
 TEST(CommandPreview, ArgumentsByOperation) {
@@ -147,12 +150,12 @@ TEST(CommandPreview, ArgumentsByOperation) {
          {ExecutionStep::decodeJXL()},
          "a.jxl",
          "a.jpg",
-         {{"djxl", {"--quiet", "a.jxl", "a.png"}}}},
+         {{"djxl", {"--quiet", "a.jxl", "Quorvelle Output/a.png"}}}},
         {"PNG optimization",
          {ExecutionStep::optimizePNG(optimize)},
          "a.png",
          "a.png",
-         {{"oxipng", {"-o", "4", "--strip", "none", "-i", "0", "a.png"}}}},
+         {{"oxipng", {"-o", "4", "--strip", "none", "-i", "0", "Quorvelle Output/a.png"}}}},
         {"animated GIF",
          {ExecutionStep::convertVideo([] {
               ConvertVideoParameters gif;
@@ -190,19 +193,24 @@ TEST(CommandPreview, ArgumentsByOperation) {
             "rgb24",
             "-f",
             "image2",
-            "file:my clip.frames/frame-%06d.png"}},
+            "file:Quorvelle Output/frame-%06d.png"}},
           {"gifski",
-           {"--quiet", "--fps", "50", "--quality", "86", "--width", "32", "--output", "my clip.gif",
-            "my clip.frames/frame-*.png"}}}},
+           {"--quiet", "--fps", "50", "--quality", "86", "--width", "32", "--output",
+            "Quorvelle Output/my clip.gif", "Quorvelle Output/frame-*.png"}}}},
         {"audio",
          {ExecutionStep::convertAudio({AudioFormat::opus, AudioQuality::high})},
          "-a.wav",
          "-a.opus",
-         {{"ffmpeg",
-           {"-hide_banner", "-nostdin",    "-n",          "-loglevel", "error",   "-protocol_whitelist",
-            "file",         "-i",          "file:-a.wav", "-progress", "pipe:1",  "-nostats",
-            "-map",         "0:a:0",       "-vn",         "-c:a",      "libopus", "-b:a",
-            "160k",         "file:-a.opus"}}}},
+         {{"ffmpeg", {"-hide_banner", "-nostdin",
+                      "-n",           "-loglevel",
+                      "error",        "-protocol_whitelist",
+                      "file",         "-i",
+                      "file:-a.wav",  "-progress",
+                      "pipe:1",       "-nostats",
+                      "-map",         "0:a:0",
+                      "-vn",          "-c:a",
+                      "libopus",      "-b:a",
+                      "160k",         "file:Quorvelle Output/-a.opus"}}}},
     };
     for (const auto& c : cases) {
         const Plan plan = planned(c.input, c.output, {c.steps});
@@ -211,8 +219,8 @@ TEST(CommandPreview, ArgumentsByOperation) {
 
     const Plan gif = planned("my clip.mov", "my clip.gif", {cases[2].steps});
     EXPECT_EQ(shellLines(CommandPreview::commandsForStep(gif.ids[0], gif.file)).last(),
-              "gifski --quiet --fps 50 --quality 86 --width 32 --output 'my clip.gif' 'my "
-              "clip.frames'/frame-*.png");
+              "gifski --quiet --fps 50 --quality 86 --width 32 --output 'Quorvelle Output/my clip.gif' "
+              "'Quorvelle Output'/frame-*.png");
 }
 
 // The lines name the programs a run starts, as the tools in use are named; a full path is quoted.
@@ -245,10 +253,13 @@ TEST(CommandPreview, TheProgramsAreNamedAsTheToolsInUse) {
 TEST(CommandPreview, JPEGXLConversionShowsCjxlOnTheFilesOwnNames) {
     const ConvertParameters jxl = convertTo(OutputImageFormat::jxl);
     const std::pair<JPEGXLEncoding, QStringList> encodings[] = {
-        {{0.5, true, CompressionEffort::fast}, {"-d", "0", "-e", "3", "--quiet", "a.png", "a.jxl"}},
-        {{0.9, false, CompressionEffort::maximum}, {"-q", "90", "-e", "9", "--quiet", "a.png", "a.jxl"}},
+        {{0.5, true, CompressionEffort::fast},
+         {"-d", "0", "-e", "3", "--quiet", "Quorvelle Output/a-prepared.png", "Quorvelle Output/a.jxl"}},
+        {{0.9, false, CompressionEffort::maximum},
+         {"-q", "90", "-e", "9", "--quiet", "Quorvelle Output/a-prepared.png", "Quorvelle Output/a.jxl"}},
         // cjxl refuses qualities below 5, so the run raises them; the preview must show what runs.
-        {{0.02, false, CompressionEffort::balanced}, {"-q", "5", "-e", "7", "--quiet", "a.png", "a.jxl"}},
+        {{0.02, false, CompressionEffort::balanced},
+         {"-q", "5", "-e", "7", "--quiet", "Quorvelle Output/a-prepared.png", "Quorvelle Output/a.jxl"}},
     };
     for (const auto& [encoding, arguments] : encodings) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -274,7 +285,7 @@ TEST(CommandPreview, ToolsThatRewriteTheOutputInPlaceNameIt) {
         const QList<Command> commands = CommandPreview::commandsForStep(plan.ids[i], plan.file);
         ASSERT_EQ(commands.size(), 1);
         EXPECT_EQ(commands[0].executable, i == 0 ? "exiftool" : "jpegoptim");
-        EXPECT_EQ(commands[0].arguments.last(), "out.jpg");
+        EXPECT_EQ(commands[0].arguments.last(), "Quorvelle Output/out.jpg");
         EXPECT_FALSE(commands[0].arguments.contains("in.jpg"));
     }
 }
@@ -306,7 +317,7 @@ TEST(CommandPreview, AStripShowsTheTIFFTagsWhenTheFileIsATIFFThen) {
         const QList<Command> commands = CommandPreview::commandsForStep(plan.ids[stripGroup], plan.file);
         ASSERT_EQ(commands.size(), 1);
         EXPECT_EQ(commands[0].arguments,
-                  (exifToolStripInvocation(QString(), "out", clean, true,
+                  (exifToolStripInvocation(QString(), "Quorvelle Output/out", clean, true,
                                            c.namesTIFFTags ? std::optional(ImageFormat::tiff) : std::nullopt)
                        .arguments));
         EXPECT_EQ(commands[0].arguments.contains("-IFD0:DocumentName="), c.namesTIFFTags);

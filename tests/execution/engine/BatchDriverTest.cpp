@@ -484,7 +484,8 @@ TEST_F(BatchDriverTest, BadArgumentsAndPipelinesExitWithASentence) {
 // inside libvips' JPEG XL loader, the engine's own) fail a file for want of memory at worst, and an
 // image that could not get memory is never called damaged. Several limits, as how far the program
 // gets before memory runs out varies from run to run (far lower, GLib itself ends the program on an
-// allocation it cannot make).
+// allocation it cannot make). At the lowest, the JPEG XL loader's module cannot be mapped when the
+// output check first needs it, and that check fails for memory, not as an unreadable output.
 TEST_F(BatchDriverTest, UnderAMemoryLimitNoFileAbortsTheRunAndNoneReadsAsDamaged) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any of these limits allows";
@@ -498,7 +499,7 @@ TEST_F(BatchDriverTest, UnderAMemoryLimitNoFileAbortsTheRunAndNoneReadsAsDamaged
     jxl.format = OutputImageFormat::jxl;
     const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ConvertImageStep::id, jxl)});
     const QString memory = "There isn't enough memory to process this file.";
-    for (const int kibibytes : {500'000, 600'000, 800'000, 1'200'000}) {
+    for (const int kibibytes : {420'000, 500'000, 600'000, 800'000, 1'200'000}) {
         SCOPED_TRACE(kibibytes);
         fs::remove_all(photos / "Quorvelle Output");
         limits = {"--as=" + QString::number(qint64(kibibytes) * 1024)};

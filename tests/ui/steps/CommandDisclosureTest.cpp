@@ -190,9 +190,14 @@ TEST_F(CommandDisclosureTest, TheLinesBreakBetweenArgumentsInsideTheBlock) {
             SCOPED_TRACE(commands[index].shellLine().toStdString());
             EXPECT_GT(lines[index].size(), 1) << "the line is long enough to need rows";
             EXPECT_EQ(lines[index].join(' '), words.join(' '));
-            for (const QString& row : lines[index])
-                for (const QString& word : row.split(' '))
-                    EXPECT_TRUE(words.contains(word)) << "a row cut \"" << word.toStdString() << "\"";
+            // Each row holds whole words (a quoted one may hold a space).
+            qsizetype next = 0;
+            for (const QString& row : lines[index]) {
+                QStringList taken;
+                while (next < words.size() && taken.join(' ').size() < row.size())
+                    taken << words[next++];
+                EXPECT_EQ(taken.join(' '), row) << "a row cut inside a word";
+            }
         }
         EXPECT_EQ(shown.shownTexts().last(), "Shown for “photo1.png”. The run uses temporary copies.");
 
