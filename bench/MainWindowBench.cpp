@@ -4,6 +4,7 @@
 // then Select All, removing 10,000 selected files and Clear, and the first tool start of a Run over
 // 50,000 files, each pressed as keys in the window. Every figure is printed beside its goal: the time,
 // the longest the GUI thread went without turning its event loop and the peak resident memory.
+#include "BenchImages.h"
 #include "core/services/UserDefaults.h"
 #include "execution/process/ProcessRunner.h"
 #include "state/AppState.h"
@@ -22,7 +23,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,20 +47,13 @@ constexpr double memoryGoalMB = 250;
 constexpr double actionGoalSeconds = 1;
 constexpr double givingUpSeconds = 300;
 
-// One 16×12 PNG, copied under distinct names: the first `count` of one folder of 50,000.
+// The first `count` images of one folder of 50,000.
 fs::path imageFolder(int count) {
     static QTemporaryDir root;
     const fs::path path = root.path().toStdString() + "/images-" + std::to_string(count);
     if (fs::exists(path))
         return path;
-    fs::create_directories(path);
-    QImage image(16, 12, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const fs::path first = path / "image-00000.png";
-    if (!image.save(QString::fromStdString(first.string())))
-        std::abort();
-    for (int i = 1; i < count; ++i)
-        fs::copy_file(first, path / QString("image-%1.png").arg(i, 5, 10, QChar('0')).toStdString());
+    bench::writeImageCopies(path, count);
     return path;
 }
 

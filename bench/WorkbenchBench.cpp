@@ -2,6 +2,7 @@
 // first screen (into an empty table, and again with every row changed), and a run of 2,000 files whose
 // state and progress events reach the table, per event and per painted frame, applied directly and
 // through the engine's workers.
+#include "BenchImages.h"
 #include "core/plan/PipelineCompiler.h"
 #include "core/services/UserDefaults.h"
 #include "core/steps/RenameParameters.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QImage>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <atomic>
@@ -37,19 +37,12 @@ constexpr int planFileCount = 10'000;
 constexpr int runFileCount = 2'000;
 constexpr int progressEventsPerFile = 10;
 
-// One 16×12 PNG, copied under distinct names.
+// The images the plan is made over.
 const fs::path& imageFolder() {
     static QTemporaryDir root;
     static const fs::path folder = [] {
         const fs::path path = root.path().toStdString() + "/images";
-        fs::create_directories(path);
-        QImage image(16, 12, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        const fs::path first = path / "image-00000.png";
-        if (!image.save(QString::fromStdString(first.string())))
-            std::abort();
-        for (int i = 1; i < planFileCount; ++i)
-            fs::copy_file(first, path / QString("image-%1.png").arg(i, 5, 10, QChar('0')).toStdString());
+        bench::writeImageCopies(path, planFileCount);
         return path;
     }();
     return folder;

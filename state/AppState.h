@@ -305,6 +305,9 @@ private:
     // Reads again the sources changed on disk, and holds `action` until the preview shows them;
     // whether it holds it (false: nothing changed, go on now).
     bool readChangedSourcesFirst(AfterReread action);
+    // Whether every queued source was just checked on disk, so a run need not stat them all again.
+    enum class SourcesChecked { notYet, justNow };
+    void startRun(SourcesChecked sources);
     void resumeAfterReread();
 
     AppStateEnvironment m_environment;

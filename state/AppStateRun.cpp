@@ -22,7 +22,8 @@ std::optional<RunBlocker> AppState::runBlocker() const {
 
 void AppState::requestRun() {
     // What runs is made from the files as they are now, and the question counts their plan.
-    if (!isRunOrInstallUnderWay() && readChangedSourcesFirst(AfterReread::run))
+    const bool checksSources = !isRunOrInstallUnderWay();
+    if (checksSources && readChangedSourcesFirst(AfterReread::run))
         return;
     const std::optional<RunBlocker> blocker = runBlocker();
     if (blocker && blocker->kind == RunBlocker::Kind::needsTools) {
@@ -42,10 +43,16 @@ void AppState::requestRun() {
     if (m_previewState->plan().warningFileCount() > 0 && m_settings->confirmRunsWithWarnings())
         setRunConfirmationPresented(true);
     else
-        startRun();
+        // Checked above in this same turn; checking again would stat every file twice and start
+        // the rounds of a file that keeps changing over again.
+        startRun(checksSources ? SourcesChecked::justNow : SourcesChecked::notYet);
 }
 
 void AppState::startRun() {
+    startRun(SourcesChecked::notYet);
+}
+
+void AppState::startRun(SourcesChecked sources) {
     // Asked again: files, steps, tools or the run may have changed since the button was pressed.
     if (runBlocker())
         return;
@@ -53,7 +60,7 @@ void AppState::startRun() {
     if (plan.outputFileCount() == 0)
         return;
     // A source edited while the question or an install was open: its new plan is asked about first.
-    if (readChangedSourcesFirst(AfterReread::run))
+    if (sources == SourcesChecked::notYet && readChangedSourcesFirst(AfterReread::run))
         return;
     ToolExecutables tools = toolExecutables(plan.requiredTools());
     m_runState->start(plan, std::move(tools.executables), std::move(tools.versions), runConcurrency(),

@@ -11,7 +11,7 @@ namespace quorvelle {
 // files come and go, so a view needs no walk over every file; `of` counts a list of files.
 struct QueuedKinds {
     struct Kind {
-        const InputFile* first = nullptr;
+        const InputFile* first = nullptr; // into the queue's files: valid until the queue next changes
         qsizetype count = 0;
     };
     std::vector<Kind> kinds; // in order of first appearance

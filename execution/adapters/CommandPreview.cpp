@@ -243,14 +243,13 @@ QList<CommandPreview::Command> CommandPreview::commandsForStep(const QUuid& step
     const QString result = outFolder + outputNameOf(file);
     QString current = inFolder + file.input.displayName;
     QString extension = pathExtension(file.input.displayName);
-    bool written = false;
     QList<Command> commands;
     const std::optional<ImageFormat> format = formatBefore(group, file);
     for (std::size_t i = 0; i < operations.size(); ++i) {
         const PlannedOperation& operation = operations[i];
         QString output;
         if (rewritesInPlace(operation)) {
-            output = written ? current : result;
+            output = i > 0 ? current : result;
         } else if (i == lastWriter) {
             output = result;
         } else if (writesGIFFrames(operation)) {
@@ -261,7 +260,6 @@ QList<CommandPreview::Command> CommandPreview::commandsForStep(const QUuid& step
         }
         commands << renderOperation(operation, file, current, output, format, names);
         current = output;
-        written = true;
     }
     return commands;
 }

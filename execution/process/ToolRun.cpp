@@ -129,7 +129,10 @@ ToolRunResult runTool(const ToolRun& run, const ExecutionEngine& engine, std::st
         // success
     } else if (!exited) {
         // Nobody asked to stop: a crash or the out-of-memory killer, which "retry failed" must see.
-        const bool memory = diedForWantOfMemory(result->terminationStatus, MemoryLimits::current());
+        // The limits are read only for the ends they can explain, not after every crash.
+        const int endedBy = result->terminationStatus;
+        const bool memory = (endedBy == SIGABRT || endedBy == SIGKILL) &&
+                            diedForWantOfMemory(endedBy, MemoryLimits::current());
         outcome.state = RunFileState::failed(
             memory ? notEnoughMemorySentence() : "The " + run.toolName + " process stopped unexpectedly.",
             technicalDetails(*result, run.invocation, run.toolName, run.tool, engine, run.keptWhole));

@@ -202,11 +202,7 @@ void FileQueueState::admit(Ingest& ingest, std::vector<InputFile> built) {
             m_sourceWatch.add(file.sourceURL, file.identity.has_value());
             if (file.status.is<FileStatus::Probing>())
                 probes.push_back({file.id, file.sourceURL, file.fileKind});
-            const auto counted = std::ranges::find(m_kindCounts, file.fileKind, &KindCount::kind);
-            if (counted == m_kindCounts.end())
-                m_kindCounts.push_back({file.fileKind, 1, file.id});
-            else
-                ++counted->count;
+            countKind(file);
             files.push_back(std::move(file));
         }
         if (files.size() != before)
@@ -507,15 +503,18 @@ void FileQueueState::rebuildRowIndex() {
         m_rowIndexByID.insert((*m_files)[row].id, static_cast<qsizetype>(row));
 }
 
+void FileQueueState::countKind(const InputFile& file) {
+    const auto counted = std::ranges::find(m_kindCounts, file.fileKind, &KindCount::kind);
+    if (counted == m_kindCounts.end())
+        m_kindCounts.push_back({file.fileKind, 1, file.id});
+    else
+        ++counted->count;
+}
+
 void FileQueueState::rebuildKindCounts() {
     m_kindCounts.clear();
-    for (const InputFile& file : *m_files) {
-        const auto counted = std::ranges::find(m_kindCounts, file.fileKind, &KindCount::kind);
-        if (counted == m_kindCounts.end())
-            m_kindCounts.push_back({file.fileKind, 1, file.id});
-        else
-            ++counted->count;
-    }
+    for (const InputFile& file : *m_files)
+        countKind(file);
 }
 
 // Copy on write: a list a reader still shares is copied before the queue changes it.

@@ -147,6 +147,7 @@ private:
     // Reads the files again on a worker (those still as queued are left, when `onlyChanged`).
     void reread(std::vector<InputFile> files, bool onlyChanged);
     void applyReread(const std::vector<InputFile>& fresh);
+    void countKind(const InputFile& file);
     void rebuildKindCounts();
     std::vector<InputFile>& mutableFiles();
     void setActiveIngestCount(int count);
@@ -171,10 +172,10 @@ private:
     DiagnosticsLog* m_diagnostics = nullptr;
     quint64 m_clearGeneration = 0; // raised by every clear
     SourceWatch m_sourceWatch;
-    QSet<QUuid> m_rereading;       // being read again
-    QSet<QUuid> m_rereadAfter;     // changed again while being read
-    WorkThreads m_workers{256};    // the probes' and the input files' reading threads, kept for reuse
-    BackgroundJobs m_jobs{this};   // last: its end waits for the workers before the fields go
+    QSet<QUuid> m_rereading;     // being read again
+    QSet<QUuid> m_rereadAfter;   // changed again while being read
+    WorkThreads m_workers{256};  // the probes' and the input files' reading threads, kept for reuse
+    BackgroundJobs m_jobs{this}; // last: its end waits for the workers before the fields go
 };
 
 } // namespace quorvelle

@@ -39,9 +39,9 @@ void keepWindowGeometry(const QWidget& window, UserDefaults& defaults) {
     // A minimised window keeps what it had before.
     if (window.isMinimized() || !window.isVisible())
         return;
-    const KeptWindowGeometry kept{window.normalGeometry(), window.isMaximized()};
-    if (defaults.value(KeptWindowGeometry::key) != kept.json())
-        defaults.setValueUnwritten(KeptWindowGeometry::key, kept.json());
+    const QJsonValue kept = KeptWindowGeometry{window.normalGeometry(), window.isMaximized()}.json();
+    if (defaults.value(KeptWindowGeometry::key) != kept)
+        defaults.setValueUnwritten(KeptWindowGeometry::key, kept);
 }
 
 bool restoreWindowGeometry(QWidget& window, const UserDefaults& defaults) {

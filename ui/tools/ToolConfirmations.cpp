@@ -3,8 +3,8 @@
 #include "execution/process/ToolCatalog.h"
 #include "homebrew/HomebrewManager.h"
 #include "ui/kit/Alerts.h"
+#include "ui/kit/ToolNames.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 
@@ -32,14 +32,6 @@ QMessageBox* makeConfirmation(const QString& objectName, const QString& title, c
     alert->setDefaultButton(confirmRole == QMessageBox::DestructiveRole ? cancel : confirmButton);
     alert->setEscapeButton(cancel);
     return alert;
-}
-
-QString namesOf(const std::vector<ToolID>& tools) {
-    QStringList names;
-    for (ToolID tool : tools)
-        names.append(definition(tool).displayName);
-    // Read as a sentence: "ExifTool, ImageMagick, and MozJPEG".
-    return QLocale().createSeparatedList(names);
 }
 
 void runFrom(QPointer<ToolState> tools, ToolOperation operation, std::vector<ToolID> list, std::size_t next) {
@@ -120,7 +112,7 @@ QMessageBox* makeInstallAllConfirmation(const std::vector<ToolID>& tools, bool s
             "Homebrew will download these tools, one at a time, and the other tools they depend on.") +
         commandPreview(commandsFor(FormulaVerb::install, tools), showCommands);
     return makeConfirmation(QStringLiteral("installAllConfirmation"),
-                            QStringLiteral("Install ") + namesOf(tools) + u'?', message,
+                            QStringLiteral("Install ") + toolNamesSentence(tools) + u'?', message,
                             QStringLiteral("Install"), QMessageBox::AcceptRole, std::move(confirm), parent);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/kit/Style.h"
 #include "ui/kit/SymbolLabel.h"
 #include "ui/kit/TintedPanel.h"
+#include "ui/kit/ToolNames.h"
 #include "ui/tools/SystemRoute.h"
 #include "ui/tools/TechnicalLogText.h"
 #include "ui/tools/ToolConfirmations.h"
@@ -22,7 +23,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -80,14 +80,6 @@ QString homebrewAbsentText(const ToolState& tools) {
     return QStringLiteral(
         "Homebrew wasn't found. Quorvelle uses the tools installed on this computer; Homebrew "
         "could install the ones it lacks. Quorvelle never installs Homebrew itself.");
-}
-
-QString joinedNames(const std::vector<ToolID>& tools) {
-    QStringList names;
-    for (ToolID tool : tools)
-        names.append(definition(tool).displayName);
-    // Read as a sentence: "ExifTool, ImageMagick, and MozJPEG".
-    return QLocale().createSeparatedList(names);
 }
 
 } // namespace
@@ -517,7 +509,7 @@ void ToolSetupView::refreshBanner() {
         showLinkedText(*m_bannerText, missingSystemToolsSentence(m_neededTools, tools.osRelease()),
                        m_services.webLinks);
     else
-        showLinkedText(*m_bannerText, QStringLiteral("Your steps need: ") + joinedNames(m_neededTools),
+        showLinkedText(*m_bannerText, QStringLiteral("Your steps need: ") + toolNamesSentence(m_neededTools),
                        m_services.webLinks);
     m_bannerButton->setVisible(installs);
     m_bannerButton->setText(m_neededTools.size() == 1 ? QStringLiteral("Install\u2026")

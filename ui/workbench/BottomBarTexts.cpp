@@ -2,9 +2,9 @@
 
 #include "core/text/LocaleNumbers.h"
 #include "execution/process/ToolCatalog.h"
+#include "ui/kit/ToolNames.h"
 
 #include <QKeySequence>
-#include <QLocale>
 #include <algorithm>
 
 namespace quorvelle::ui {
@@ -27,10 +27,7 @@ QString toolName(ToolID tool) {
 QString missingToolsShortly(const std::vector<ToolID>& tools) {
     if (tools.empty())
         return {};
-    QStringList names;
-    for (ToolID tool : tools)
-        names << toolName(tool);
-    return QLocale().createSeparatedList(names) +
+    return toolNamesSentence(tools) +
            (tools.size() == 1 ? QStringLiteral(" isn't installed. Tool Setup says how to get it.")
                               : QStringLiteral(" aren't installed. Tool Setup says how to get them."));
 }

@@ -143,6 +143,8 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
         const auto to = static_cast<std::ptrdiff_t>(last) + 1;
         m_rowNeeds.erase(m_rowNeeds.begin() + from, m_rowNeeds.begin() + to);
         m_rowMeasured.erase(m_rowMeasured.begin() + from, m_rowMeasured.begin() + to);
+        // Rows still to measure past the removed ones move down to their place.
+        m_measureFrom = std::min(m_measureFrom, static_cast<std::size_t>(first));
         m_refitTimer.start();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
