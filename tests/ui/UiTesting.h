@@ -8,7 +8,9 @@
 #include "state/steps/PipelineState.h"
 #include "support/Fixtures.h"
 #include "support/TestEnvironment.h"
+#include "ui/kit/Mnemonics.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -20,6 +22,11 @@
 #include <memory>
 
 namespace quorvelle::test {
+
+// A menu item's name as the menu shows it, without its mnemonic's marker.
+inline QString shownText(const QAction& action) {
+    return ui::withoutMnemonic(action.text());
+}
 
 // A settings store of its own, as a fresh install has.
 inline std::shared_ptr<UserDefaults> freshDefaults() {

@@ -16,6 +16,7 @@
 #include "state/tools/ToolInstallFlow.h"
 #include "state/tools/ToolState.h"
 #include "state/update/UpdaterService.h"
+#include "ui/kit/Mnemonics.h"
 #include "ui/kit/OpenPanels.h"
 #include "ui/library/LibraryModel.h"
 #include "ui/library/LibraryPresenter.h"
@@ -40,7 +41,9 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 namespace quorvelle::ui {
@@ -134,6 +137,30 @@ AppCommands::Command item(const char* name, AppCommands::Menu menu, std::functio
     return command;
 }
 
+// The Steps menu's letter for a kind: the one chosen for it, else the first free one that starts a
+// word of its name, else any free letter of it.
+QChar kindMnemonic(const QString& id, const QString& title, const std::set<QChar>& taken) {
+    static const std::map<QString, QChar> chosen = {
+        {QStringLiteral("resize-image"), u'i'},   {QStringLiteral("convert-image"), u'c'},
+        {QStringLiteral("strip-metadata"), u'm'}, {QStringLiteral("optimize-image"), u'o'},
+        {QStringLiteral("rotate-pages"), u'p'},   {QStringLiteral("compress-pdf"), u'f'},
+        {QStringLiteral("pdf-to-text"), u'x'},    {QStringLiteral("convert-video"), u'v'},
+        {QStringLiteral("convert-audio"), u'u'},  {QStringLiteral("rename"), u'n'}};
+    const auto free = [&taken](QChar letter) {
+        return letter.isLetter() && !taken.contains(letter.toLower());
+    };
+    if (const auto found = chosen.find(id.section(u'.', -1)); found != chosen.end() && free(found->second))
+        return found->second;
+    const QString name = title.section(u' ', 1);
+    for (const QString& word : name.split(u' ', Qt::SkipEmptyParts))
+        if (free(word[0]))
+            return word[0].toLower();
+    for (QChar letter : name)
+        if (free(letter))
+            return letter.toLower();
+    return {};
+}
+
 } // namespace
 
 std::vector<AppCommands::Command> AppCommands::makeTable() {
@@ -151,21 +178,21 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
     const auto add = [&table](Command&& command) { table.push_back(std::move(command)); };
 
     // The application menu.
-    add(item("about", application, fixed("About Quorvelle")).does(open("about")));
-    add(item("checkForUpdates", application, fixed("Check for Updates…"))
+    add(item("about", application, fixed("&About Quorvelle")).does(open("about")));
+    add(item("checkForUpdates", application, fixed("Check for &Updates…"))
             .enabledWhen([&state] { return state.updater().isConfigured(); })
             .does([&state] {
                 // The update framework shows its own dialogs.
                 if (UpdateController* controller = state.updater().controller())
                     controller->checkForUpdates();
             }));
-    add(item("diagnostics", application, fixed("Diagnostics")).does(open("diagnostics")));
-    add(item("settings", application, fixed("Settings…"), key(Qt::CTRL | Qt::Key_Comma))
+    add(item("diagnostics", application, fixed("&Diagnostics")).does(open("diagnostics")));
+    add(item("settings", application, fixed("&Settings…"), key(Qt::CTRL | Qt::Key_Comma))
             .does(open("settings"))
             .afterSeparator());
     // During a run or an install the state asks first; a quit the user confirms follows once the work
     // has ended.
-    add(item("quit", application, fixed("Quit Quorvelle"), key(Qt::CTRL | Qt::Key_Q))
+    add(item("quit", application, fixed("&Quit Quorvelle"), key(Qt::CTRL | Qt::Key_Q))
             .does([&state] {
                 if (state.requestQuit())
                     QApplication::closeAllWindows();
@@ -174,69 +201,69 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
 
     // File: a new Recipe and adding files. The menu's adds join a finished run's list instead of
     // starting a fresh one.
-    add(item("newRecipe", file, fixed("New Recipe"), key(Qt::CTRL | Qt::Key_N))
+    add(item("newRecipe", file, fixed("&New Recipe"), key(Qt::CTRL | Qt::Key_N))
             .enabledWhen(notBusy)
             .does([&state] { state.requestRecipeSwitch(RecipeSwitchDestination::untitled(true)); }));
-    add(item("addFiles", file, fixed("Add Files…"), key(Qt::CTRL | Qt::Key_O))
+    add(item("addFiles", file, fixed("Add &Files…"), key(Qt::CTRL | Qt::Key_O))
             .enabledWhen(notBusy)
             .does([this] {
                 m_appState.fileQueue().ingest(pathsOf(chooseFilesToAdd(m_services.fileDialogs, &m_window)));
             })
             .afterSeparator());
-    add(item("addFolder", file, fixed("Add Folder…"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_O))
+    add(item("addFolder", file, fixed("Add F&older…"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_O))
             .enabledWhen(notBusy)
             .does([this] {
                 m_appState.fileQueue().ingest(pathsOf(chooseFolderToAdd(m_services.fileDialogs, &m_window)));
             }));
-    add(item("stopAdding", file, fixed("Stop Adding"))
+    add(item("stopAdding", file, fixed("S&top Adding"))
             .enabledWhen([&state] { return state.fileQueue().activeIngestCount() >= 1; })
             .does([&state] { state.fileQueue().cancelIngest(); })
             .afterSeparator());
 
     // File: Recipes.
-    add(item("saveRecipe", file, fixed("Save Recipe"), key(Qt::CTRL | Qt::Key_S))
+    add(item("saveRecipe", file, fixed("&Save Recipe"), key(Qt::CTRL | Qt::Key_S))
             .enabledWhen([hasSteps, hasRecipe] { return hasSteps() || hasRecipe(); })
             .does([&state] { state.saveRecipe(); })
             .afterSeparator());
-    add(item("saveRecipeAs", file, fixed("Save Recipe As…"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_S))
+    add(item("saveRecipeAs", file, fixed("Save Recipe &As…"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_S))
             .enabledWhen(hasSteps)
             .does([&state] { state.setRecipeSaveSheetPresented(true); }));
-    add(item("revertToSaved", file, fixed("Revert to Saved"))
+    add(item("revertToSaved", file, fixed("&Revert to Saved"))
             .enabledWhen([this, &state] { return state.recipeState().hasUnsavedChanges() && !isBusy(); })
             .does([&state] { state.recipeState().revertToLoadedRecipe(); }));
-    add(item("importRecipe", file, fixed("Import Recipe…"), key(Qt::CTRL | Qt::ALT | Qt::Key_O))
+    add(item("importRecipe", file, fixed("&Import Recipe…"), key(Qt::CTRL | Qt::ALT | Qt::Key_O))
             .enabledWhen(notBusy)
             .does([this] { presentRecipeImportPanel(m_appState, m_services.fileDialogs, &m_window); })
             .afterSeparator());
-    add(item("exportRecipe", file, fixed("Export Recipe…"))
+    add(item("exportRecipe", file, fixed("&Export Recipe…"))
             .enabledWhen([hasSteps, hasRecipe] { return hasSteps() || hasRecipe(); })
             .does([this] { m_exporter->exportRecipe(&m_window); }));
-    add(item("manageRecipes", file, fixed("Manage Recipes…")).enabledWhen(notBusy).does([&state] {
+    add(item("manageRecipes", file, fixed("&Manage Recipes…")).enabledWhen(notBusy).does([&state] {
         state.setRecipeManagerPresented(true);
     }));
 
     // Edit, after the standard items: the file list.
-    add(item("removeSelected", edit, fixed("Remove Selected"), key(Qt::CTRL | Qt::Key_Backspace))
+    add(item("removeSelected", edit, fixed("Remove &Selected"), key(Qt::CTRL | Qt::Key_Backspace))
             .enabledWhen([this, &state] { return !state.fileQueue().selection().isEmpty() && !isBusy(); })
             .does([&state] {
                 const QSet<QUuid> selected = state.fileQueue().selection();
                 state.fileQueue().removeFiles(selected);
             })
             .afterSeparator());
-    add(item("clearAll", edit, fixed("Clear All"))
+    add(item("clearAll", edit, fixed("Clear &All"))
             .enabledWhen([this, &state] { return !state.fileQueue().files().empty() && !isBusy(); })
             .does([&state] { state.fileQueue().clear(); }));
 
     // View.
-    add(item("showCommands", view, fixed("Show Commands"))
+    add(item("showCommands", view, fixed("Show &Commands"))
             .checkedWhen([&state] { return state.settings().showCommands(); })
             .does([&state] { state.settings().setShowCommands(!state.settings().showCommands()); }));
-    add(item("showStepsColumn", view, fixed("Show Steps Column"))
+    add(item("showStepsColumn", view, fixed("Show &Steps Column"))
             .checkedWhen([&state] { return state.settings().showsStepsColumn(); })
             .does([&state] { state.settings().setShowsStepsColumn(!state.settings().showsStepsColumn()); }));
     add(item(
             "libraryWindow", view,
-            [hide = tr("Hide Library Window"), show = tr("Show Library Window"), this] {
+            [hide = tr("Hide &Library Window"), show = tr("Show &Library Window"), this] {
                 // A Library window behind the window with the keyboard is brought forward.
                 return LibraryPresenter::of(m_appState).isWindowInFront() ? hide : show;
             },
@@ -244,7 +271,7 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
             .does([this] { LibraryPresenter::of(m_appState).toggleWindow(); }));
     add(item(
             "beforeAndAfter", view,
-            [hide = tr("Hide Before and After"), show = tr("Show Before and After"), &state] {
+            [hide = tr("Hide &Before and After"), show = tr("Show &Before and After"), &state] {
                 return state.isPreviewOpen() ? hide : show;
             },
             key(Qt::CTRL | Qt::Key_Y))
@@ -260,19 +287,24 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
 
     // Steps.
     add(item(
-            "addStep", steps, [] { return StepPanel::addStepTitle(); }, key(Qt::CTRL | Qt::SHIFT | Qt::Key_A))
+            "addStep", steps, [] { return withMnemonic(StepPanel::addStepTitle(), u'a'); },
+            key(Qt::CTRL | Qt::SHIFT | Qt::Key_A))
             .enabledWhen(notBusy)
             .does([&state] { state.setLibraryTab(LibraryTab::steps); }));
     // Each family's kinds under a section header, which also separates them from what comes before.
+    // The menu's own items keep A (Add Step), T (Tool Setup), R (Run) and S (Stop).
+    std::set<QChar> takenLetters = {u'a', u't', u'r', u's'};
     for (const auto& [family, ids] : groupedDefinitionIDs()) {
         bool firstInFamily = true;
         for (const QString& id : ids) {
             const AnyActionDefinition* definition = AnyActionDefinition::lookup(id);
             if (!definition)
                 continue;
+            const QString title = QStringLiteral("Add %1").arg(definition->displayName);
+            const QChar letter = kindMnemonic(id, title, takenLetters);
+            takenLetters.insert(letter);
             Command command =
-                item("", steps,
-                     [title = QStringLiteral("Add %1").arg(definition->displayName)] { return title; })
+                item("", steps, [marked = withMnemonic(title, letter)] { return marked; })
                     .enabledWhen([this, &state, id] {
                         // A step of the kind that is turned off is turned back on instead.
                         return !isBusy() && std::ranges::none_of(state.pipelineState().pipeline().actions,
@@ -289,10 +321,10 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
             add(std::move(command));
         }
     }
-    add(item("toolSetup", steps, fixed("Tool Setup…"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_T))
+    add(item("toolSetup", steps, fixed("&Tool Setup…"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_T))
             .does([&state] { state.setToolSetupPresented(true); })
             .afterSeparator());
-    add(item("run", steps, fixed("Run"), key(Qt::CTRL | Qt::Key_R))
+    add(item("run", steps, fixed("&Run"), key(Qt::CTRL | Qt::Key_R))
             .enabledWhen([&state] {
                 // Missing tools leave Run available: it offers to install them first.
                 const std::optional<RunBlocker> blocker = state.runBlocker();
@@ -300,7 +332,7 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
             })
             .does([&state] { state.requestRun(); })
             .afterSeparator());
-    add(item("stop", steps, fixed("Stop"), key(Qt::CTRL | Qt::Key_Period))
+    add(item("stop", steps, fixed("&Stop"), key(Qt::CTRL | Qt::Key_Period))
             .enabledWhen([&state] {
                 return state.runState().phase().is(RunState::Phase::Kind::running) ||
                        state.installFlow().phase().isInstalling() ||
@@ -309,8 +341,8 @@ std::vector<AppCommands::Command> AppCommands::makeTable() {
             .does([this] { stop(); }));
 
     // Help.
-    add(item("help", help, fixed("Quorvelle Help"), key(Qt::Key_F1)).does(open("help")));
-    add(item("showWelcome", help, fixed("Show Welcome")).does([&state] {
+    add(item("help", help, fixed("Quorvelle &Help"), key(Qt::Key_F1)).does(open("help")));
+    add(item("showWelcome", help, fixed("Show &Welcome")).does([&state] {
         state.onboarding().setPresented(true);
     }));
     return table;
@@ -394,24 +426,24 @@ bool AppCommands::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AppCommands::addEditItems(QMenu& menu) {
-    m_undo = m_undoGroup.createUndoAction(this, tr("Undo"));
+    m_undo = m_undoGroup.createUndoAction(this, tr("&Undo"));
     m_undo->setObjectName(QStringLiteral("undo"));
     m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redo = m_undoGroup.createRedoAction(this, tr("Redo"));
+    m_redo = m_undoGroup.createRedoAction(this, tr("&Redo"));
     m_redo->setObjectName(QStringLiteral("redo"));
     m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     menu.addAction(m_undo);
     menu.addAction(m_redo);
     menu.addSeparator();
-    const std::tuple<const char*, QKeySequence::StandardKey, EditCommand> standard[] = {
-        {"Cut", QKeySequence::Cut, EditCommand::cut},
-        {"Copy", QKeySequence::Copy, EditCommand::copy},
-        {"Paste", QKeySequence::Paste, EditCommand::paste}};
+    const std::tuple<const char*, const char*, QKeySequence::StandardKey, EditCommand> standard[] = {
+        {"cut", "Cu&t", QKeySequence::Cut, EditCommand::cut},
+        {"copy", "&Copy", QKeySequence::Copy, EditCommand::copy},
+        {"paste", "&Paste", QKeySequence::Paste, EditCommand::paste}};
     std::array<QAction*, 3> edits{};
     for (std::size_t index = 0; index < edits.size(); ++index) {
-        const auto& [title, key, command] = standard[index];
+        const auto& [name, title, key, command] = standard[index];
         QAction* action = menu.addAction(tr(title));
-        action->setObjectName(QLatin1String(title).toString().toLower());
+        action->setObjectName(QLatin1String(name));
         action->setShortcut(key);
         connect(action, &QAction::triggered, this,
                 [command] { performEdit(QApplication::focusWidget(), command); });

@@ -485,16 +485,16 @@ QMenu* RecipeManagerView::makeContextMenu(const QUuid& id, QWidget* parent) {
         item->setObjectName(QLatin1String(name));
         connect(item, &QAction::triggered, this, action);
     };
-    add("load", QStringLiteral("Load"), [this, id] { load(id); });
-    add("duplicate", QStringLiteral("Duplicate"), [this, id] { duplicate(id); });
+    add("load", QStringLiteral("&Load"), [this, id] { load(id); });
+    add("duplicate", QStringLiteral("D&uplicate"), [this, id] { duplicate(id); });
     if (user) {
-        add("rename", QStringLiteral("Rename…"), [this, summary] { beginRename(summary); });
-        add("revealRecipeFile", QStringLiteral("Reveal Recipe File"), [this, id] { revealRecipeFile(id); });
+        add("rename", QStringLiteral("&Rename…"), [this, summary] { beginRename(summary); });
+        add("revealRecipeFile", QStringLiteral("Reveal Recipe &File"), [this, id] { revealRecipeFile(id); });
     }
-    add("export", QStringLiteral("Export…"), [this, summary] { exportRecipe(summary); });
+    add("export", QStringLiteral("&Export…"), [this, summary] { exportRecipe(summary); });
     if (user) {
         menu->addSeparator();
-        add("delete", QStringLiteral("Delete…"), [this, summary] { beginDelete(summary); });
+        add("delete", QStringLiteral("&Delete…"), [this, summary] { beginDelete(summary); });
     }
     return menu;
 }

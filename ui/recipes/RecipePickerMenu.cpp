@@ -9,6 +9,7 @@
 #include "state/tools/ToolInstallFlow.h"
 #include "ui/kit/ElidedText.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/Mnemonics.h"
 #include "ui/recipes/RecentRecipeItems.h"
 #include "ui/recipes/RecentRecipesMenu.h"
 #include "ui/recipes/RecipeFilePanels.h"
@@ -100,11 +101,11 @@ void RecipePickerMenu::rebuildMenu() {
     };
 
     // Saving in place needs changes; with nothing loaded there must be steps to save.
-    add("saveRecipe", QStringLiteral("Save Recipe"), (loaded || hasSteps) && !(loadedUserRecipe && !unsaved),
+    add("saveRecipe", QStringLiteral("&Save Recipe"), (loaded || hasSteps) && !(loadedUserRecipe && !unsaved),
         [&state] { state.saveRecipe(); });
-    add("saveRecipeAs", QStringLiteral("Save Recipe As…"), hasSteps,
+    add("saveRecipeAs", QStringLiteral("Save Recipe &As…"), hasSteps,
         [&state] { state.setRecipeSaveSheetPresented(true); });
-    add("revertToSaved", QStringLiteral("Revert to Saved"), unsaved,
+    add("revertToSaved", QStringLiteral("&Revert to Saved"), unsaved,
         [&recipes] { recipes.revertToLoadedRecipe(); });
     m_menu->addSeparator();
 
@@ -127,14 +128,15 @@ void RecipePickerMenu::rebuildMenu() {
             }
         }
     }
-    add("browseRecipes", browseRecipesTitle(), true, [&state] { state.setLibraryTab(LibraryTab::recipes); });
+    add("browseRecipes", withMnemonic(browseRecipesTitle(), u'b'), true,
+        [&state] { state.setLibraryTab(LibraryTab::recipes); });
     m_menu->addSeparator();
 
-    add("newRecipe", QStringLiteral("New Recipe"), true,
+    add("newRecipe", QStringLiteral("&New Recipe"), true,
         [&state] { state.requestRecipeSwitch(RecipeSwitchDestination::untitled(true)); });
-    add("importRecipe", QStringLiteral("Import Recipe…"), true,
+    add("importRecipe", QStringLiteral("&Import Recipe…"), true,
         [this] { presentRecipeImportPanel(m_appState, m_services.fileDialogs, window()); });
-    add("manageRecipes", QStringLiteral("Manage Recipes…"), true,
+    add("manageRecipes", QStringLiteral("&Manage Recipes…"), true,
         [&state] { state.setRecipeManagerPresented(true); });
 }
 

@@ -198,12 +198,12 @@ void StepBlock::buildHeader(QWidget* content) {
     m_toggleAction = m_menu->addAction(QString());
     m_toggleAction->setObjectName(QStringLiteral("stepToggle"));
     m_menu->addSeparator();
-    m_moveUpAction = m_menu->addAction(tr("Move Up"));
+    m_moveUpAction = m_menu->addAction(tr("Move &Up"));
     m_moveUpAction->setObjectName(QStringLiteral("stepMoveUp"));
-    m_moveDownAction = m_menu->addAction(tr("Move Down"));
+    m_moveDownAction = m_menu->addAction(tr("Move &Down"));
     m_moveDownAction->setObjectName(QStringLiteral("stepMoveDown"));
     m_menu->addSeparator();
-    QAction* remove = m_menu->addAction(tr("Remove Step"));
+    QAction* remove = m_menu->addAction(tr("&Remove Step"));
     remove->setObjectName(QStringLiteral("stepRemove"));
     connect(m_toggleAction, &QAction::triggered, this,
             [this] { m_appState.pipelineState().toggleStep(m_instance.id); });
@@ -260,7 +260,7 @@ void StepBlock::setStep(const ActionInstance& instance, int number, bool canMove
     m_menuButton->updateGeometry();
     m_removeButton->setAccessibleName(
         QStringLiteral("Remove %1").arg(definition ? definition->displayName : QStringLiteral("step")));
-    m_toggleAction->setText(instance.isEnabled ? tr("Turn Off") : tr("Turn On"));
+    m_toggleAction->setText(instance.isEnabled ? tr("&Turn Off") : tr("&Turn On"));
     m_moveUpAction->setEnabled(canMoveUp);
     m_moveDownAction->setEnabled(canMoveDown);
     m_handle->setVisible(isDraggable());

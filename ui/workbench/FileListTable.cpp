@@ -341,7 +341,7 @@ void FileListTable::showHeaderMenu(const QPoint& position) {
     // Only the Steps column can be shown or hidden; the others always stay.
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* steps = menu->addAction(QStringLiteral("Steps"));
+    QAction* steps = menu->addAction(QStringLiteral("&Steps"));
     steps->setCheckable(true);
     steps->setChecked(m_sources.settings.showsStepsColumn());
     connect(steps, &QAction::toggled, this, [this](bool shown) {
@@ -412,9 +412,9 @@ QMenu* FileListTable::makeContextMenu(const QSet<QUuid>& rows) {
             results << state->outputURL;
     }
     if (!results.isEmpty()) {
-        connect(menu->addAction(QStringLiteral("Show Result in File Manager")), &QAction::triggered, this,
+        connect(menu->addAction(QStringLiteral("&Show Result in File Manager")), &QAction::triggered, this,
                 [this, results] { revealInFileManager(m_services.fileManager, results, *this); });
-        connect(menu->addAction(QStringLiteral("Open Result")), &QAction::triggered, this, [this, results] {
+        connect(menu->addAction(QStringLiteral("&Open Result")), &QAction::triggered, this, [this, results] {
             for (const QString& result : results.mid(0, openedResultsLimit))
                 m_services.fileManager.open(result);
         });
@@ -424,9 +424,9 @@ QMenu* FileListTable::makeContextMenu(const QSet<QUuid>& rows) {
     for (const InputFile& file : m_sources.model.queue.files())
         if (rows.contains(file.id))
             sources << keyText(file.sourceURL);
-    connect(menu->addAction(QStringLiteral("Show Original in File Manager")), &QAction::triggered, this,
+    connect(menu->addAction(QStringLiteral("Show Ori&ginal in File Manager")), &QAction::triggered, this,
             [this, sources] { revealInFileManager(m_services.fileManager, sources, *this); });
-    QAction* remove = menu->addAction(QStringLiteral("Remove from List"));
+    QAction* remove = menu->addAction(QStringLiteral("&Remove from List"));
     remove->setEnabled(!m_sources.isLocked());
     connect(remove, &QAction::triggered, this, [this, rows] { m_sources.model.queue.removeFiles(rows); });
     return menu;

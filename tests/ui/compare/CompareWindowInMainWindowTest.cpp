@@ -32,7 +32,7 @@ TEST(CompareWindowInMainWindow, TheMenuCommandAndTheFileListsSpaceOpenAndCloseIt
         main.commands().refresh();
     };
     settle();
-    EXPECT_EQ(command.text(), QStringLiteral("Show Before and After"));
+    EXPECT_EQ(test::shownText(command), QStringLiteral("Show Before and After"));
 
     command.trigger();
     ASSERT_NE(world.compare(), nullptr);
@@ -40,12 +40,12 @@ TEST(CompareWindowInMainWindow, TheMenuCommandAndTheFileListsSpaceOpenAndCloseIt
     EXPECT_TRUE(world.state->isPreviewOpen());
     EXPECT_EQ(world.compare()->subtitleLabel()->text(), QStringLiteral("2 of 2"));
     settle();
-    EXPECT_EQ(command.text(), QStringLiteral("Hide Before and After"));
+    EXPECT_EQ(test::shownText(command), QStringLiteral("Hide Before and After"));
     command.trigger();
     EXPECT_FALSE(world.window()->isVisible());
     EXPECT_FALSE(world.state->isPreviewOpen());
     settle();
-    EXPECT_EQ(command.text(), QStringLiteral("Show Before and After"));
+    EXPECT_EQ(test::shownText(command), QStringLiteral("Show Before and After"));
 
     // Space in the file list opens it on the selected file; Space in the window closes it.
     auto* table = main.findChild<ui::FileListTable*>();

@@ -1,9 +1,11 @@
 #include "ScriptedServices.h"
 #include "UiTesting.h"
 #include "state/files/FileQueueState.h"
+#include "state/settings/AppSettings.h"
 #include "state/settings/OnboardingState.h"
 #include "state/steps/PipelineState.h"
 #include "steps/PlanFixtures.h"
+#include "ui/kit/Mnemonics.h"
 #include "ui/kit/Motion.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/mainwindow/MainWindowView.h"
@@ -17,12 +19,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace quorvelle {
 namespace {
@@ -123,6 +127,96 @@ TEST_F(MainWindowKeysTest, MenusOpenWithTheirMnemonicsAndF10) {
         // The bar may keep the keyboard after Escape, as on a desktop; a second Escape leaves it.
         QTest::keyClick(window->menuBar(), Qt::Key_Escape);
     }
+}
+
+// With its menu open by Alt and the title's letter, an item's own letter chooses it.
+TEST_F(MainWindowKeysTest, AnItemsLetterChoosesItInTheMenuOpenedByKeys) {
+    const struct {
+        Qt::Key title;
+        Qt::Key item;
+        const char* menu;
+        std::function<bool()> happened;
+    } cases[] = {
+        {Qt::Key_F, Qt::Key_F, "menu.file", [&] { return services.fileDialogs.openRequests.size() == 1; }},
+        {Qt::Key_V, Qt::Key_C, "menu.view", [&] { return state->settings().showCommands(); }},
+        {Qt::Key_S, Qt::Key_X, "menu.steps",
+         [&] { return state->pipelineState().pipeline().actions.size() == 3; }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.menu);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_FALSE(row.happened());
+        auto* menu = window->findChild<QMenu*>(QLatin1String(row.menu));
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(window.get(), row.title, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+        QTest::keyClick(menu, row.item);
+        EXPECT_TRUE(QTest::qWaitFor(row.happened, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000));
+        if (QApplication::activeModalWidget() == nullptr)
+            QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+    }
+    EXPECT_TRUE(
+        std::ranges::any_of(state->pipelineState().pipeline().actions, [](const ActionInstance& step) {
+            return step.definitionID == test::kindID("pdf-to-text");
+        }));
+}
+
+// Every item of the menu bar's menus, the step menus, the file list's menus and the Recipe picker's
+// commands has one mnemonic, and no other item of its menu has the same letter.
+TEST_F(MainWindowKeysTest, EveryMenuItemHasOneMnemonicOfItsOwn) {
+    addFiles();
+    const auto markers = [](const QString& text) {
+        int count = 0;
+        for (qsizetype index = 0; index < text.size(); ++index)
+            if (text[index] == u'&') {
+                if (index + 1 < text.size() && text[index + 1] == u'&')
+                    ++index;
+                else
+                    ++count;
+            }
+        return count;
+    };
+    std::vector<std::pair<QString, QMenu*>> menus;
+    for (QAction* title : window->menuBar()->actions()) {
+        // Each menu as it opens, with every title it can show.
+        Q_EMIT title->menu()->aboutToShow();
+        menus.emplace_back(test::shownText(*title), title->menu());
+    }
+    for (ui::StepBlock* block : stepPanel()->stepList()->blocks())
+        menus.emplace_back(QStringLiteral("step ") + block->menuButton()->text(), block->stepMenu());
+    ui::FileListTable* table = fileList();
+    std::unique_ptr<QMenu> rows(table->makeContextMenu({state->fileQueue().files()[0].id}));
+    menus.emplace_back(QStringLiteral("the file list's rows"), rows.get());
+    Q_EMIT table->horizontalHeader()->customContextMenuRequested(QPoint(5, 5));
+    auto* header = table->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(header, nullptr);
+    menus.emplace_back(QStringLiteral("the file list's header"), header);
+    QCoreApplication::processEvents();
+    menus.emplace_back(QStringLiteral("the Recipe picker"), stepPanel()->recipeMenu()->pickerMenu());
+    ASSERT_GE(menus.size(), 11u);
+
+    for (const auto& [name, menu] : menus) {
+        SCOPED_TRACE(name.toStdString());
+        std::set<QChar> letters;
+        int items = 0;
+        for (const QAction* action : menu->actions()) {
+            // Recent Recipes show their names as they are, and their heading is never chosen.
+            if (action->isSeparator() || action->objectName() == QLatin1String("recentRecipe") ||
+                action->objectName() == QLatin1String("recentHeading"))
+                continue;
+            ++items;
+            SCOPED_TRACE(action->text().toStdString());
+            EXPECT_EQ(markers(action->text()), 1);
+            const QChar letter = ui::mnemonicLetter(action->text());
+            EXPECT_TRUE(letter.isLetter());
+            EXPECT_TRUE(letters.insert(letter).second) << "a letter taken twice";
+            EXPECT_FALSE(action->toolTip().contains(u'&')) << "a tooltip shows the name";
+        }
+        EXPECT_GE(items, 1);
+    }
+    header->close();
 }
 
 // Tab goes through every control of the window once, the step panel's in the order shown, whenever

@@ -123,45 +123,45 @@ TEST_F(AppCommandsTest, EveryItemHasItsTitleShortcutAndPlace) {
     } menus[] = {
         {Menu::application,
          "&Quorvelle",
-         {"About Quorvelle", "Check for Updates…", "Diagnostics", "—", "Settings… | Ctrl+,", "—",
-          "Quit Quorvelle | Ctrl+Q"}},
+         {"&About Quorvelle", "Check for &Updates…", "&Diagnostics", "—", "&Settings… | Ctrl+,", "—",
+          "&Quit Quorvelle | Ctrl+Q"}},
         {Menu::file,
          "&File",
-         {"New Recipe | Ctrl+N", "—", "Add Files… | Ctrl+O", "Add Folder… | Ctrl+Shift+O", "—", "Stop Adding",
-          "—", "Save Recipe | Ctrl+S", "Save Recipe As… | Ctrl+Shift+S", "Revert to Saved", "—",
-          "Import Recipe… | Ctrl+Alt+O", "Export Recipe…", "Manage Recipes…"}},
+         {"&New Recipe | Ctrl+N", "—", "Add &Files… | Ctrl+O", "Add F&older… | Ctrl+Shift+O", "—",
+          "S&top Adding", "—", "&Save Recipe | Ctrl+S", "Save Recipe &As… | Ctrl+Shift+S", "&Revert to Saved",
+          "—", "&Import Recipe… | Ctrl+Alt+O", "&Export Recipe…", "&Manage Recipes…"}},
         {Menu::edit,
          "&Edit",
-         {"Undo | Ctrl+Z", "Redo | Ctrl+Shift+Z", "—", "Cut | Ctrl+X", "Copy | Ctrl+C", "Paste | Ctrl+V", "—",
-          "Remove Selected | Ctrl+Backspace", "Clear All"}},
+         {"&Undo | Ctrl+Z", "&Redo | Ctrl+Shift+Z", "—", "Cu&t | Ctrl+X", "&Copy | Ctrl+C", "&Paste | Ctrl+V",
+          "—", "Remove &Selected | Ctrl+Backspace", "Clear &All"}},
         {Menu::view,
          "&View",
-         {"Show Commands", "Show Steps Column", "Show Library Window | Ctrl+Shift+L", "—",
-          "Show Before and After | Ctrl+Y"}},
+         {"Show &Commands", "Show &Steps Column", "Show &Library Window | Ctrl+Shift+L", "—",
+          "Show &Before and After | Ctrl+Y"}},
         {Menu::steps,
          "&Steps",
-         {"Add Step… | Ctrl+Shift+A",
+         {"&Add Step… | Ctrl+Shift+A",
           "§Images",
-          "Add Resize Image",
-          "Add Convert Image",
-          "Add Strip Metadata",
-          "Add Optimize Image",
+          "Add Resize &Image",
+          "Add &Convert Image",
+          "Add Strip &Metadata",
+          "Add &Optimize Image",
           "§PDF",
-          "Add Rotate Pages",
-          "Add Compress PDF",
-          "Add PDF to Text",
+          "Add Rotate &Pages",
+          "Add Compress PD&F",
+          "Add PDF to Te&xt",
           "§Video",
-          "Add Convert Video",
+          "Add Convert &Video",
           "§Audio",
-          "Add Convert Audio",
+          "Add Convert A&udio",
           "§Any File",
-          "Add Rename",
+          "Add Re&name",
           "—",
-          "Tool Setup… | Ctrl+Shift+T",
+          "&Tool Setup… | Ctrl+Shift+T",
           "—",
-          "Run | Ctrl+R",
-          "Stop | Ctrl+."}},
-        {Menu::help, "&Help", {"Quorvelle Help | F1", "Show Welcome"}},
+          "&Run | Ctrl+R",
+          "&Stop | Ctrl+."}},
+        {Menu::help, "&Help", {"Quorvelle &Help | F1", "Show &Welcome"}},
     };
     QStringList titles;
     for (const auto& row : menus) {
@@ -224,7 +224,7 @@ TEST_F(AppCommandsTest, EnabledStatesWhenEmptyReadyRunningAndInstalling) {
     check(1, "ready");
     startEmptyRun();
     check(2, "running");
-    EXPECT_EQ(action("undo").text(), QStringLiteral("Undo"));
+    EXPECT_EQ(test::shownText(action("undo")), QStringLiteral("Undo"));
     waitForRunEnd();
     state->runState().reset();
     state->installFlow().installTools({ToolID::gifski}, state->toolState());
@@ -240,7 +240,7 @@ TEST_F(AppCommandsTest, TitlesAndStatesFollowTheStateWithoutOpeningTheMenu) {
     settle();
     EXPECT_TRUE(action("saveRecipeAs").isEnabled());
     EXPECT_FALSE(action("add:com.harvik.quorvelle.action.rename").isEnabled());
-    EXPECT_EQ(action("undo").text(), QStringLiteral("Undo Add Rename"));
+    EXPECT_EQ(test::shownText(action("undo")), QStringLiteral("Undo Add Rename"));
     // A step of the kind that is turned off leaves its item enabled; choosing it turns the step on.
     state->pipelineState().toggleStep(state->pipelineState().pipeline().actions[0].id);
     settle();
@@ -248,15 +248,15 @@ TEST_F(AppCommandsTest, TitlesAndStatesFollowTheStateWithoutOpeningTheMenu) {
     action("add:com.harvik.quorvelle.action.rename").trigger();
     EXPECT_EQ(state->pipelineState().pipeline().actions.size(), 1u);
     EXPECT_TRUE(state->pipelineState().pipeline().actions[0].isEnabled);
-    EXPECT_EQ(action("undo").text(), QStringLiteral("Undo Turn On Step"));
+    EXPECT_EQ(test::shownText(action("undo")), QStringLiteral("Undo Turn On Step"));
 
     state->setPreviewOpen(true);
     settle();
-    EXPECT_EQ(action("beforeAndAfter").text(), QStringLiteral("Hide Before and After"));
+    EXPECT_EQ(test::shownText(action("beforeAndAfter")), QStringLiteral("Hide Before and After"));
     EXPECT_TRUE(action("beforeAndAfter").isEnabled()) << "open, even with no files";
     state->setPreviewOpen(false);
     settle();
-    EXPECT_EQ(action("beforeAndAfter").text(), QStringLiteral("Show Before and After"));
+    EXPECT_EQ(test::shownText(action("beforeAndAfter")), QStringLiteral("Show Before and After"));
     EXPECT_FALSE(action("beforeAndAfter").isEnabled());
 
     // The Library window's title follows the window whatever opened it.
@@ -264,10 +264,10 @@ TEST_F(AppCommandsTest, TitlesAndStatesFollowTheStateWithoutOpeningTheMenu) {
     ASSERT_NE(library->window(), nullptr);
     EXPECT_TRUE(library->window()->isVisible());
     settle();
-    EXPECT_EQ(action("libraryWindow").text(), QStringLiteral("Hide Library Window"));
+    EXPECT_EQ(test::shownText(action("libraryWindow")), QStringLiteral("Hide Library Window"));
     library->window()->close();
     settle();
-    EXPECT_EQ(action("libraryWindow").text(), QStringLiteral("Show Library Window"));
+    EXPECT_EQ(test::shownText(action("libraryWindow")), QStringLiteral("Show Library Window"));
 
     action("showCommands").trigger();
     EXPECT_TRUE(state->settings().showCommands());
@@ -288,8 +288,8 @@ TEST_F(AppCommandsTest, UndoAndRedoDoNothingDuringARun) {
     startEmptyRun();
     EXPECT_FALSE(action("undo").isEnabled());
     EXPECT_FALSE(action("redo").isEnabled());
-    EXPECT_EQ(action("undo").text(), QStringLiteral("Undo"));
-    EXPECT_EQ(action("redo").text(), QStringLiteral("Redo"));
+    EXPECT_EQ(test::shownText(action("undo")), QStringLiteral("Undo"));
+    EXPECT_EQ(test::shownText(action("redo")), QStringLiteral("Redo"));
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(state->pipelineState().pipeline().actions.size(), 2u);
     EXPECT_EQ(undoStack.index(), 2);

@@ -56,7 +56,7 @@ TEST(MainWindowMenus, TheMainWindowCarriesTheCommandsAndTheirShortcuts) {
     // Undo acts on the window's own stack.
     state->pipelineState().addStep(QStringLiteral("com.harvik.quorvelle.action.rename"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.commands().undoAction()->text(), QStringLiteral("Undo Add Rename"));
+    EXPECT_EQ(test::shownText(*window.commands().undoAction()), QStringLiteral("Undo Add Rename"));
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(state->pipelineState().pipeline().actions.empty());
 }
@@ -202,12 +202,12 @@ TEST(MainWindowMenus, TheLibraryWindowsKeyBringsItForwardFromBehind) {
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
     QCoreApplication::processEvents();
-    EXPECT_EQ(item->text(), QStringLiteral("Hide Library Window"));
+    EXPECT_EQ(test::shownText(*item), QStringLiteral("Hide Library Window"));
 
     // Over the main window, which then takes the keyboard: the Library is behind it.
     shown->move(window.geometry().topLeft() + QPoint(40, 40));
     activate(window);
-    EXPECT_EQ(item->text(), QStringLiteral("Show Library Window"));
+    EXPECT_EQ(test::shownText(*item), QStringLiteral("Show Library Window"));
     press(window, libraryKey);
     EXPECT_TRUE(shown->isVisible()) << "brought forward, not hidden";
     EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
@@ -221,7 +221,7 @@ TEST(MainWindowMenus, TheLibraryWindowsKeyBringsItForwardFromBehind) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
     shown->move(window.frameGeometry().topRight() + QPoint(20, 0));
     activate(window);
-    EXPECT_EQ(item->text(), QStringLiteral("Hide Library Window"));
+    EXPECT_EQ(test::shownText(*item), QStringLiteral("Hide Library Window"));
     press(window, libraryKey);
     EXPECT_FALSE(shown->isVisible());
 

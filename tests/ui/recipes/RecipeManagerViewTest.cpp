@@ -273,7 +273,7 @@ TEST_F(RecipeManagerViewTest, TheActionBarFollowsTheSelection) {
     EXPECT_EQ(enabled(), QStringList{QStringLiteral("done")});
     manager->select(builtIn.id);
     EXPECT_EQ(enabled(), forAny);
-    EXPECT_EQ(menuTitles(*manager, builtIn.id), (QStringList{"Load", "Duplicate", "Export…"}));
+    EXPECT_EQ(menuTitles(*manager, builtIn.id), (QStringList{"&Load", "D&uplicate", "&Export…"}));
 
     // A click on a row selects it.
     manager->searchField()->setText(QStringLiteral("apple"));
@@ -282,8 +282,9 @@ TEST_F(RecipeManagerViewTest, TheActionBarFollowsTheSelection) {
                       table->visualRect(table->model()->index(0, 0)).center());
     EXPECT_EQ(manager->selection(), appleID);
     EXPECT_EQ(enabled(), forUser);
-    EXPECT_EQ(menuTitles(*manager, appleID),
-              (QStringList{"Load", "Duplicate", "Rename…", "Reveal Recipe File", "Export…", "-", "Delete…"}));
+    EXPECT_EQ(
+        menuTitles(*manager, appleID),
+        (QStringList{"&Load", "D&uplicate", "&Rename…", "Reveal Recipe &File", "&Export…", "-", "&Delete…"}));
 
     // Hidden by the search, it is still the selected Recipe.
     manager->searchField()->setText(QStringLiteral("zebra"));

@@ -93,8 +93,8 @@ TEST_F(RecipePickerMenuTest, TheItemsInOrderAndWhatTheyDo) {
         titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
     // No recent Recipe: "Browse Recipes…" follows the first separator.
     EXPECT_EQ(titles,
-              (QStringList{"Save Recipe", "Save Recipe As…", "Revert to Saved", "-", "Browse Recipes…", "-",
-                           "New Recipe", "Import Recipe…", "Manage Recipes…"}));
+              (QStringList{"&Save Recipe", "Save Recipe &As…", "&Revert to Saved", "-", "&Browse Recipes…",
+                           "-", "&New Recipe", "&Import Recipe…", "&Manage Recipes…"}));
 
     item("browseRecipes")->trigger();
     EXPECT_EQ(state->libraryTab(), LibraryTab::recipes);

@@ -37,13 +37,13 @@ protected:
     // The Edit menu's items as the menu bar shows them once opened.
     QStringList editMenuItems() {
         for (QAction* menu : window->menuBar()->actions())
-            if (menu->text() == QLatin1String("Edit")) {
+            if (test::shownText(*menu) == QLatin1String("Edit")) {
                 QMenu* edit = menu->menu();
                 Q_EMIT edit->aboutToShow();
                 QStringList items;
                 for (QAction* item : edit->actions())
                     if (!item->isSeparator() && item->isEnabled())
-                        items << item->text();
+                        items << test::shownText(*item);
                 return items;
             }
         return {};
@@ -97,7 +97,7 @@ TEST_F(RecipeSwitchUndoTest, SwitchingToAnotherRecipeLeavesNothingToUndoOrRedo) 
     ASSERT_TRUE(QTest::qWaitFor([&] { return (lossless = losslessToggle()) != nullptr; }));
     QTest::mouseClick(lossless, Qt::LeftButton);
     ASSERT_TRUE(recipes().hasUnsavedChanges());
-    EXPECT_EQ(undo()->text(), QStringLiteral("Undo Change Convert Image Settings"));
+    EXPECT_EQ(test::shownText(*undo()), QStringLiteral("Undo Change Convert Image Settings"));
     const Pipeline edited = steps().pipeline();
 
     switchThroughTheManager(emailReady.id);
@@ -117,7 +117,7 @@ TEST_F(RecipeSwitchUndoTest, SwitchingToAnotherRecipeLeavesNothingToUndoOrRedo) 
 
     // Edits of the Recipe on screen are undone as before.
     steps().addStep(test::renameKind);
-    EXPECT_EQ(undo()->text(), QStringLiteral("Undo Add Rename"));
+    EXPECT_EQ(test::shownText(*undo()), QStringLiteral("Undo Add Rename"));
     pressInWindow(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(steps().pipeline(), emailReady.pipeline);
 }

@@ -39,7 +39,7 @@ TEST_F(StepBlockTest, TheHeaderOfEachOfThreeSteps) {
         ui::StepBlock& shown = block(actions[index].id);
         const AnyActionDefinition* definition = AnyActionDefinition::lookup(actions[index].definitionID);
         EXPECT_EQ(menuTexts(*shown.stepMenu()),
-                  (QStringList{"Turn Off", "—", "Move Up", "Move Down", "—", "Remove Step"}));
+                  (QStringList{"&Turn Off", "—", "Move &Up", "Move &Down", "—", "&Remove Step"}));
         EXPECT_EQ(menuAction(shown, "stepMoveUp")->isEnabled(), expected[index].moveUp);
         EXPECT_EQ(menuAction(shown, "stepMoveDown")->isEnabled(), expected[index].moveDown);
         EXPECT_EQ(shown.menuButton()->text(), definition->displayName);
@@ -85,7 +85,7 @@ TEST_F(StepBlockTest, TurningAStepOffAndOnIsOneUndoableEditEach) {
     toggle->trigger();
     EXPECT_FALSE(steps().pipeline().actions[0].isEnabled);
     EXPECT_EQ(undoStack.undoText(), QStringLiteral("Turn Off Step"));
-    EXPECT_EQ(toggle->text(), QStringLiteral("Turn On"));
+    EXPECT_EQ(test::shownText(*toggle), QStringLiteral("Turn On"));
     EXPECT_TRUE(first.offLabel()->isVisible());
     EXPECT_EQ(first.offLabel()->text(), QStringLiteral("Off"));
     EXPECT_DOUBLE_EQ(first.contentOpacity(), 0.6);

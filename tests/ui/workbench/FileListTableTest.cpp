@@ -45,9 +45,10 @@ QStringList actionTexts(const QMenu& menu) {
     return texts;
 }
 
+// By the name the menu shows.
 QAction* actionNamed(const QMenu& menu, const QString& text) {
     for (QAction* action : menu.actions())
-        if (action->text() == text)
+        if (test::shownText(*action) == text)
             return action;
     return nullptr;
 }
@@ -211,7 +212,7 @@ TEST_F(FileListTableTest, TheStepsColumnFollowsTheSettingAndWidthsKeepTheirBound
     Q_EMIT header.customContextMenuRequested(QPoint(5, 5));
     QMenu* menu = table->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(actionTexts(*menu), QStringList{"Steps"});
+    EXPECT_EQ(actionTexts(*menu), QStringList{"&Steps"});
     actionNamed(*menu, "Steps")->trigger();
     EXPECT_TRUE(app->settings().showsStepsColumn());
     EXPECT_EQ(app->defaults().boolValue(AppSettings::showsStepsColumnKey), true);
@@ -229,13 +230,13 @@ TEST_F(FileListTableTest, TheContextMenuOffersWhatTheRowsAllow) {
 
     // Nothing finished: the originals and removal, no divider.
     std::unique_ptr<QMenu> plain(table->makeContextMenu({id(0)}));
-    EXPECT_EQ(actionTexts(*plain), (QStringList{"Show Original in File Manager", "Remove from List"}));
+    EXPECT_EQ(actionTexts(*plain), (QStringList{"Show Ori&ginal in File Manager", "&Remove from List"}));
 
     // A finished row adds its result, and the originals are revealed in queue order.
     complete(2);
     std::unique_ptr<QMenu> menu(table->makeContextMenu({id(2), id(0)}));
-    EXPECT_EQ(actionTexts(*menu), (QStringList{"Show Result in File Manager", "Open Result", "—",
-                                               "Show Original in File Manager", "Remove from List"}));
+    EXPECT_EQ(actionTexts(*menu), (QStringList{"&Show Result in File Manager", "&Open Result", "—",
+                                               "Show Ori&ginal in File Manager", "&Remove from List"}));
     actionNamed(*menu, "Show Original in File Manager")->trigger();
     ASSERT_EQ(services.fileManager.revealed.size(), 1u);
     EXPECT_EQ(services.fileManager.revealed[0],
