@@ -135,14 +135,6 @@ void drawFileName(QPainter& painter, const FileNameCell& cell, const QRect& rect
              QRect(outputLeft, rect.top(), std::max(0, rect.right() + 1 - outputLeft), rect.height()));
 }
 
-// The widest wording that fits, else the shortest, cut.
-const StyledText& shownVariant(const DetailsCell& details, int width) {
-    for (const StyledText& variant : details.variants)
-        if (styledTextWidth(variant) <= width)
-            return variant;
-    return details.variants.back();
-}
-
 } // namespace
 
 StepNumberBadge::Style badgeStyleForMark(StepMark mark) {
@@ -171,6 +163,34 @@ int FileListDelegate::fileNameWidth(const FileNameCell& cell) {
         names += arrowSide + 2 * nameSpacing +
                  QFontMetrics(textFont(TextStyle::body, QFont::Medium)).horizontalAdvance(*cell.outputName);
     return 2 * padding + thumbnailSide + nameSpacing + names + 1;
+}
+
+namespace {
+
+// A shorter wording leaves out part of the whole, and says so as a cut text does.
+StyledText shortened(StyledText variant) {
+    variant.push_back({QStringLiteral(" …"), Tone::tertiary});
+    return variant;
+}
+
+} // namespace
+
+int FileListDelegate::leastDetailsWidth(const DetailsCell& cell) {
+    if (cell.variants.size() < 2)
+        return 0;
+    return 2 * padding + 1 + styledTextWidth(shortened(cell.variants.back()));
+}
+
+StyledText FileListDelegate::shownDetails(const DetailsCell& details, int width) {
+    const StyledText& whole = details.variants.front();
+    if (styledTextWidth(whole) <= width)
+        return whole;
+    if (details.variants.size() == 1)
+        return whole;
+    for (std::size_t index = 1; index < details.variants.size(); ++index)
+        if (StyledText variant = shortened(details.variants[index]); styledTextWidth(variant) <= width)
+            return variant;
+    return shortened(details.variants.back());
 }
 
 int FileListDelegate::detailsWidth(const DetailsCell& cell) {
@@ -282,7 +302,7 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     case FileListModel::detailsColumn: {
         const DetailsCell details = model->details(row);
-        drawStyledText(*painter, shownVariant(details, cell.width()), cell, palette, Qt::AlignLeft, surface);
+        drawStyledText(*painter, shownDetails(details, cell.width()), cell, palette, Qt::AlignLeft, surface);
         break;
     }
     case FileListModel::sizeColumn: {

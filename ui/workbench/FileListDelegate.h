@@ -35,6 +35,12 @@ public:
     // wording, their padding included.
     static int fileNameWidth(const FileNameCell& cell);
     static int detailsWidth(const DetailsCell& cell);
+    // The Details text drawn in that much room: the whole wording where it fits; else the widest shorter
+    // wording that fits with an ellipsis after it; else the shortest with it, which the drawing cuts.
+    static StyledText shownDetails(const DetailsCell& details, int width);
+    // The width a Details cell needs for its shortest wording whole, with its ellipsis, padding included;
+    // 0 for a cell of one wording, which is cut.
+    static int leastDetailsWidth(const DetailsCell& cell);
 
     // The Details cell's tooltip at that cell width: the whole text first when the cell cuts it (or shows
     // a shorter wording), then its explanation.

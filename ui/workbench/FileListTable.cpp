@@ -228,8 +228,7 @@ int FileListTable::stepsColumnWidth() const {
     const int tight = std::max(bounds.minimum, FileListDelegate::stepMarksWidth(count, 0));
     // The room the table leaves once every other column has its least.
     const QHeaderView& header = *horizontalHeader();
-    int others =
-        widthBounds(FileListModel::fileColumn).minimum + widthBounds(FileListModel::detailsColumn).minimum;
+    int others = widthBounds(FileListModel::fileColumn).minimum + detailsLeast();
     for (int column : {FileListModel::statusColumn, FileListModel::sizeColumn, FileListModel::savingsColumn})
         others += header.sectionSize(column);
     return std::clamp(viewport()->width() - others, tight, natural);
@@ -240,6 +239,7 @@ void FileListTable::fitColumns() {
         return;
     m_fittingColumns = true;
     QHeaderView& header = *horizontalHeader();
+    m_fittedNeeds = widestNeeds();
     const bool showsSteps = !isColumnHidden(FileListModel::stepsColumn);
     if (showsSteps)
         header.resizeSection(FileListModel::stepsColumn, stepsColumnWidth());
@@ -251,9 +251,7 @@ void FileListTable::fitColumns() {
     if (showsSteps)
         spare -= header.sectionSize(FileListModel::stepsColumn);
     const int fileLeast = widthBounds(FileListModel::fileColumn).minimum;
-    const int detailsLeast = widthBounds(FileListModel::detailsColumn).minimum;
-    m_fittedNeeds = widestNeeds();
-    const int file = std::clamp(spare - detailsLeast, fileLeast, std::max(fileLeast, m_fittedNeeds.file));
+    const int file = std::clamp(spare - detailsLeast(), fileLeast, std::max(fileLeast, m_fittedNeeds.file));
     const int details = std::min(spare - file, m_fittedNeeds.details);
     header.resizeSection(FileListModel::detailsColumn, boundedWidth(FileListModel::detailsColumn, details));
     fitFileColumn();
@@ -265,8 +263,7 @@ void FileListTable::measureAllRows() {
     m_rowMeasured.assign(m_rowNeeds.size(), 1);
     m_measureFrom = m_rowNeeds.size();
     for (int row = 0; row < m_model->rowCount(); ++row)
-        m_rowNeeds[static_cast<std::size_t>(row)] = {FileListDelegate::fileNameWidth(m_model->fileName(row)),
-                                                     FileListDelegate::detailsWidth(m_model->details(row))};
+        m_rowNeeds[static_cast<std::size_t>(row)] = measured(row);
 }
 
 void FileListTable::remeasure(int first, int last) {
@@ -292,8 +289,7 @@ void FileListTable::measureSomeRows() {
             return;
         }
         const int at = static_cast<int>(row);
-        m_rowNeeds[row] = {FileListDelegate::fileNameWidth(m_model->fileName(at)),
-                           FileListDelegate::detailsWidth(m_model->details(at))};
+        m_rowNeeds[row] = measured(at);
         m_rowMeasured[row] = 1;
     }
     m_measureFrom = rows;
@@ -306,8 +302,21 @@ void FileListTable::measureSomeRows() {
 FileListTable::CellNeeds FileListTable::widestNeeds() const {
     CellNeeds widest;
     for (const CellNeeds& row : m_rowNeeds)
-        widest = {std::max(widest.file, row.file), std::max(widest.details, row.details)};
+        widest = {std::max(widest.file, row.file), std::max(widest.details, row.details),
+                  std::max(widest.detailsLeast, row.detailsLeast)};
     return widest;
+}
+
+FileListTable::CellNeeds FileListTable::measured(int row) const {
+    const DetailsCell details = m_model->details(row);
+    return {FileListDelegate::fileNameWidth(m_model->fileName(row)), FileListDelegate::detailsWidth(details),
+            FileListDelegate::leastDetailsWidth(details)};
+}
+
+int FileListTable::detailsLeast() const {
+    // A size change's short wording stays whole, taking its room from the others' spare.
+    const ColumnWidth& bounds = widthBounds(FileListModel::detailsColumn);
+    return std::clamp(m_fittedNeeds.detailsLeast, bounds.minimum, bounds.maximum);
 }
 
 void FileListTable::fitFileColumn() {

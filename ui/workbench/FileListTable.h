@@ -117,6 +117,7 @@ private:
     struct CellNeeds {
         int file = 0;
         int details = 0;
+        int detailsLeast = 0; // for the shortest wording, which keeps a size change whole
         friend bool operator==(const CellNeeds&, const CellNeeds&) = default;
     };
     // Rows are measured a slice at a time, a few milliseconds each turn of the event loop, so a plan
@@ -125,6 +126,9 @@ private:
     void remeasure(int first, int last);
     void measureSomeRows();
     CellNeeds widestNeeds() const;
+    CellNeeds measured(int row) const;
+    // Details' least width for the rows measured so far.
+    int detailsLeast() const;
     // File takes the room the other columns leave, never less than its least.
     void fitFileColumn();
     void showHeaderMenu(const QPoint& position);

@@ -15,7 +15,9 @@
 #include "ui/workbench/StyledTextLabel.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace quorvelle {
@@ -103,15 +105,21 @@ protected:
         }
         return reach;
     }
-    // The text the Details cell shows: the widest wording that fits, else the shortest, cut.
+    // The text the Details cell draws at its width.
     QString shownDetails(int row) const {
         const ui::DetailsCell cell = table().fileListModel().details(row);
         const int room =
             shownCell(row, FileListModel::detailsColumn).width() - 2 * ui::FileListDelegate::padding;
-        for (const ui::StyledText& variant : cell.variants)
-            if (ui::styledTextWidth(variant) <= room)
-                return ui::plainText(variant);
-        return QString();
+        return ui::plainText(ui::shownRuns(ui::FileListDelegate::shownDetails(cell, room), room));
+    }
+    // What the Details cell's tooltip says when the pointer rests on it, as the view asks for it.
+    QString detailsToolTip(int row) const {
+        ui::FileListTable& list = table();
+        const QPoint at = list.visualRect(list.model()->index(row, FileListModel::detailsColumn)).center();
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
 
     std::unique_ptr<AppState> state = test::makeAppState();
@@ -144,8 +152,10 @@ TEST_F(FileListColumnsTest, EveryStepMarkAndTheDetailsShowWholeAtEveryWidth) {
                 EXPECT_GE(reach, ui::FileListDelegate::padding + steps * ui::StepNumberBadge::side - 2);
                 EXPECT_LT(reach, marks.width() - 2) << "the last mark runs into the edge";
             }
+            // The size it gets whole, alone with an ellipsis for the size it had where that does not fit.
             const int photo = rowNamed("a-photo.png");
-            EXPECT_TRUE(shownDetails(photo).endsWith(QStringLiteral("320×240")))
+            EXPECT_TRUE(shownDetails(photo) == QStringLiteral("640×480 → 320×240") ||
+                        shownDetails(photo) == QStringLiteral("→ 320×240 …"))
                 << shownDetails(photo).toStdString();
             if (width < 1600)
                 continue;
@@ -195,13 +205,16 @@ TEST_F(FileListColumnsTest, WithoutTheStepsColumnEveryColumnShowsWholeAndNamesCo
             const int named = rowNamed(longName);
             const int nameNeeds = ui::FileListDelegate::fileNameWidth(list.fileListModel().fileName(named));
             int detailsNeeds = 0;
-            for (int row = 0; row < list.model()->rowCount(); ++row)
-                detailsNeeds = std::max(
-                    detailsNeeds, ui::FileListDelegate::detailsWidth(list.fileListModel().details(row)));
+            // Its least, or what its shortest wordings need whole with their ellipses.
+            int detailsLeast = list.widthBounds(FileListModel::detailsColumn).minimum;
+            for (int row = 0; row < list.model()->rowCount(); ++row) {
+                const ui::DetailsCell cell = list.fileListModel().details(row);
+                detailsNeeds = std::max(detailsNeeds, ui::FileListDelegate::detailsWidth(cell));
+                detailsLeast = std::max(detailsLeast, ui::FileListDelegate::leastDetailsWidth(cell));
+            }
             const int details = list.columnWidth(FileListModel::detailsColumn);
             if (list.columnWidth(FileListModel::fileColumn) < nameNeeds) {
-                EXPECT_EQ(details, list.widthBounds(FileListModel::detailsColumn).minimum)
-                    << "Details wider than its least while a name is cut";
+                EXPECT_EQ(details, detailsLeast) << "Details wider than its least while a name is cut";
             }
             EXPECT_LE(details, std::max(detailsNeeds, list.widthBounds(FileListModel::detailsColumn).minimum))
                 << "Details wider than its widest wording";
@@ -211,6 +224,47 @@ TEST_F(FileListColumnsTest, WithoutTheStepsColumnEveryColumnShowsWholeAndNamesCo
             }
         }
     }
+}
+
+// At the window's least width, beside a 200-character name, every Details text is drawn whole or says
+// that it is not: a cut text and a shorter wording end in an ellipsis, and the cell's tooltip starts
+// with the whole text. The size an image gets stays whole.
+TEST_F(FileListColumnsTest, AtTheLeastWidthADetailsTextShownInPartEndsInAnEllipsis) {
+    const QString longName = QString(196, u'n') + QStringLiteral(".png");
+    state->addFiles(
+        {test::toQString(test::makeImage(test::makeTempFolder() / longName.toStdString(), 2400, 1600))});
+    state->settings().setShowsStepsColumn(false);
+    window->resize(900, 700);
+    useSteps(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->width(), 900);
+    const struct {
+        QString name;
+        QString whole;
+        QString kept; // what a shorter wording keeps whole
+    } rows[] = {
+        {longName, QStringLiteral("2400×1600 → 1200×800"), QStringLiteral("→ 1200×800")},
+        {QStringLiteral("a-photo.png"), QStringLiteral("640×480 → 320×240"), QStringLiteral("→ 320×240")},
+        {QStringLiteral("b-leaflet.pdf"), QStringLiteral("Resize doesn't support this file type."), {}},
+        {QStringLiteral("c-broken.png"), failure, {}},
+    };
+    int partial = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name.left(20).toStdString());
+        const int at = rowNamed(row.name);
+        ASSERT_GE(at, 0);
+        ASSERT_EQ(ui::plainText(table().fileListModel().details(at).variants.front()), row.whole);
+        const QString shown = shownDetails(at);
+        if (shown == row.whole)
+            continue;
+        ++partial;
+        EXPECT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+        if (!row.kept.isEmpty()) {
+            EXPECT_TRUE(shown.startsWith(row.kept)) << shown.toStdString();
+        }
+        EXPECT_TRUE(detailsToolTip(at).startsWith(row.whole)) << detailsToolTip(at).toStdString();
+    }
+    EXPECT_GE(partial, 2) << "the least width shows every text whole";
 }
 
 } // namespace
