@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTextEdit>
 
 namespace quorvelle::ui {
@@ -142,10 +143,23 @@ void RunResultsRow::clear() {
 }
 
 void RunResultsRow::revealResults() {
+    // In the list's order, so the alert that no file manager opened names the first row's result first;
+    // the results of files taken off the list since follow, by path.
+    const QHash<QUuid, RunFileState>& states = m_appState.runState().fileStates();
     QStringList results;
-    for (const RunFileState& state : m_appState.runState().fileStates())
-        if (state.kind == RunFileState::Kind::completed)
-            results << state.outputURL;
+    QSet<QUuid> listed;
+    for (const InputFile& file : m_appState.fileQueue().files()) {
+        listed.insert(file.id);
+        const auto state = states.constFind(file.id);
+        if (state != states.constEnd() && state->kind == RunFileState::Kind::completed)
+            results << state->outputURL;
+    }
+    QStringList unlisted;
+    for (auto state = states.cbegin(); state != states.cend(); ++state)
+        if (!listed.contains(state.key()) && state->kind == RunFileState::Kind::completed)
+            unlisted << state->outputURL;
+    unlisted.sort();
+    results << unlisted;
     if (!results.isEmpty())
         revealInFileManager(m_services.fileManager, results, *this);
 }

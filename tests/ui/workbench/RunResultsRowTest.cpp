@@ -143,5 +143,45 @@ TEST(RunResultsRow, ShowInFileManagerSaysSoWhenNoFileManagerOpens) {
     EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
+// The results are revealed in the list's order, so the alert names the first row's result and lists
+// every result it counts, each once; a result whose file left the list comes last.
+TEST(RunResultsRow, ResultsAreRevealedAndCountedInTheListsOrder) {
+    ResultsFixture f;
+    f.services.fileManager.answers = false;
+    const auto folder = test::makeTempFolder();
+    QStringList sources;
+    for (int index = 0; index < 8; ++index)
+        sources << test::toQString(test::makeImage(
+            folder / QStringLiteral("IMG_%1.png").arg(index, 4, 10, QChar(u'0')).toStdString()));
+    f.app->addFiles(sources);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.app->fileQueue().files().size() == 8; }, 10000));
+    RunState& run = f.app->runState();
+    // Finished last to first, as a run's files may; the last one's result a numbered name.
+    QStringList expected;
+    const auto& files = f.app->fileQueue().files();
+    for (const InputFile& file : files)
+        expected << QStringLiteral("/out/") + file.displayName.section(u'.', 0, 0) +
+                        QStringLiteral("-3.webp");
+    for (std::size_t index = files.size(); index-- > 0;)
+        run.apply(ExecutionEvent::fileStateChanged(
+            files[index].id, RunFileState::completed(5, expected[static_cast<qsizetype>(index)])));
+    run.apply(
+        ExecutionEvent::fileStateChanged(QUuid::createUuid(), RunFileState::completed(5, "/out/gone.webp")));
+    expected << QStringLiteral("/out/gone.webp");
+    f.row->setSummary(savedWithFailures());
+
+    QTest::mouseClick(f.row->findChild<QPushButton*>("showResults"), Qt::LeftButton);
+    ASSERT_EQ(f.services.fileManager.revealed.size(), 1u);
+    EXPECT_EQ(f.services.fileManager.revealed[0], expected);
+    QDialog* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = test::shownDialog(f.window, "noFileManagerAlert")); }));
+    auto* box = qobject_cast<QMessageBox*>(alert);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(
+        box->text(),
+        QStringLiteral("No file manager could be opened to show \u201CIMG_0000-3.webp\u201D and 8 more."));
+    EXPECT_EQ(box->informativeText(), (expected.mid(0, 5) << QStringLiteral("\u2026")).join(u'\n'));
+}
+
 } // namespace
 } // namespace quorvelle
