@@ -63,8 +63,8 @@ void AppState::startRun(SourcesChecked sources) {
     if (sources == SourcesChecked::notYet && readChangedSourcesFirst(AfterReread::run))
         return;
     ToolExecutables tools = toolExecutables(plan.requiredTools());
-    m_runState->start(plan, std::move(tools.executables), std::move(tools.versions), runConcurrency(),
-                      std::nullopt, !m_toolState->installsThroughSystem());
+    m_runState->start(m_previewState->sharedPlan(), std::move(tools.executables), std::move(tools.versions),
+                      runConcurrency(), std::nullopt, !m_toolState->installsThroughSystem());
 }
 
 void AppState::retryFailedFiles() {

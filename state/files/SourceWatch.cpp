@@ -15,8 +15,7 @@ QString pathText(const std::filesystem::path& path) {
 SourceWatch::SourceWatch(QObject* parent) : QObject(parent) {
     m_pause.setSingleShot(true);
     m_pause.setInterval(pause);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &SourceWatch::note);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &SourceWatch::note);
+    connect(&m_watcher, &PathWatch::changed, this, &SourceWatch::note);
     connect(&m_pause, &QTimer::timeout, this, [this] {
         QSet<QString> noted = std::move(m_noted);
         m_noted.clear();
@@ -26,25 +25,24 @@ SourceWatch::SourceWatch(QObject* parent) : QObject(parent) {
 
 void SourceWatch::add(const std::filesystem::path& file, bool exists) {
     if (exists)
-        m_watcher.addPath(pathText(file));
+        m_watcher.add(pathText(file), PathWatch::Kind::file);
     const QString folder = pathText(file.parent_path());
     if (m_folderUses[folder]++ == 0)
-        m_watcher.addPath(folder);
+        m_watcher.add(folder, PathWatch::Kind::folder);
 }
 
 void SourceWatch::remove(const std::filesystem::path& file) {
-    m_watcher.removePath(pathText(file));
+    m_watcher.remove(pathText(file));
     const QString folder = pathText(file.parent_path());
     const auto uses = m_folderUses.find(folder);
     if (uses == m_folderUses.end() || --*uses > 0)
         return;
     m_folderUses.erase(uses);
-    m_watcher.removePath(folder);
+    m_watcher.remove(folder);
 }
 
 void SourceWatch::clear() {
-    if (const QStringList paths = m_watcher.files() + m_watcher.directories(); !paths.isEmpty())
-        m_watcher.removePaths(paths);
+    m_watcher.clear();
     m_folderUses.clear();
     m_noted.clear();
     m_pause.stop();
@@ -52,8 +50,8 @@ void SourceWatch::clear() {
 
 void SourceWatch::renew(const std::filesystem::path& file) {
     const QString path = pathText(file);
-    if (!m_watcher.files().contains(path))
-        m_watcher.addPath(path);
+    if (!m_watcher.contains(path))
+        m_watcher.add(path, PathWatch::Kind::file);
 }
 
 void SourceWatch::note(const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFileSystemWatcher>
+#include "state/files/PathWatch.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -35,7 +36,7 @@ Q_SIGNALS:
 private:
     void note(const QString& path);
 
-    QFileSystemWatcher m_watcher;
+    PathWatch m_watcher;
     QHash<QString, int> m_folderUses; // the queued files in each watched folder
     QSet<QString> m_noted;
     QTimer m_pause;

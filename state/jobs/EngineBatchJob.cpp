@@ -8,12 +8,20 @@ JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine, Execution
                          std::optional<std::set<QUuid>> fileIDs,
                          std::function<void(ExecutionEvent&&)> onEvent,
                          std::function<void(RunSummary&&)> onSummary) {
+    return runEngineBatch(jobs, std::move(engine), std::make_shared<const ExecutionPlan>(std::move(plan)),
+                          std::move(fileIDs), std::move(onEvent), std::move(onSummary));
+}
+
+JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine,
+                         std::shared_ptr<const ExecutionPlan> plan, std::optional<std::set<QUuid>> fileIDs,
+                         std::function<void(ExecutionEvent&&)> onEvent,
+                         std::function<void(RunSummary&&)> onSummary) {
     return jobs.runWithEvents<ExecutionEvent>(
         [engine = std::move(engine), plan = std::move(plan),
          fileIDs = std::move(fileIDs)](std::stop_token stop, const JobEvents<ExecutionEvent>& events) {
             const auto interval = AppSignposts::execution().interval("Batch");
             return engine.run(
-                plan, fileIDs, [&events](const ExecutionEvent& event) { events(event); }, stop);
+                *plan, fileIDs, [&events](const ExecutionEvent& event) { events(event); }, stop);
         },
         std::move(onEvent), std::move(onSummary));
 }

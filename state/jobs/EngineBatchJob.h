@@ -4,6 +4,7 @@
 #include "state/jobs/BackgroundJobs.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -13,6 +14,11 @@ namespace quorvelle {
 // event reaches `onEvent` on the GUI thread in the order the engine reported it, and the summary
 // reaches `onSummary` after the last event. Stopping the job stops the batch (running tools are
 // ended, files not started are reported cancelled), and those events are still delivered.
+// The plan is shared with the caller, who must not change it.
+JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine,
+                         std::shared_ptr<const ExecutionPlan> plan, std::optional<std::set<QUuid>> fileIDs,
+                         std::function<void(ExecutionEvent&&)> onEvent,
+                         std::function<void(RunSummary&&)> onSummary);
 JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine, ExecutionPlan plan,
                          std::optional<std::set<QUuid>> fileIDs,
                          std::function<void(ExecutionEvent&&)> onEvent,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <vector>
 
@@ -30,8 +31,19 @@ public:
     explicit PreviewState(StateTimings timings = {}, Compile compile = {}, QObject* parent = nullptr);
     ~PreviewState() override;
 
-    // The same object for the state's life; its files are replaced only just before planChanged.
-    const ExecutionPlan& plan() const { return m_plan; }
+    // The same object until a run takes it (sharedPlan); its files are replaced only just before
+    // planChanged.
+    const ExecutionPlan& plan() const { return *m_plan; }
+    // The published plan for a run to keep as it is, without a copy: from now on it never changes,
+    // and the next plan is published into a new object.
+    std::shared_ptr<const ExecutionPlan> sharedPlan() const;
+    // Counts the plans published; for telling whether rows were made from the one just before.
+    quint64 planSerial() const { return m_planSerial; }
+    // Whether the published plan's file at `index` equals the file of its id in the plan published
+    // just before it (found by the compilation, off the GUI thread); false for a file that is new.
+    bool isUnchangedSincePrevious(std::size_t index) const {
+        return index < m_unchanged.size() && m_unchanged[index];
+    }
     // From a request until its plan is published.
     bool isComputing() const { return m_isComputing; }
     // What the published plan was compiled from; nothing while a newer request is pending.
@@ -71,8 +83,16 @@ private:
         InputsSource source;
         quint64 generation = 0;
     };
+    // The plan shown when a compilation began, which it compares its plan with: once replaced, its
+    // files are kept here for as long as such a compilation (or the publication) holds them.
+    struct Retired {
+        ExecutionPlan plan;
+        std::shared_ptr<const ExecutionPlan> lent; // replaced while a run held it
+    };
     struct Compiled {
         std::optional<ExecutionPlan> plan;
+        bool equal = false;          // to the plan shown when the compilation began
+        std::vector<char> unchanged; // per file of plan: equal to the file of its id in that plan
         std::shared_ptr<const std::vector<InputFile>> files;
         Pipeline pipeline;
         quint64 generation = 0;
@@ -83,7 +103,11 @@ private:
     void setComputing(bool computing);
 
     const Compile m_compile;
-    ExecutionPlan m_plan;
+    std::shared_ptr<ExecutionPlan> m_plan = std::make_shared<ExecutionPlan>();
+    mutable bool m_planLent = false;
+    std::shared_ptr<Retired> m_retired = std::make_shared<Retired>();
+    std::vector<char> m_unchanged;
+    quint64 m_planSerial = 0;
     bool m_isComputing = false;
     // Let go while a request is pending, so the queue need not copy its files to change them.
     std::shared_ptr<const std::vector<InputFile>> m_compiledFiles;

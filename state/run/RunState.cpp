@@ -35,9 +35,18 @@ void RunState::start(ExecutionPlan plan, std::map<ToolID, QString> toolExecutabl
                      std::optional<std::set<QUuid>> fileIDs, bool toolsFromHomebrew) {
     if (m_phase.is(Phase::Kind::running))
         return;
+    start(std::make_shared<const ExecutionPlan>(std::move(plan)), std::move(toolExecutables),
+          std::move(toolVersions), concurrency, std::move(fileIDs), toolsFromHomebrew);
+}
+
+void RunState::start(std::shared_ptr<const ExecutionPlan> plan, std::map<ToolID, QString> toolExecutables,
+                     std::map<ToolID, QString> toolVersions, int concurrency,
+                     std::optional<std::set<QUuid>> fileIDs, bool toolsFromHomebrew) {
+    if (m_phase.is(Phase::Kind::running) || !plan)
+        return;
     setPhase(Phase::running());
     setCancelling(false);
-    setFrozenPlan(plan);
+    setFrozenPlan(SharedPlan(plan));
     setElapsed({});
     setFileProgress({});
     // A retry goes on with the earlier run's results and log; retryFailed has set its base.
@@ -91,14 +100,22 @@ void RunState::retryFailed(const ExecutionPlan& replanned) {
         Q_EMIT fileStatesChanged();
         Q_EMIT fileRunStateChanged(id);
     }
-    ExecutionPlan plan = *m_frozenPlan;
-    for (PlannedFile& file : plan.files) {
+    // The run's plan stays as it was unless a failed file has been planned afresh.
+    std::shared_ptr<const ExecutionPlan> plan = m_frozenPlan.pointer();
+    std::optional<ExecutionPlan> changed;
+    for (std::size_t index = 0; index < plan->files.size(); ++index) {
+        const PlannedFile& file = plan->files[index];
         if (!failed.contains(file.id()))
             continue;
         const auto fresh = std::ranges::find(replanned.files, file.id(), &PlannedFile::id);
-        if (fresh != replanned.files.end())
-            file = *fresh;
+        if (fresh == replanned.files.end() || *fresh == file)
+            continue;
+        if (!changed)
+            changed = *plan;
+        changed->files[index] = *fresh;
     }
+    if (changed)
+        plan = std::make_shared<const ExecutionPlan>(std::move(*changed));
     m_retryBase = m_phase.summary;
     start(std::move(plan), m_lastToolExecutables, m_lastToolVersions, m_lastConcurrency, std::move(failed),
           m_lastToolsFromHomebrew);
@@ -107,7 +124,7 @@ void RunState::retryFailed(const ExecutionPlan& replanned) {
 void RunState::reset() {
     setFileStates({});
     setFileProgress({});
-    setFrozenPlan(std::nullopt);
+    setFrozenPlan({});
     if (m_phase.is(Phase::Kind::finished))
         setPhase(Phase::idle());
 }
@@ -209,11 +226,11 @@ void RunState::setPhase(Phase phase) {
     Q_EMIT phaseChanged();
 }
 
-void RunState::setFrozenPlan(std::optional<ExecutionPlan> plan) {
-    if (plan == m_frozenPlan)
+void RunState::setFrozenPlan(SharedPlan plan) {
+    if (plan.pointer() == m_frozenPlan.pointer())
         return;
     // As with the preview's plan, the views point into the plan shown so far until they have moved on.
-    const std::optional<ExecutionPlan> previous = std::exchange(m_frozenPlan, std::move(plan));
+    const SharedPlan previous = std::exchange(m_frozenPlan, std::move(plan));
     Q_EMIT frozenPlanChanged();
 }
 

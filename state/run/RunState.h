@@ -5,6 +5,7 @@
 #include "execution/engine/FileProgress.h"
 #include "state/StateTimings.h"
 #include "state/jobs/BackgroundJobs.h"
+#include "state/run/SharedPlan.h"
 
 #include <QHash>
 #include <QObject>
@@ -54,7 +55,7 @@ public:
     const Phase& phase() const { return m_phase; }
     const QHash<QUuid, RunFileState>& fileStates() const { return m_fileStates; }
     const QHash<QUuid, FileProgress>& fileProgress() const { return m_fileProgress; }
-    const std::optional<ExecutionPlan>& frozenPlan() const { return m_frozenPlan; }
+    const SharedPlan& frozenPlan() const { return m_frozenPlan; }
     const QStringList& log() const { return m_log; }
     std::chrono::duration<double> elapsed() const { return m_elapsed; }
     bool isCancelling() const { return m_isCancelling; }
@@ -68,8 +69,12 @@ public:
     int lastConcurrency() const { return m_lastConcurrency; }
     bool lastToolsFromHomebrew() const { return m_lastToolsFromHomebrew; }
 
-    // Starts a run of the plan (of only the given files for a retry); ignored while running.
+    // Starts a run of the plan (of only the given files for a retry); ignored while running. The plan
+    // is kept and given to the engine as it is, never copied.
     // `toolsFromHomebrew`: as the engine's, how a missing tool's failure names it.
+    void start(std::shared_ptr<const ExecutionPlan> plan, std::map<ToolID, QString> toolExecutables,
+               std::map<ToolID, QString> toolVersions, int concurrency,
+               std::optional<std::set<QUuid>> fileIDs = std::nullopt, bool toolsFromHomebrew = true);
     void start(ExecutionPlan plan, std::map<ToolID, QString> toolExecutables,
                std::map<ToolID, QString> toolVersions, int concurrency,
                std::optional<std::set<QUuid>> fileIDs = std::nullopt, bool toolsFromHomebrew = true);
@@ -114,7 +119,7 @@ Q_SIGNALS:
 
 private:
     void setPhase(Phase phase);
-    void setFrozenPlan(std::optional<ExecutionPlan> plan);
+    void setFrozenPlan(SharedPlan plan);
     void setElapsed(std::chrono::duration<double> elapsed);
     void setCancelling(bool cancelling);
     void setResultsPresented(bool presented);
@@ -130,7 +135,7 @@ private:
     Phase m_phase;
     QHash<QUuid, RunFileState> m_fileStates;
     QHash<QUuid, FileProgress> m_fileProgress;
-    std::optional<ExecutionPlan> m_frozenPlan;
+    SharedPlan m_frozenPlan;
     QStringList m_log;
     std::chrono::duration<double> m_elapsed{0};
     bool m_isCancelling = false;

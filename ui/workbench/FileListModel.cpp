@@ -208,6 +208,7 @@ QMimeData* FileListModel::mimeData(const QModelIndexList& indexes) const {
 
 void FileListModel::refreshRows() {
     std::vector<const PlannedFile*> next;
+    std::optional<quint64> serial;
     if (const auto& frozen = m_sources.run.frozenPlan()) {
         next.reserve(frozen->files.size());
         for (const PlannedFile& file : frozen->files)
@@ -216,19 +217,36 @@ void FileListModel::refreshRows() {
         // The preview's rows in queue order: a file the plan does not hold yet has no row until the
         // next plan, and a planned file that left the queue has none at once.
         const ExecutionPlan& plan = m_sources.preview.plan();
-        QHash<QUuid, const PlannedFile*> planned;
-        planned.reserve(static_cast<qsizetype>(plan.files.size()));
-        for (const PlannedFile& file : plan.files)
-            planned.insert(file.id(), &file);
-        next.reserve(std::min(plan.files.size(), m_sources.queue.files().size()));
-        for (const InputFile& input : m_sources.queue.files())
-            if (const PlannedFile* file = planned.value(input.id))
-                next.push_back(file);
+        serial = m_sources.preview.planSerial();
+        const std::vector<InputFile>& queued = m_sources.queue.files();
+        // Mostly the plan holds the queue's files in its order; only otherwise is each looked up.
+        const bool inQueueOrder =
+            plan.files.size() == queued.size() &&
+            std::equal(plan.files.begin(), plan.files.end(), queued.begin(),
+                       [](const PlannedFile& file, const InputFile& input) { return file.id() == input.id; });
+        next.reserve(std::min(plan.files.size(), queued.size()));
+        if (inQueueOrder) {
+            for (const PlannedFile& file : plan.files)
+                next.push_back(&file);
+        } else {
+            QHash<QUuid, const PlannedFile*> planned;
+            planned.reserve(static_cast<qsizetype>(plan.files.size()));
+            for (const PlannedFile& file : plan.files)
+                planned.insert(file.id(), &file);
+            for (const InputFile& input : queued)
+                if (const PlannedFile* file = planned.value(input.id))
+                    next.push_back(file);
+        }
     }
-    updateRows(std::move(next));
+    updateRows(std::move(next), serial);
 }
 
-void FileListModel::updateRows(std::vector<const PlannedFile*> next) {
+void FileListModel::updateRows(std::vector<const PlannedFile*> next, std::optional<quint64> serial) {
+    // The same rows of the same plan (a run started with the plan shown): nothing to do.
+    if (next == m_rows) {
+        m_rowsSerial = serial;
+        return;
+    }
     std::vector<char> fresh(m_rows.size(), 0);
     const bool sameRows =
         next.size() == m_rows.size() &&
@@ -257,7 +275,7 @@ void FileListModel::updateRows(std::vector<const PlannedFile*> next) {
             if (kept < m_rows.size() && m_rows[kept]->id() == file->id())
                 ++kept;
         if (kept != m_rows.size()) {
-            resetRows(std::move(next));
+            resetRows(std::move(next), serial);
             return;
         }
         // New rows, one contiguous run at a time.
@@ -286,10 +304,19 @@ void FileListModel::updateRows(std::vector<const PlannedFile*> next) {
         }
     }
     // Every row now points into the new plan; those whose plan changed redraw, in contiguous runs.
+    // Rows made from the preview's plan just before this one were compared with it by its
+    // compilation; others are compared here.
+    const bool compared = serial && m_rowsSerial && *serial == *m_rowsSerial + 1;
+    const PlannedFile* planStart = m_sources.preview.plan().files.data();
+    const auto isChanged = [&](std::size_t i) {
+        if (compared)
+            return !m_sources.preview.isUnchangedSincePrevious(static_cast<std::size_t>(next[i] - planStart));
+        return !(*m_rows[i] == *next[i]);
+    };
+    m_rowsSerial = serial;
     int firstChanged = -1;
     for (std::size_t i = 0; i <= m_rows.size(); ++i) {
-        const bool changed =
-            i < m_rows.size() && !fresh[i] && m_rows[i] != next[i] && !(*m_rows[i] == *next[i]);
+        const bool changed = i < m_rows.size() && !fresh[i] && m_rows[i] != next[i] && isChanged(i);
         if (i < m_rows.size())
             m_rows[i] = next[i];
         if (changed) {
@@ -305,9 +332,10 @@ void FileListModel::updateRows(std::vector<const PlannedFile*> next) {
     emit rowsRefreshed();
 }
 
-void FileListModel::resetRows(std::vector<const PlannedFile*> next) {
+void FileListModel::resetRows(std::vector<const PlannedFile*> next, std::optional<quint64> serial) {
     beginResetModel();
     m_rows = std::move(next);
+    m_rowsSerial = serial;
     m_faded.assign(m_rows.size(), 0);
     rebuildIndex();
     endResetModel();

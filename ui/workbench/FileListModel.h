@@ -95,8 +95,9 @@ signals:
 
 private:
     void refreshRows();
-    void resetRows(std::vector<const PlannedFile*> rows);
-    void updateRows(std::vector<const PlannedFile*> rows);
+    // `serial`: the preview's plan serial when the rows are the preview's, nothing for the run's.
+    void resetRows(std::vector<const PlannedFile*> rows, std::optional<quint64> serial);
+    void updateRows(std::vector<const PlannedFile*> rows, std::optional<quint64> serial);
     void rebuildIndex();
     void refreshFaded();
     void emitRowChanged(int row, int firstColumn, int lastColumn, const QList<int>& roles = {});
@@ -108,6 +109,7 @@ private:
     // Into the displayed plan, never copies: the preview and the run keep the plan shown so far alive
     // until they have told of a new one, so the rows are compared with it and then point into the new.
     std::vector<const PlannedFile*> m_rows;
+    std::optional<quint64> m_rowsSerial; // of the preview's plan the rows point into
     QHash<QUuid, int> m_rowOf;
     std::vector<char> m_faded; // per row
 };
