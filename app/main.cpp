@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
+#include "ui/kit/AccessibleControls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(QUORVELLE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.harvik.quorvelle"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/com.harvik.quorvelle.svg")));
+    // Before a screen reader's first question: the application's interface is made once and kept.
+    quorvelle::ui::installAccessibleInterfaces();
 
     const QStringList arguments = argumentTexts(argc, argv);
     const auto request = parseCommandLine(arguments, QDir::currentPath());

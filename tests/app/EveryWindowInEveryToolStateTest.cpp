@@ -651,12 +651,14 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
         expectNamedControls(*window);
         EXPECT_TRUE(readFrom().contains(QStringLiteral("runResultsSummary"))) << "the results' text unread";
     }
-    // The steps' commands shown and opened, their wrapped lines read too.
+    // Two steps, each with its drag handle; then their commands shown and opened, their wrapped lines read
+    // too.
     ConvertParameters toJPEG;
     toJPEG.format = OutputImageFormat::jpeg;
     state().pipelineState().setPipeline(
         {{stepOf(StripMetadataStep::id), stepOf(ConvertImageStep::id, toJPEG.encodedData())}});
     ASSERT_TRUE(test::waitForSettledPreview(state()));
+    expectNamedControls(*window);
     choose("menu.view", "showCommands");
     for (QAbstractButton* disclosure :
          window->findChildren<QAbstractButton*>(QStringLiteral("commandDisclosureToggle")))

@@ -15,10 +15,18 @@ inline QString describe(QAccessibleInterface& node) {
              node.text(QAccessible::Value));
 }
 
+inline bool inStepBlock(const QObject* object) {
+    for (; object; object = object->parent())
+        if (object->inherits("quorvelle::ui::StepBlock"))
+            return true;
+    return false;
+}
+
 // What a screen reader would read wrongly in the window's accessibility tree: a top level that is not
 // a window, a dialog or an alert, and any shown control a person can focus or act on whose name is
 // missing, is no word, or only repeats its value. The items of lists and tables are read by their
-// texts and are not walked.
+// texts and are not walked. In a step block, no image goes without a name: a decoration is drawn, not
+// exposed.
 inline QStringList accessibilityFaults(QWidget& window) {
     QStringList faults;
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
@@ -60,6 +68,9 @@ inline QStringList accessibilityFaults(QWidget& window) {
         if (state.invisible)
             continue;
         const QAccessible::Role role = node->role();
+        if (role == QAccessible::Graphic && node->text(QAccessible::Name).trimmed().isEmpty() &&
+            inStepBlock(node->object()))
+            faults << QStringLiteral("an unnamed image in a step block: ") + describe(*node);
         if (node != root && (state.focusable || acts(role)) && role != QAccessible::ScrollBar) {
             // A label the control is labelled by is read with it (a value shown beside its label).
             QString name = node->text(QAccessible::Name).trimmed();

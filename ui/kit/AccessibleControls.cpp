@@ -1,8 +1,10 @@
 #include "ui/kit/AccessibleControls.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <cmath>
 #include <cstdlib>
 
@@ -68,7 +70,43 @@ private:
     ShownValueSlider* slider() const { return static_cast<ShownValueSlider*>(widget()); }
 };
 
+const char* const listedPopupProperty = "quorvelleListedPopup";
+
+// The application with the popups a person works in among its windows: Qt leaves every Qt::Popup out
+// of the application's children, so a screen reader would never find one while it is open.
+class ApplicationInterface final : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + int(popups().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows)
+            return QAccessibleApplication::child(index);
+        const QList<QWidget*> shown = popups();
+        return index - windows < shown.size() ? QAccessible::queryAccessibleInterface(shown[index - windows])
+                                              : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const int found = QAccessibleApplication::indexOfChild(child);
+        if (found >= 0 || !child)
+            return found;
+        const int at = int(popups().indexOf(qobject_cast<QWidget*>(child->object())));
+        return at < 0 ? -1 : QAccessibleApplication::childCount() + at;
+    }
+
+private:
+    static QList<QWidget*> popups() {
+        QList<QWidget*> shown;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowType() == Qt::Popup &&
+                widget->property(listedPopupProperty).toBool())
+                shown << widget;
+        return shown;
+    }
+};
+
 QAccessibleInterface* makeInterface(const QString& className, QObject* object) {
+    if (object == QCoreApplication::instance())
+        return new ApplicationInterface;
     if (className == QLatin1String(LabelledComboBox::staticMetaObject.className()))
         return new LabelledComboBoxInterface(static_cast<QComboBox*>(object));
     if (className == QLatin1String(ShownValueSlider::staticMetaObject.className()))
@@ -95,6 +133,11 @@ void installInterfaces() {
 
 void installAccessibleInterfaces() {
     installInterfaces();
+}
+
+void listPopupAmongWindows(QWidget& popup) {
+    installInterfaces();
+    popup.setProperty(listedPopupProperty, true);
 }
 
 LabelledComboBox::LabelledComboBox(QWidget* parent) : QComboBox(parent) {

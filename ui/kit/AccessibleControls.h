@@ -40,8 +40,14 @@ private:
 };
 
 // Puts the interfaces above in place, and reads any other top level made of a plain widget (a popup)
-// as a window; the controls above call it themselves.
+// as a window; the controls above call it themselves. The program calls it once the application is
+// made, before anything asks for the application's interface.
 void installAccessibleInterfaces();
+
+// Lists the popup among the application's windows for assistive tools while it is shown, as Qt lists
+// no popup: for a popup a person works in (one with a search field and buttons), not a menu, which its
+// menu bar or button leads to.
+void listPopupAmongWindows(QWidget& popup);
 
 // A top-level window of the program that is not a dialog, read as a window named by its title (a
 // plain widget would be read as a filler).

@@ -100,8 +100,10 @@ LibraryPopover::LibraryPopover(AppState& appState, Placement placement, QWidget*
     setAutoFillBackground(true);
     // The popup is a top level: read as a window named as the window placement's title.
     installAccessibleInterfaces();
-    if (placement == Placement::popover)
+    if (placement == Placement::popover) {
         setAccessibleName(tr("Library"));
+        listPopupAmongWindows(*this);
+    }
 
     // Header: the tabs, the search field, the placement button.
     auto* tabs = new QWidget(this);

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineF>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -178,14 +180,14 @@ void StepBlock::buildHeader(QWidget* content) {
     header->setSpacing(6);
 
     const int captionSide = QFontMetrics(textFont(TextStyle::caption)).height();
-    m_handle = new QLabel(content);
-    m_handle->setObjectName(QStringLiteral("stepDragHandle"));
-    m_handle->setPixmap(symbolPixmap(QStringLiteral("line.3.horizontal"),
-                                     toneColour(Tone::tertiary, palette()), captionSide));
-    QSizePolicy keepsPlace = m_handle->sizePolicy();
-    keepsPlace.setRetainSizeWhenHidden(true);
-    m_handle->setSizePolicy(keepsPlace);
-    header->addWidget(m_handle);
+    // The handle keeps its place whether shown or not; the content draws it and gives its tooltip.
+    m_handlePixmap =
+        symbolPixmap(QStringLiteral("line.3.horizontal"), toneColour(Tone::tertiary, palette()), captionSide);
+    const QSize handleSize = m_handlePixmap.deviceIndependentSize().toSize();
+    m_handleSpace =
+        new QSpacerItem(handleSize.width(), handleSize.height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+    header->addItem(m_handleSpace);
+    content->installEventFilter(this);
 
     m_badge = new StepNumberBadge(1, StepNumberBadge::Style::headerUnused, content);
     header->addWidget(m_badge);
@@ -263,8 +265,7 @@ void StepBlock::setStep(const ActionInstance& instance, int number, bool canMove
     m_toggleAction->setText(instance.isEnabled ? tr("&Turn Off") : tr("&Turn On"));
     m_moveUpAction->setEnabled(canMoveUp);
     m_moveDownAction->setEnabled(canMoveDown);
-    m_handle->setVisible(isDraggable());
-    m_handle->setToolTip(isDraggable() ? tr("Drag to reorder") : QString());
+    m_content->update(m_handleSpace->geometry());
     m_offLabel->setVisible(!instance.isEnabled);
     m_offEffect->setEnabled(!instance.isEnabled);
     m_badge->setNumber(number);
@@ -333,6 +334,34 @@ void StepBlock::refresh() {
         animate(m_highlightAnimation, m_highlightOpacity, highlighted ? 1.0 : 0.0,
                 [this](double opacity) { setHighlightOpacity(opacity); });
     }
+}
+
+QRect StepBlock::handleRect() const {
+    if (!isDraggable())
+        return {};
+    const QRect space = m_handleSpace->geometry();
+    return QRect(m_content->mapTo(this, space.topLeft()), space.size());
+}
+
+bool StepBlock::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_content || !isDraggable())
+        return QWidget::eventFilter(watched, event);
+    const QRect space = m_handleSpace->geometry();
+    if (event->type() == QEvent::Paint) {
+        // The content paints nothing of its own: the handle is drawn before its children.
+        QPainter painter(m_content);
+        const QSize size = m_handlePixmap.deviceIndependentSize().toSize();
+        painter.drawPixmap(
+            QRect(QPoint(0, 0), size).translated(space.center() - QRect(QPoint(), size).center()),
+            m_handlePixmap);
+    } else if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (space.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), tr("Drag to reorder"), m_content, space);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StepBlock::changeEvent(QEvent* event) {

@@ -3,6 +3,7 @@
 #include "core/plan/Pipeline.h"
 #include "ui/kit/UiServices.h"
 
+#include <QPixmap>
 #include <QPointF>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -13,6 +14,7 @@ class QAction;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QMenu;
+class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 
@@ -73,7 +75,10 @@ public:
     double contentOpacity() const;
     bool showsSkipWarning() const;
 
-    QLabel* handle() const { return m_handle; }
+    // Where the drag handle is drawn, in the block's coordinates; empty when the block can't be dragged.
+    // It is painted, not a widget, so that assistive tools don't meet an unnamed image: the menu's Move
+    // Up and Move Down are the accessible way to reorder.
+    QRect handleRect() const;
     StepNumberBadge* badge() const { return m_badge; }
     QAbstractButton* menuButton() const { return m_menuButton; }
     QMenu* stepMenu() const { return m_menu; }
@@ -86,6 +91,7 @@ public:
     CommandDisclosure* commandDisclosure() const { return m_disclosure; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -129,7 +135,8 @@ private:
     QVBoxLayout* m_frameLayout;
     QWidget* m_content;
     QGraphicsOpacityEffect* m_offEffect;
-    QLabel* m_handle = nullptr;
+    QSpacerItem* m_handleSpace = nullptr;
+    QPixmap m_handlePixmap;
     StepNumberBadge* m_badge = nullptr;
     QAbstractButton* m_menuButton = nullptr;
     QMenu* m_menu = nullptr;

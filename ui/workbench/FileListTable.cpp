@@ -13,6 +13,7 @@
 #include "ui/mainwindow/WindowRegistry.h"
 #include "ui/workbench/FileListDelegate.h"
 #include "ui/workbench/FileThumbnails.h"
+#include "ui/workbench/StatusChangeEvents.h"
 
 #include <QDrag>
 #include <QFontMetrics>
@@ -68,6 +69,7 @@ FileListTable::FileListTable(Sources sources, UiServices services, WindowRegistr
     setObjectName(QStringLiteral("fileListTable"));
     setAccessibleName(QStringLiteral("Files"));
     setModel(m_model);
+    new StatusChangeEvents(*this, *m_model);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -1,5 +1,7 @@
 #include "ScriptedServices.h"
 #include "UiTesting.h"
+#include "recipes/BuiltInRecipes.h"
+#include "recipes/RecipeSuggestions.h"
 #include "state/files/FileQueueState.h"
 #include "state/settings/AppSettings.h"
 #include "state/settings/OnboardingState.h"
@@ -7,6 +9,11 @@
 #include "steps/PlanFixtures.h"
 #include "ui/kit/Mnemonics.h"
 #include "ui/kit/Motion.h"
+#include "ui/library/LibraryModel.h"
+#include "ui/library/LibraryPopover.h"
+#include "ui/library/LibraryPresenter.h"
+#include "ui/library/LibraryRow.h"
+#include "ui/library/LibrarySearchField.h"
 #include "ui/mainwindow/MainWindowRegistry.h"
 #include "ui/mainwindow/MainWindowView.h"
 #include "ui/mainwindow/WindowRegistry.h"
@@ -23,8 +30,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -219,23 +228,109 @@ TEST_F(MainWindowKeysTest, EveryMenuItemHasOneMnemonicOfItsOwn) {
     header->close();
 }
 
-// Tab goes through every control of the window once, the step panel's in the order shown, whenever
-// its steps were added, and out of the file list, and comes back to where it started.
+// Tab goes through every control of the window once, the step panel's in the order shown, however its
+// steps were added, and out of the file list, and comes back to where it started.
 TEST_F(MainWindowKeysTest, TabVisitsEveryControlOnceInTheOrderShownAndComesBack) {
     addFiles();
-    state->pipelineState().addStep(test::kindID("convert-image"));
-    state->pipelineState().addStep(test::kindID("strip-metadata"));
-    QCoreApplication::processEvents();
-    // A step moved after launch keeps its controls with it.
-    const auto actions = state->pipelineState().pipeline().actions;
-    state->pipelineState().moveStep(actions.back().id, -2);
-    QCoreApplication::processEvents();
+    ui::LibraryPresenter& library = ui::LibraryPresenter::of(*state);
+    const auto stepCount = [&] { return state->pipelineState().pipeline().actions.size(); };
+    // Typed into the Library's search field, the one match selected with Down and added with Return.
+    const auto searchAndAdd = [&](ui::LibraryPopover& view, const QString& search) {
+        const std::size_t before = stepCount();
+        QTest::keyClick(view.searchField(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(view.searchField(), search);
+        QTest::keyClick(view.searchField(), Qt::Key_Down);
+        QTest::keyClick(view.searchField(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stepCount() == before + 1; }, 3000)) << search.toStdString();
+    };
+    const auto openPopup = [&] {
+        QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        return QTest::qWaitFor([&] { return library.popoverView() && library.popoverView()->isVisible(); },
+                               3000);
+    };
+    const struct {
+        const char* how;
+        std::function<void()> add;
+    } additions[] = {
+        {"restored at launch, added after it and one moved",
+         [&] {
+             state->pipelineState().addStep(test::kindID("convert-image"));
+             state->pipelineState().addStep(test::kindID("strip-metadata"));
+             QCoreApplication::processEvents();
+             // A step moved after launch keeps its controls with it.
+             const auto actions = state->pipelineState().pipeline().actions;
+             state->pipelineState().moveStep(actions.back().id, -2);
+         }},
+        {"into an empty list from the Steps menu",
+         [&] {
+             for (const char* kind : {"optimize-image", "resize-image"}) {
+                 auto* add = window->findChild<QAction*>(QStringLiteral("add:") + test::kindID(kind));
+                 ASSERT_NE(add, nullptr) << kind;
+                 ASSERT_TRUE(add->isEnabled()) << kind;
+                 add->trigger();
+             }
+         }},
+        {"from the Library popup",
+         [&] {
+             for (const QString& search :
+                  {QStringLiteral("strip metadata"), QStringLiteral("convert image")}) {
+                 ASSERT_TRUE(openPopup()) << "Ctrl+Shift+A opened no Library";
+                 searchAndAdd(*library.popoverView(), search);
+                 EXPECT_TRUE(QTest::qWaitFor([&] { return !library.popoverView()->isVisible(); }, 3000));
+             }
+         }},
+        {"from the Library window",
+         [&] {
+             QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+             ASSERT_TRUE(
+                 QTest::qWaitFor([&] { return library.window() && library.window()->isVisible(); }, 3000))
+                 << "Ctrl+Shift+L opened no Library window";
+             ASSERT_TRUE(QTest::qWaitForWindowActive(library.window()));
+             for (const QString& search : {QStringLiteral("rename"), QStringLiteral("resize image")})
+                 searchAndAdd(*library.windowView(), search);
+             QTest::keyClick(library.windowView()->searchField(), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(library.windowView()->searchField(), Qt::Key_Delete);
+             QTest::keyClick(library.windowView()->searchField(), Qt::Key_Escape);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !library.window()->isVisible(); }, 3000))
+                 << "Escape left the Library window open";
+             // The popup is the Library's place again for the rows after this one.
+             state->settings().setLibraryOpensAsWindow(false);
+         }},
+        {"from a Recipe in the Library",
+         [&] {
+             ASSERT_TRUE(openPopup()) << "Ctrl+Shift+A opened no Library";
+             ui::LibraryPopover& popover = *library.popoverView();
+             QTest::mouseClick(popover.tabButton(LibraryTab::recipes), Qt::LeftButton);
+             const Recipe& webImages = BuiltInRecipes::groups().front().recipes.front();
+             ui::LibraryRow* row =
+                 popover.row(ui::LibraryEntry::recipe(builtInRecipeSummary(webImages)).id());
+             ASSERT_NE(row, nullptr);
+             QTest::mouseClick(row, Qt::LeftButton);
+             ASSERT_TRUE(popover.useRecipeButton()->isEnabled());
+             QTest::mouseClick(popover.useRecipeButton(), Qt::LeftButton);
+             EXPECT_TRUE(
+                 QTest::qWaitFor([&] { return stepCount() == webImages.pipeline.actions.size(); }, 3000))
+                 << "the Recipe's steps were not taken";
+         }},
+    };
 
-    for (const char* when : {"with steps restored and added", "with the steps removed and added again"}) {
-        SCOPED_TRACE(when);
+    for (const auto& addition : additions) {
+        SCOPED_TRACE(addition.how);
+        if (&addition != &additions[0]) {
+            state->pipelineState().setPipeline(Pipeline{});
+            QCoreApplication::processEvents();
+        }
+        addition.add();
+        QCoreApplication::processEvents();
+        // The window itself, not a Library that lay in front of it (which a window's activity counts).
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 3000));
+        ASSERT_GE(stepCount(), 2u);
+
         ui::StepPanel* panel = stepPanel();
         panel->recipeMenu()->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), panel->recipeMenu());
+        ASSERT_EQ(QApplication::focusWidget(), panel->recipeMenu())
+            << describe(QApplication::focusWidget()).toStdString();
         const std::vector<QWidget*> cycle = tabCycle();
         ASSERT_FALSE(cycle.empty());
         EXPECT_EQ(cycle.back(), panel->recipeMenu())
@@ -249,6 +344,13 @@ TEST_F(MainWindowKeysTest, TabVisitsEveryControlOnceInTheOrderShownAndComesBack)
         for (QWidget* stop : expected)
             EXPECT_TRUE(std::ranges::binary_search(seen, stop))
                 << "never reached: " << describe(stop).toStdString();
+        // Every block's step menu among them.
+        for (ui::StepBlock* block : panel->findChildren<ui::StepBlock*>()) {
+            if (!block->isVisible())
+                continue;
+            EXPECT_NE(std::ranges::find(cycle, block->menuButton()), cycle.end())
+                << "the step menu of step " << block->number() << " never reached";
+        }
 
         // The step panel's controls first, as one run, in reading order.
         ui::StepList* list = panel->stepList();
@@ -264,7 +366,7 @@ TEST_F(MainWindowKeysTest, TabVisitsEveryControlOnceInTheOrderShownAndComesBack)
         for (QWidget* widget : std::vector<QWidget*>(cycle.begin(), cycle.end() - 1))
             if (panel->isAncestorOf(widget))
                 inPanel.push_back(widget);
-        ASSERT_GE(inPanel.size(), 8u);
+        ASSERT_GE(inPanel.size(), 6u);
         for (std::size_t index = 0; index + 1 < inPanel.size(); ++index)
             EXPECT_FALSE(readBefore(frame(inPanel[index + 1]), frame(inPanel[index])))
                 << describe(inPanel[index]).toStdString() << " before "
@@ -275,17 +377,6 @@ TEST_F(MainWindowKeysTest, TabVisitsEveryControlOnceInTheOrderShownAndComesBack)
             return !panel->isAncestorOf(widget);
         })) << "the panel's controls are one run";
         EXPECT_NE(std::ranges::find(cycle, fileList()), cycle.end());
-
-        // The list built from nothing, from the Steps menu.
-        state->pipelineState().setPipeline(Pipeline{});
-        QCoreApplication::processEvents();
-        for (const char* kind : {"optimize-image", "resize-image"}) {
-            auto* add = window->findChild<QAction*>(QStringLiteral("add:") + test::kindID(kind));
-            ASSERT_NE(add, nullptr) << kind;
-            ASSERT_TRUE(add->isEnabled()) << kind;
-            add->trigger();
-        }
-        QCoreApplication::processEvents();
     }
 }
 

@@ -7,10 +7,13 @@
 #include "ui/steps/StepNumberBadge.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace quorvelle {
 namespace {
@@ -28,7 +31,21 @@ QAction* menuAction(ui::StepBlock& block, const char* name) {
     return block.stepMenu()->findChild<QAction*>(QLatin1String(name));
 }
 
-class StepBlockTest : public test::StepViewsTest {};
+class StepBlockTest : public test::StepViewsTest {
+protected:
+    // The tooltip a pointer resting on the handle gets from the widget under it.
+    static QString handleToolTip(ui::StepBlock& block) {
+        const QPoint point = block.handleRect().center();
+        QWidget* under = block.childAt(point);
+        if (!under)
+            return {};
+        QHelpEvent help(QEvent::ToolTip, under->mapFrom(&block, point), block.mapToGlobal(point));
+        QCoreApplication::sendEvent(under, &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return text;
+    }
+};
 
 TEST_F(StepBlockTest, TheHeaderOfEachOfThreeSteps) {
     const auto actions = setSteps({makeStep("resize-image"), makeStep("convert-image"), makeStep("rename")});
@@ -45,8 +62,8 @@ TEST_F(StepBlockTest, TheHeaderOfEachOfThreeSteps) {
         EXPECT_EQ(shown.menuButton()->text(), definition->displayName);
         EXPECT_EQ(shown.menuButton()->toolTip(), definition->shortDescription);
         EXPECT_TRUE(shown.isDraggable());
-        EXPECT_TRUE(shown.handle()->isVisible());
-        EXPECT_EQ(shown.handle()->toolTip(), QStringLiteral("Drag to reorder"));
+        EXPECT_FALSE(shown.handleRect().isEmpty());
+        EXPECT_EQ(handleToolTip(shown), QStringLiteral("Drag to reorder"));
         EXPECT_FALSE(shown.offLabel()->isVisible());
         EXPECT_FALSE(shown.showsSkipWarning());
         EXPECT_FALSE(shown.badge()->isVisible()) << "only with the Steps column";
@@ -65,8 +82,7 @@ TEST_F(StepBlockTest, ASingleStepCannotBeDraggedOrMoved) {
     showPanel();
     ui::StepBlock& only = block(actions[0].id);
     EXPECT_FALSE(only.isDraggable());
-    EXPECT_FALSE(only.handle()->isVisible());
-    EXPECT_TRUE(only.handle()->toolTip().isEmpty());
+    EXPECT_TRUE(only.handleRect().isEmpty());
     EXPECT_FALSE(menuAction(only, "stepMoveUp")->isEnabled());
     EXPECT_FALSE(menuAction(only, "stepMoveDown")->isEnabled());
     const QRectF frame = list().stepFrames().value(actions[0].id);

@@ -220,13 +220,13 @@ TEST_F(StepPanelTest, DraggingABlockPastAnotherReordersTheStepsAsOneUndoableEdit
 }
 
 // The same gesture through the window, begun on the drag handle: the press and the moves reach the
-// block through the label under the pointer, as a user's do.
+// block through the widget under the pointer, as a user's do.
 TEST_F(StepPanelTest, ADragBegunOnTheHandleThroughTheWindowReorders) {
     const auto actions = setSteps({makeStep("resize-image"), makeStep("convert-image"), makeStep("rename")});
     showPanel();
     ui::StepBlock& dragged = block(actions[0].id);
     QWindow* window = panel->windowHandle();
-    const QPoint start = dragged.handle()->mapTo(panel.get(), dragged.handle()->rect().center());
+    const QPoint start = dragged.mapTo(panel.get(), dragged.handleRect().center());
     const QRectF c = list().stepFrames().value(actions[2].id);
     const int down = int(c.center().y() - list().stepFrames().value(actions[0].id).top()) + 5;
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
