@@ -1,6 +1,7 @@
 #include "state/files/FileQueueState.h"
 
 #include "core/services/AppLog.h"
+#include "core/text/PathNames.h"
 #include "state/diagnostics/DiagnosticsLog.h"
 #include "state/files/SourceChanges.h"
 #include "state/jobs/WorkerGroup.h"
@@ -256,6 +257,10 @@ void FileQueueState::finishIngest(const QUuid& ingestID) {
     settleUnprobedFiles();
     qCInfo(AppLog::fileQueue()).noquote()
         << QStringLiteral("Ingest finished; queue has %1 file(s)").arg(m_files->size());
+    for (const InputFile& file : *m_files)
+        if (const auto* failed = std::get_if<FileStatus::Failed>(&file.status.value))
+            qCInfo(AppLog::fileQueue()).noquote()
+                << QStringLiteral("%1: %2").arg(displayText(file.sourceURL.filename()), failed->message);
 }
 
 void FileQueueState::cancelIngest() {
