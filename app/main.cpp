@@ -3,6 +3,7 @@
 #include "app/QuitSignals.h"
 #include "app/QuorvelleApp.h"
 #include "app/SingleInstance.h"
+#include "app/StartupThreads.h"
 #include "core/services/TemporaryFolder.h"
 #include "core/text/PathNames.h"
 #include "ui/kit/AccessibleControls.h"
@@ -63,6 +64,7 @@ void endWhenNoPlatformStarts(QtMsgType type, const QMessageLogContext& context, 
 } // namespace
 
 int main(int argc, char** argv) {
+    fitThreadsToAddressSpace();
     // Answered before the GUI starts, so they work without a display.
     const QStringList givenArguments = argumentTexts(argc, argv);
     if (const std::optional<CommandLineAnswer> answer = commandLineAnswer(givenArguments)) {
@@ -85,6 +87,10 @@ int main(int argc, char** argv) {
     qtHandler = qInstallMessageHandler(endWhenNoPlatformStarts);
     QApplication application(argc, argv); // takes Qt's own options out of argv
     qInstallMessageHandler(qtHandler);
+    if (startQtPoolThreads() == 0) {
+        std::fputs(noThreadsSentence(), stderr);
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("Quorvelle"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVELLE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.harvik.quorvelle"));

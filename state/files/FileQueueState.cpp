@@ -1,6 +1,8 @@
 #include "state/files/FileQueueState.h"
 
+#include "core/probes/ImageProbe.h"
 #include "core/services/AppLog.h"
+#include "core/text/PathNames.h"
 #include "state/diagnostics/DiagnosticsLog.h"
 #include "state/files/SourceChanges.h"
 #include "state/jobs/WorkerGroup.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 
 namespace quorvelle {
@@ -24,6 +27,22 @@ bool isExpandableFolder(const std::filesystem::path& url) {
     return ::lstat(url.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A file read short of memory (Qt's MIME database, read on first use, is large) is queued saying
+// so, never left out or left as an empty entry in its batch.
+InputFile readInputFile(const std::filesystem::path& url) {
+    try {
+        return InputFile::initFromURL(url);
+    } catch (const std::bad_alloc&) {
+    }
+    InputFile input;
+    input.id = QUuid::createUuid();
+    input.sourceURL = url;
+    input.identityKey = keyText(url);
+    input.displayName = displayText(url.filename());
+    input.status = FileStatus::failed(notEnoughMemorySentence());
+    return input;
+}
+
 // Reading a file's metadata waits on the file system, so a batch is read by a few threads at once;
 // the files keep the batch's order.
 std::vector<InputFile> buildInputFiles(const FileBatch& batch, WorkThreads& pool) {
@@ -32,7 +51,7 @@ std::vector<InputFile> buildInputFiles(const FileBatch& batch, WorkThreads& pool
     std::atomic<std::size_t> next = 0;
     runOnThreads(&pool, std::min(readers, batch.size()), [&] {
         for (std::size_t i = next++; i < batch.size(); i = next++)
-            built[i] = InputFile::initFromURL(batch[i]);
+            built[i] = readInputFile(batch[i]);
     });
     return built;
 }
@@ -256,6 +275,10 @@ void FileQueueState::finishIngest(const QUuid& ingestID) {
     settleUnprobedFiles();
     qCInfo(AppLog::fileQueue()).noquote()
         << QStringLiteral("Ingest finished; queue has %1 file(s)").arg(m_files->size());
+    for (const InputFile& file : *m_files)
+        if (const auto* failed = std::get_if<FileStatus::Failed>(&file.status.value))
+            qCInfo(AppLog::fileQueue()).noquote()
+                << QStringLiteral("%1: %2").arg(displayText(file.sourceURL.filename()), failed->message);
 }
 
 void FileQueueState::cancelIngest() {

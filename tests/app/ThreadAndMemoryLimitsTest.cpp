@@ -102,19 +102,28 @@ TEST(ThreadAndMemoryLimits, WithFewOrNoThreadsToBeHadTheWindowListsEverythingAnd
     }
 }
 
-// The program itself under an address-space limit, as `prlimit --as` sets one: at none does it abort
-// or hang, and a SIGTERM ends it as Quit does. How far it gets before memory runs out varies from
-// run to run, so each limit is tried more than once. Disabled while Qt's raster engine hands large
-// fills to a thread pool of its own whose threads can't be started there: the window then waits in
-// its painting for ever (QRasterPaintEngine::fillRect), before any of the program's own work.
-TEST(ThreadAndMemoryLimits, DISABLED_UnderAnAddressSpaceLimitTheProgramNeitherAbortsNorHangs) {
+// The program itself under an address-space limit, as `prlimit --as` sets one, with one small picture
+// and with the mixed folder: at none does it abort or hang. It lists the files and makes the preview
+// (or, had it made no thread at all, says so and ends), a file it can't read for memory says so, and a
+// SIGTERM then ends it as Quit does. Without the fitting at start-up, Qt's painting waited for ever on
+// pool threads that could not be made.
+TEST(ThreadAndMemoryLimits, UnderAnAddressSpaceLimitTheProgramNeitherAbortsNorHangs) {
 #ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any of these limits allows";
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, so the "
+                    "sanitized program can't start under any of these limits";
 #endif
-    const fs::path folder = makeMixedFolder(test::makeTempFolder() / "mixed", 30'000);
+    const fs::path root = test::makeTempFolder();
+    fs::create_directories(root / "small");
+    test::makeImage(root / "small" / "picture.png", 64, 48);
+    const fs::path mixed = makeMixedFolder(root / "mixed", 30'000);
+    const QStringList mixedNames = {"huge.png",  "big.png",   "strip-1.png", "strip-2.png",
+                                    "pages.pdf", "photo.jpg", "clip.mp4"};
+    const QByteArray noThreads = "there isn't enough memory to start Quorvelle";
+    const QByteArray idle = "Run blocked: Pick a Recipe or add a step";
     for (const int mebibytes : {500, 800, 1200}) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            SCOPED_TRACE(QStringLiteral("--as=%1M, attempt %2").arg(mebibytes).arg(attempt).toStdString());
+        for (const auto& [folder, names] :
+             {std::pair{root / "small", QStringList{"picture.png"}}, std::pair{mixed, mixedNames}}) {
+            SCOPED_TRACE(QStringLiteral("--as=%1M, %2").arg(mebibytes).arg(toQString(folder)).toStdString());
             const fs::path home = test::makeTempFolder();
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             for (const char* name :
@@ -134,13 +143,23 @@ TEST(ThreadAndMemoryLimits, DISABLED_UnderAnAddressSpaceLimitTheProgramNeitherAb
                                       QStringLiteral(QUORVELLE_PROGRAM), toQString(folder)});
             ASSERT_TRUE(program.waitForStarted());
             QByteArray output;
-            const auto listed = [&] {
+            const QByteArray listed = QStringLiteral("queue has %1 file(s)").arg(names.size()).toUtf8();
+            // Listed and previewed: the Run button then waits only for a step.
+            const auto settled = [&] {
                 output += program.readAll();
-                return output.contains("queue has 7 file(s)") || program.state() == QProcess::NotRunning;
+                const qsizetype at = output.indexOf(listed);
+                return (at >= 0 && output.indexOf(idle, at) >= 0) || program.state() == QProcess::NotRunning;
             };
-            EXPECT_TRUE(QTest::qWaitFor(listed, 60'000)) << output.toStdString();
-            // Reading the files and making their pictures goes on for a while: nothing of that may end it.
-            QTest::qWait(3000);
+            EXPECT_TRUE(QTest::qWaitFor(settled, 90'000)) << output.toStdString();
+            if (program.state() == QProcess::NotRunning) {
+                output += program.readAll();
+                EXPECT_TRUE(output.contains(noThreads)) << output.toStdString();
+                EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+                EXPECT_EQ(program.exitCode(), 1) << output.toStdString();
+                continue;
+            }
+            // Its pictures are made for a while after: nothing of that may end it.
+            QTest::qWait(2000);
             ASSERT_EQ(program.state(), QProcess::Running) << output.toStdString();
             ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
             const bool ended = program.waitForFinished(30'000);
@@ -149,10 +168,22 @@ TEST(ThreadAndMemoryLimits, DISABLED_UnderAnAddressSpaceLimitTheProgramNeitherAb
                 program.kill();
                 program.waitForFinished();
             }
-            EXPECT_TRUE(ended) << "SIGTERM did not end the program\n" << output.toStdString();
-            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
-            EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
-            EXPECT_FALSE(output.contains("Thread creation error")) << output.toStdString();
+            const std::string shown = output.toStdString();
+            EXPECT_TRUE(ended) << "SIGTERM did not end the program\n" << shown;
+            EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << shown;
+            EXPECT_EQ(program.exitCode(), 0) << shown;
+            EXPECT_FALSE(output.contains("terminate called")) << shown;
+            EXPECT_FALSE(output.contains("Thread creation error")) << shown;
+            // A file the program could not read fails for memory, never as damaged.
+            for (const QString& name : names) {
+                const QByteArray failed = "com.harvik.Quorvelle.FileQueue: " + name.toUtf8() + ": ";
+                for (qsizetype at = output.indexOf(failed); at >= 0; at = output.indexOf(failed, at + 1)) {
+                    const qsizetype end = output.indexOf('\n', at);
+                    EXPECT_EQ(output.mid(at + failed.size(), end < 0 ? -1 : end - at - failed.size()),
+                              "There isn't enough memory to process this file.")
+                        << shown;
+                }
+            }
         }
     }
 }
