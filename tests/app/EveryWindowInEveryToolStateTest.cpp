@@ -652,7 +652,7 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
         EXPECT_TRUE(readFrom().contains(QStringLiteral("runResultsSummary"))) << "the results' text unread";
     }
     // Two steps, each with its drag handle; then their commands shown and opened, their wrapped lines read
-    // too.
+    // too, and each line and the note under them named for a screen reader.
     ConvertParameters toJPEG;
     toJPEG.format = OutputImageFormat::jpeg;
     state().pipelineState().setPipeline(
@@ -666,6 +666,7 @@ TEST_P(EveryWindowInEveryToolState, EachWindowShowsSensibleTextsAndFollowsToolCh
             click(disclosure);
     QCoreApplication::processEvents();
     expectSensibleTexts(*window);
+    expectNamedControls(*window);
     if (GetParam().runQuestion) {
         EXPECT_TRUE(readFrom().contains(QStringLiteral("commandLine"))) << "the command lines unread";
     }

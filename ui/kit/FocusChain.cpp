@@ -1,6 +1,7 @@
 #include "ui/kit/FocusChain.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -22,16 +23,26 @@ void placeInFocusChain(QWidget& region, const std::vector<QWidget*>& parts) {
     }
     if (!anchor)
         return;
-    std::vector<QWidget*> stops;
-    for (QWidget* part : parts) {
-        if (!part)
+    // The parts' Tab stops in the order they have now, which is the order they were made in, gathered
+    // in one walk of the chain: each stop goes to the part that holds it.
+    QHash<const QWidget*, std::size_t> partIndex;
+    for (std::size_t index = 0; index < parts.size(); ++index)
+        if (parts[index])
+            partIndex.insert(parts[index], index);
+    std::vector<std::vector<QWidget*>> byPart(parts.size());
+    for (QWidget* next = window->nextInFocusChain(); next && next != window;
+         next = next->nextInFocusChain()) {
+        if (next->focusPolicy() == Qt::NoFocus)
             continue;
-        // The part's Tab stops in the order they have now, which is the order they were made in.
-        for (QWidget* next = window->nextInFocusChain(); next && next != window;
-             next = next->nextInFocusChain())
-            if ((next == part || part->isAncestorOf(next)) && next->focusPolicy() != Qt::NoFocus)
-                stops.push_back(next);
+        for (const QWidget* up = next; up && up != window; up = up->parentWidget())
+            if (const auto found = partIndex.constFind(up); found != partIndex.cend()) {
+                byPart[*found].push_back(next);
+                break;
+            }
     }
+    std::vector<QWidget*> stops;
+    for (const std::vector<QWidget*>& own : byPart)
+        stops.insert(stops.end(), own.begin(), own.end());
     QWidget* previous = anchor;
     for (QWidget* stop : stops) {
         QWidget::setTabOrder(previous, stop);

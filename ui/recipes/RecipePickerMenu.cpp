@@ -38,7 +38,6 @@ RecipePickerMenu::RecipePickerMenu(AppState& appState, UiServices services, QWid
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setToolTip(QStringLiteral("Switch, save, or manage Recipes"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_menu->setObjectName(QStringLiteral("recipePickerItems"));
     m_menu->setToolTipsVisible(true);
@@ -66,6 +65,7 @@ void RecipePickerMenu::refresh() {
     // The button's text would turn an "&" of a name into a keyboard mnemonic.
     setText(menuItemText(m_title));
     setAccessibleName(QStringLiteral("Recipe: ") + m_title);
+    updateToolTip();
     // Opened neither during a run nor while missing tools are installed before one.
     setEnabled(!m_appState.isRunOrInstallUnderWay());
     update();
@@ -138,6 +138,17 @@ void RecipePickerMenu::rebuildMenu() {
         [this] { presentRecipeImportPanel(m_appState, m_services.fileDialogs, window()); });
     add("manageRecipes", QStringLiteral("&Manage Recipes…"), true,
         [&state] { state.setRecipeManagerPresented(true); });
+}
+
+void RecipePickerMenu::resizeEvent(QResizeEvent* event) {
+    QToolButton::resizeEvent(event);
+    updateToolTip();
+}
+
+void RecipePickerMenu::updateToolTip() {
+    const QString what = QStringLiteral("Switch, save, or manage Recipes");
+    // A title cut short reads whole in the tooltip.
+    setToolTip(displayedTitle() == m_title ? what : m_title + u'\n' + what);
 }
 
 QRect RecipePickerMenu::titleRect() const {

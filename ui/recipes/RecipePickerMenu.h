@@ -39,9 +39,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QRect titleRect() const;
+    void updateToolTip();
     void refresh();
     void rebuildMenuIfStale();
     void rebuildMenu();

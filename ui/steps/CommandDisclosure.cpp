@@ -9,6 +9,7 @@
 #include "ui/steps/CommandLineText.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,18 @@ QLabel* makeText(QWidget* parent, TextStyle style, Tone tone) {
     label->setWordWrap(true);
     applyTextStyle(*label, style, tone);
     return label;
+}
+
+// What a screen reader calls a command line, its text read as the value: where it stands among the
+// step's commands and the program it starts, by the program's own name rather than its folder.
+QString commandName(const CommandPreview::Command& command, qsizetype index, qsizetype count) {
+    const QString program = QFileInfo(command.executable).fileName();
+    if (count == 1)
+        return QCoreApplication::translate("CommandDisclosure", "Command, %1").arg(program);
+    return QCoreApplication::translate("CommandDisclosure", "Command %1 of %2, %3")
+        .arg(index + 1)
+        .arg(count)
+        .arg(program);
 }
 
 } // namespace
@@ -53,6 +66,8 @@ CommandDisclosure::CommandDisclosure(AppState& appState, Clipboard& clipboard, c
     applyTextStyle(*m_toggle, TextStyle::caption, Tone::secondary);
     m_message->setObjectName(QStringLiteral("commandDisclosureMessage"));
     m_note->setObjectName(QStringLiteral("commandDisclosureNote"));
+    // A screen reader reads the name, then the text as the value.
+    m_note->setAccessibleName(QCoreApplication::translate("CommandDisclosure", "Note"));
     applyTextStyle(*m_note, TextStyle::caption, Tone::tertiary);
     m_copy->setObjectName(QStringLiteral("commandDisclosureCopy"));
     m_copy->setFont(textFont(TextStyle::caption2));
@@ -138,9 +153,12 @@ void CommandDisclosure::refresh() {
     }
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(textFont(TextStyle::caption).pointSizeF());
-    for (const CommandPreview::Command& command : m_content.commands) {
+    const qsizetype count = m_content.commands.size();
+    for (qsizetype index = 0; index < count; ++index) {
+        const CommandPreview::Command& command = m_content.commands[index];
         auto* line = new CommandLineText(m_commandsArea);
         line->setObjectName(QStringLiteral("commandLine"));
+        line->setAccessibleName(commandName(command, index, count));
         line->setFont(mono);
         line->setWords(command.shellWords());
         m_lines->addWidget(line);

@@ -9,6 +9,8 @@
 #include "support/QtPrinters.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBlock>
@@ -20,6 +22,15 @@ namespace quorvelle {
 namespace {
 
 using test::makeStep;
+
+// A control's name and value as its accessible interface gives them.
+using Spoken = std::pair<QString, QString>;
+Spoken spoken(QWidget* control) {
+    QAccessibleInterface* node = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+    if (!node)
+        return {};
+    return {node->text(QAccessible::Name), node->text(QAccessible::Value)};
+}
 
 class CommandDisclosureTest : public test::StepViewsTest {
 protected:
@@ -56,6 +67,11 @@ TEST_F(CommandDisclosureTest, TheLinesOfTheFirstFileTheStepRunsOnAndCopy) {
     const QList<QTextEdit*> lines = resize.findChildren<QTextEdit*>(QStringLiteral("commandLine"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0]->textInteractionFlags() & Qt::TextSelectableByMouse);
+    // A screen reader hears what the line is and the program it starts, then its text as the value.
+    EXPECT_EQ(spoken(lines[0]),
+              (Spoken{"Command, " + QFileInfo(expected[0].executable).fileName(), lines[0]->toPlainText()}));
+    EXPECT_EQ(spoken(resize.findChild<QTextEdit*>(QStringLiteral("commandDisclosureNote"))),
+              (Spoken{"Note", "Shown for “Summer trip.png”. The run uses temporary copies."}));
     // The block grows with its open disclosure, and the list makes room.
     QCoreApplication::processEvents();
     EXPECT_GT(list().stepFrames().value(actions[0].id).height(), collapsed.height());
@@ -95,6 +111,13 @@ TEST_F(CommandDisclosureTest, TheLinesFollowTheStepsAndCopyJoinsThemWithLineFeed
     const QStringList texts = convert.shownTexts();
     ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts.last(), QStringLiteral("Shown for “a.png”. The run uses temporary copies."));
+    const QList<CommandPreview::Command> commands = convert.content().commands;
+    const QList<QTextEdit*> lines = convert.findChildren<QTextEdit*>(QStringLiteral("commandLine"));
+    ASSERT_EQ(lines.size(), 2);
+    for (int index = 0; index < 2; ++index)
+        EXPECT_EQ(spoken(lines[index]), (Spoken{QStringLiteral("Command %1 of 2, ").arg(index + 1) +
+                                                    QFileInfo(commands[index].executable).fileName(),
+                                                lines[index]->toPlainText()}));
     convert.copyButton()->click();
     ASSERT_EQ(services.clipboard.texts.size(), 1);
     EXPECT_EQ(services.clipboard.texts[0], texts[0] + QLatin1Char('\n') + texts[1]);
