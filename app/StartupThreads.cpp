@@ -92,8 +92,7 @@ std::size_t startQtPoolThreads() {
         return 0;
     pool->setExpiryTimeout(-1);
     pool->setMaxThreadCount(static_cast<int>(count));
-    // Each piece holds its thread until all have one, so the pool makes every thread now. Should one
-    // still fail to start, it only takes a place: the pool hands later work to the threads it has.
+    // Each piece holds its thread until all have one, so the pool makes every thread now.
     struct Gate {
         std::mutex mutex;
         std::condition_variable changed;
@@ -113,7 +112,8 @@ std::size_t startQtPoolThreads() {
     const std::size_t started = gate->started;
     gate->released = true;
     gate->changed.notify_all();
-    return started;
+    // One that never started counts as busy for ever, and Qt waits for it as it quits.
+    return started == count ? count : 0;
 }
 
 const char* noThreadsSentence() {
