@@ -3,7 +3,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <malloc.h>
@@ -117,7 +116,7 @@ std::size_t startQtPoolThreads() {
 }
 
 const char* noThreadsSentence() {
-    return "quorvelle: there isn't enough memory to start Quorvelle (the system made no thread).\n";
+    return "quorvelle: there isn't enough memory to start Quorvelle (the system could not make the threads it needs).\n";
 }
 
 } // namespace quorvelle

@@ -17,7 +17,7 @@ void fitThreadsToAddressSpace();
 // then, and the program must end with std::_Exit, as Qt's own ending waits for a thread never started.
 std::size_t startQtPoolThreads();
 
-// The sentence for a start-up that could make no thread.
+// The sentence for a start-up that could not make those threads.
 const char* noThreadsSentence();
 
 } // namespace quorvelle
