@@ -116,7 +116,8 @@ std::size_t startQtPoolThreads() {
 }
 
 const char* noThreadsSentence() {
-    return "quorvelle: there isn't enough memory to start Quorvelle (the system could not make the threads it needs).\n";
+    return "quorvelle: there isn't enough memory to start Quorvelle (the system could not make the threads "
+           "it needs).\n";
 }
 
 } // namespace quorvelle
