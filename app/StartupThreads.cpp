@@ -106,8 +106,10 @@ std::size_t startQtPoolThreads() {
             gate->changed.notify_all();
             gate->changed.wait(lock, [&] { return gate->released; });
         });
+    // A thread the system made starts within moments even on a busy machine; one not there by then
+    // never started.
     std::unique_lock lock(gate->mutex);
-    gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->started == count; });
+    gate->changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->started == count; });
     const std::size_t started = gate->started;
     gate->released = true;
     gate->changed.notify_all();
