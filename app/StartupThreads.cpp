@@ -3,7 +3,6 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <malloc.h>
@@ -92,8 +91,7 @@ std::size_t startQtPoolThreads() {
         return 0;
     pool->setExpiryTimeout(-1);
     pool->setMaxThreadCount(static_cast<int>(count));
-    // Each piece holds its thread until all have one, so the pool makes every thread now. Should one
-    // still fail to start, it only takes a place: the pool hands later work to the threads it has.
+    // Each piece holds its thread until all have one, so the pool makes every thread now.
     struct Gate {
         std::mutex mutex;
         std::condition_variable changed;
@@ -108,16 +106,20 @@ std::size_t startQtPoolThreads() {
             gate->changed.notify_all();
             gate->changed.wait(lock, [&] { return gate->released; });
         });
+    // A thread the system made starts within moments even on a busy machine; one not there by then
+    // never started.
     std::unique_lock lock(gate->mutex);
-    gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->started == count; });
+    gate->changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->started == count; });
     const std::size_t started = gate->started;
     gate->released = true;
     gate->changed.notify_all();
-    return started;
+    // One that never started counts as busy for ever, and Qt waits for it as it quits.
+    return started == count ? count : 0;
 }
 
 const char* noThreadsSentence() {
-    return "quorvelle: there isn't enough memory to start Quorvelle (the system made no thread).\n";
+    return "quorvelle: there isn't enough memory to start Quorvelle (the system could not make the threads "
+           "it needs).\n";
 }
 
 } // namespace quorvelle

@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(qtHandler);
     if (startQtPoolThreads() == 0) {
         std::fputs(noThreadsSentence(), stderr);
-        return 1;
+        std::fflush(stderr);
+        std::_Exit(1);
     }
     QApplication::setApplicationName(QStringLiteral("Quorvelle"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVELLE_VERSION));
