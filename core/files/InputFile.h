@@ -35,6 +35,14 @@ struct InputFile {
     FileFacts facts;
     FileStatus status;
 
+    InputFile() = default;
+    InputFile(const InputFile&) = default;
+    InputFile& operator=(const InputFile&) = default;
+    // QMimeType's move is not declared noexcept though it cannot throw; without these, a vector of
+    // files copies every file (its paths and texts) each time it grows or closes a gap.
+    InputFile(InputFile&&) noexcept = default;
+    InputFile& operator=(InputFile&&) noexcept = default;
+
     friend bool operator==(const InputFile&, const InputFile&) = default;
 
     // Never fails: whatever cannot be read is left absent. A link in the last component is resolved;

@@ -12,6 +12,9 @@
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <set>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace quorvelle {
@@ -404,10 +407,24 @@ void FileQueueState::settleUnprobedFiles() {
 }
 
 bool FileQueueState::rereadChangedSources() {
+    // One statx a file, shared among a few threads while this one waits: a large folder holds the
+    // window for a fraction of the time one thread would take. A file still being probed is read as
+    // it is now already.
+    const std::vector<InputFile>& files = *m_files;
+    std::vector<char> changedOnDisk(files.size(), 0);
+    std::atomic<std::size_t> next = 0;
+    constexpr std::size_t chunk = 1024;
+    const std::size_t threads = std::clamp<std::size_t>(files.size() / (4 * chunk), 1, 8);
+    runOnThreads(&m_workers, threads, [&] {
+        for (std::size_t from = next.fetch_add(chunk); from < files.size(); from = next.fetch_add(chunk))
+            for (std::size_t index = from; index < std::min(from + chunk, files.size()); ++index)
+                changedOnDisk[index] =
+                    !files[index].status.is<FileStatus::Probing>() && isChangedOnDisk(files[index]);
+    });
     std::vector<InputFile> changed;
-    for (const InputFile& file : *m_files) {
-        // A file still being probed is read as it is now already.
-        if (file.status.is<FileStatus::Probing>() || !isChangedOnDisk(file))
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const InputFile& file = files[index];
+        if (!changedOnDisk[index])
             continue;
         if (m_rereading.contains(file.id))
             m_rereadAfter.insert(file.id);
@@ -421,12 +438,20 @@ bool FileQueueState::rereadChangedSources() {
 }
 
 void FileQueueState::rereadTouched(const QSet<QString>& paths) {
+    // The few paths in the files' own bytes, so that no file's path is decoded or split to be looked up.
+    std::set<std::string, std::less<>> touchedPaths;
+    for (const QString& path : paths)
+        touchedPaths.insert(QFile::encodeName(path).toStdString());
+    const auto isTouched = [&](const std::string& path) {
+        if (touchedPaths.contains(path))
+            return true;
+        const std::size_t slash = path.rfind('/');
+        return slash != std::string::npos &&
+               touchedPaths.contains(std::string_view(path).substr(0, std::max<std::size_t>(slash, 1)));
+    };
     std::vector<InputFile> touched;
     for (const InputFile& file : *m_files) {
-        if (file.status.is<FileStatus::Probing>())
-            continue;
-        if (!paths.contains(QFile::decodeName(file.sourceURL.c_str())) &&
-            !paths.contains(QFile::decodeName(file.sourceURL.parent_path().c_str())))
+        if (file.status.is<FileStatus::Probing>() || !isTouched(file.sourceURL.native()))
             continue;
         if (m_rereading.contains(file.id))
             m_rereadAfter.insert(file.id);

@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <chrono>
 #include <concepts>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,30 +86,54 @@ private:
             postDrain = !std::exchange(self->m_drainPosted, true);
         }
         if (postDrain)
-            QMetaObject::invokeMethod(
-                self->m_context, [self] { self->drain(); }, Qt::QueuedConnection);
+            postDrainOf(self);
+    }
+
+    static void postDrainOf(const std::shared_ptr<JobChannel>& self) {
+        QMetaObject::invokeMethod(
+            self->m_context, [self] { drain(self); }, Qt::QueuedConnection);
     }
 
 public:
+    // Callbacks run for at most this long in one turn of the event loop; the rest follows in the next.
+    static constexpr std::chrono::milliseconds drainSlice{10};
+
     // On the GUI thread: deliver what was queued, dropping it once the job has been discarded (a
-    // callback may discard its own job, which drops the rest of the burst).
-    void drain() {
+    // callback may discard its own job, which drops the rest of the burst). A long burst is handed
+    // over in slices, so the window repaints and answers between them.
+    static void drain(const std::shared_ptr<JobChannel>& self) {
         std::deque<Item> items;
         {
-            const std::lock_guard lock(m_mutex);
-            items.swap(m_items);
-            m_drainPosted = false;
+            const std::lock_guard lock(self->m_mutex);
+            items.swap(self->m_items);
+            self->m_drainPosted = false;
         }
-        for (Item& item : items) {
-            if (discarded)
+        const auto until = std::chrono::steady_clock::now() + drainSlice;
+        while (!items.empty()) {
+            if (self->discarded)
                 return;
+            if (std::chrono::steady_clock::now() > until) {
+                // The rest goes ahead of whatever was queued since.
+                bool postDrain = false;
+                {
+                    const std::lock_guard lock(self->m_mutex);
+                    self->m_items.insert(self->m_items.begin(), std::make_move_iterator(items.begin()),
+                                         std::make_move_iterator(items.end()));
+                    postDrain = !std::exchange(self->m_drainPosted, true);
+                }
+                if (postDrain)
+                    postDrainOf(self);
+                return;
+            }
+            Item item = std::move(items.front());
+            items.pop_front();
             if (auto* event = std::get_if<0>(&item)) {
-                if (m_onEvent)
-                    m_onEvent(std::move(*event));
+                if (self->m_onEvent)
+                    self->m_onEvent(std::move(*event));
             } else {
-                delivered = true;
-                if (m_onResult)
-                    m_onResult(std::move(std::get<1>(item)));
+                self->delivered = true;
+                if (self->m_onResult)
+                    self->m_onResult(std::move(std::get<1>(item)));
             }
         }
     }

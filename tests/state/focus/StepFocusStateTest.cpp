@@ -116,5 +116,45 @@ TEST(StepFocusState, TheDisplayedPlanIsTheFrozenOneUntilAReset) {
     EXPECT_EQ(&displayedPlan(run, preview), &preview.plan());
 }
 
+// A run takes the plan shown as it is: its rows are the very planned files the preview showed, and
+// the preview's next plan is published beside it, telling which of its files are as they were.
+TEST(StepFocusState, ARunKeepsThePlanShownItselfWhileThePreviewMovesOn) {
+    StateTimings timings;
+    timings.previewPause = 1ms;
+    PreviewState preview(timings);
+    RunState run(test::freshDefaults(), nullptr, timings,
+                 [](const PlannedFile&, ExecutionEngine::FileStats&, const ExecutionEventHandler&,
+                    const ExecutionEngine&, std::stop_token) { return RunFileState::completed(1, "/out"); });
+    const auto inputNamed = [](const char* name) {
+        InputFile input;
+        input.id = QUuid::createUuid();
+        input.displayName = name;
+        input.fileKind = FileKind::other();
+        input.status = FileStatus::ready();
+        return input;
+    };
+    const InputFile first = inputNamed("a.txt");
+    QSignalSpy published(&preview, &PreviewState::published);
+    preview.requestRecompute(OutputPolicy{}, {first}, {});
+    ASSERT_TRUE(published.wait(5000));
+    const ExecutionPlan* shown = &preview.plan();
+    const PlannedFile* row = &preview.plan().files.at(0);
+
+    run.start(preview.sharedPlan(), {}, {}, 1);
+    EXPECT_EQ(&displayedPlan(run, preview), shown);
+    ASSERT_EVENTUALLY(run.phase().is(RunState::Phase::Kind::finished));
+    preview.requestRecompute(OutputPolicy{}, {first, inputNamed("b.txt")}, {});
+    ASSERT_TRUE(published.wait(5000));
+    ASSERT_EQ(preview.plan().files.size(), 2u);
+    EXPECT_TRUE(preview.isUnchangedSincePrevious(0));
+    EXPECT_FALSE(preview.isUnchangedSincePrevious(1));
+    ASSERT_EQ(run.frozenPlan()->files.size(), 1u);
+    EXPECT_EQ(&run.frozenPlan()->files[0], row);
+    EXPECT_EQ(run.frozenPlan()->files[0].input, first);
+    run.reset();
+    EXPECT_EQ(&displayedPlan(run, preview), &preview.plan());
+    EXPECT_EQ(displayedPlan(run, preview).files.size(), 2u);
+}
+
 } // namespace
 } // namespace quorvelle
