@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/text/PathNames.h"
 #include "ui/kit/UiServices.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <deque>
 #include <vector>
@@ -44,18 +46,24 @@ private:
     std::deque<QString> m_saveAnswers;
 };
 
-// Records reveals; with `answers` false it is a desktop where nothing can show a folder.
+// Records reveals; with `answers` false it is a desktop where nothing can show a folder, and the
+// items of `unopenedFolders` (key texts) are those a desktop without a file manager cannot show.
 class RecordingFileManager final : public ui::FileManager {
 public:
-    void reveal(const QStringList& paths, std::function<void()> failed) override {
+    void reveal(const QStringList& paths, std::function<void(const QStringList&)> failed) override {
         revealed.push_back(paths);
-        if (!answers && failed)
-            failed();
+        QStringList unshown;
+        for (const QString& path : paths)
+            if (!answers || unopenedFolders.contains(keyText(pathFromKeyText(path).parent_path())))
+                unshown << path;
+        if (!unshown.isEmpty() && failed)
+            failed(unshown);
     }
     void open(const QString& path) override { opened << path; }
     std::vector<QStringList> revealed;
     QStringList opened;
     bool answers = true;
+    QSet<QString> unopenedFolders;
 };
 
 class RecordingClipboard final : public ui::Clipboard {

@@ -7,24 +7,26 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
-#include <QSet>
+#include <QHash>
 #include <QUrl>
 
 namespace quorvelle::ui {
 namespace {
 
-// Whether every folder could be handed to a program that shows it.
-bool openFolders(const QStringList& paths) {
-    QSet<QString> folders;
-    bool opened = true;
+// Opens each folder once; the items of the folders that could not be handed to a program that shows
+// them, in their order.
+QStringList openFolders(const QStringList& paths, const std::function<bool(const QUrl&)>& openFolder) {
+    QHash<QString, bool> opened;
+    QStringList unshown;
     for (const QString& path : paths) {
         const QString folder = keyText(pathFromKeyText(path).parent_path());
-        if (!folders.contains(folder)) {
-            folders.insert(folder);
-            opened = QDesktopServices::openUrl(fileUrlOfKey(folder)) && opened;
-        }
+        auto known = opened.constFind(folder);
+        if (known == opened.constEnd())
+            known = opened.insert(folder, openFolder(fileUrlOfKey(folder)));
+        if (!*known)
+            unshown << path;
     }
-    return opened;
+    return unshown;
 }
 
 } // namespace
@@ -48,15 +50,22 @@ QStringList fileUriTexts(const QStringList& paths) {
     return uris;
 }
 
-void SystemFileManager::reveal(const QStringList& paths, std::function<void()> failed) {
+SystemFileManager::SystemFileManager()
+    : SystemFileManager([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
+
+SystemFileManager::SystemFileManager(std::function<bool(const QUrl&)> openFolder)
+    : m_openFolder(std::move(openFolder)) {}
+
+void SystemFileManager::reveal(const QStringList& paths, std::function<void(const QStringList&)> failed) {
     if (paths.isEmpty())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        if (!openFolders(paths) && failed)
+        const QStringList unshown = openFolders(paths, m_openFolder);
+        if (!unshown.isEmpty() && failed)
             // Later, as an answer from the bus would come: the caller's own work finishes first.
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [failed = std::move(failed)] { failed(); },
+                QCoreApplication::instance(), [failed = std::move(failed), unshown] { failed(unshown); },
                 Qt::QueuedConnection);
         return;
     }
@@ -68,9 +77,12 @@ void SystemFileManager::reveal(const QStringList& paths, std::function<void()> f
     // Asynchronous, so a slow or absent file manager never holds up the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, paths, failed = std::move(failed)] {
-                         if (watcher->isError() && !openFolders(paths) && failed)
-                             failed();
+                     [watcher, paths, openFolder = m_openFolder, failed = std::move(failed)] {
+                         if (watcher->isError()) {
+                             const QStringList unshown = openFolders(paths, openFolder);
+                             if (!unshown.isEmpty() && failed)
+                                 failed(unshown);
+                         }
                          watcher->deleteLater();
                      });
 }

@@ -19,15 +19,22 @@ class FileManager {
 public:
     virtual ~FileManager() = default;
     // Selects the items (key texts) in a file manager window; opens their folders where no file manager
-    // answers. Calls `failed` (later, on this thread) when neither could be opened.
-    virtual void reveal(const QStringList& paths, std::function<void()> failed) = 0;
+    // answers. Calls `failed` (later, on this thread) with the items neither could show, in their order:
+    // those of the folders that did not open.
+    virtual void reveal(const QStringList& paths, std::function<void(const QStringList&)> failed) = 0;
     virtual void open(const QString& path) = 0;
 };
 
 class SystemFileManager final : public FileManager {
 public:
-    void reveal(const QStringList& paths, std::function<void()> failed) override;
+    SystemFileManager();
+    // `openFolder` hands a folder's URL to the desktop, true when a program took it.
+    explicit SystemFileManager(std::function<bool(const QUrl&)> openFolder);
+    void reveal(const QStringList& paths, std::function<void(const QStringList&)> failed) override;
     void open(const QString& path) override;
+
+private:
+    std::function<bool(const QUrl&)> m_openFolder;
 };
 
 } // namespace quorvelle::ui

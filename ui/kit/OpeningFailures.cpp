@@ -50,11 +50,12 @@ QString locationsOf(const QStringList& paths) {
 void revealInFileManager(FileManager& fileManager, const QStringList& paths, QWidget& parent) {
     if (paths.isEmpty())
         return;
-    // The answer can come after the view is gone.
-    fileManager.reveal(paths, [paths, guard = QPointer<QWidget>(&parent)] {
-        if (!guard)
+    // The answer can come after the view is gone. It names only what was not shown: the items of a
+    // folder that opened are in front of the user.
+    fileManager.reveal(paths, [guard = QPointer<QWidget>(&parent)](const QStringList& unshown) {
+        if (!guard || unshown.isEmpty())
             return;
-        showFailure(QStringLiteral("noFileManagerAlert"), noFileManagerTitle(paths), locationsOf(paths),
+        showFailure(QStringLiteral("noFileManagerAlert"), noFileManagerTitle(unshown), locationsOf(unshown),
                     *guard);
     });
 }

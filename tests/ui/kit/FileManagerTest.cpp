@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace quorvelle {
 namespace {
@@ -38,12 +39,28 @@ TEST(FileManager, URLsAreMadeFromTheFilesBytesFullyEncoded) {
 
     // The test session has no file manager on its bus: the folder opens instead.
     bool failed = false;
-    manager.reveal({key("/data/d\xe9j\xe0/lat\xe9 x.jpg")}, [&failed] { failed = true; });
+    manager.reveal({key("/data/d\xe9j\xe0/lat\xe9 x.jpg")}, [&failed](const QStringList&) { failed = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return catcher.urls.size() == 2; }, 10000));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(catcher.urls[1], "file:///data/d%E9j%E0");
     EXPECT_FALSE(failed);
+}
+
+// Where no file manager answers, each folder opens once, and only the items of a folder that did not
+// open are reported, in their order.
+TEST(FileManager, RevealReportsTheItemsOfTheFoldersThatDidNotOpen) {
+    QStringList opened;
+    ui::SystemFileManager manager([&opened](const QUrl& url) {
+        opened << url.toString();
+        return !url.path().endsWith(QStringLiteral("/b"));
+    });
+    std::optional<QStringList> unshown;
+    manager.reveal({"/data/a/1.png", "/data/b/2.png", "/data/a/3.png", "/data/b/4.png"},
+                   [&unshown](const QStringList& items) { unshown = items; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unshown.has_value(); }, 10000));
+    EXPECT_EQ(*unshown, (QStringList{"/data/b/2.png", "/data/b/4.png"}));
+    EXPECT_EQ(opened, (QStringList{"file:///data/a", "file:///data/b"}));
 }
 
 } // namespace

@@ -183,5 +183,54 @@ TEST(RunResultsRow, ResultsAreRevealedAndCountedInTheListsOrder) {
     EXPECT_EQ(box->informativeText(), (expected.mid(0, 5) << QStringLiteral("\u2026")).join(u'\n'));
 }
 
+// Where the folders open in place of a file manager, the alert names only the results of a folder that
+// did not open, its count those it lists; when every folder opened there is none.
+TEST(RunResultsRow, TheAlertNamesOnlyTheResultsOfFoldersThatDidNotOpen) {
+    const QStringList results{"/out/a/a1.webp", "/out/a/a2.webp", "/out/b/b1.webp", "/out/b/b2.webp",
+                              "/out/b/b3.webp"};
+    struct Case {
+        const char* name;
+        QSet<QString> unopenedFolders;
+        QString title; // none: no alert
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"every folder opens", {}, {}, {}},
+        {"one folder fails",
+         {"/out/b"},
+         QStringLiteral("No file manager could be opened to show \u201Cb1.webp\u201D and 2 more."),
+         results.mid(2)},
+        {"every folder fails",
+         {"/out/a", "/out/b"},
+         QStringLiteral("No file manager could be opened to show \u201Ca1.webp\u201D and 4 more."),
+         results},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultsFixture f;
+        f.services.fileManager.unopenedFolders = c.unopenedFolders;
+        for (const QString& result : results)
+            f.app->runState().apply(
+                ExecutionEvent::fileStateChanged(QUuid::createUuid(), RunFileState::completed(5, result)));
+        f.row->setSummary(savedWithFailures());
+
+        QTest::mouseClick(f.row->findChild<QPushButton*>("showResults"), Qt::LeftButton);
+        ASSERT_EQ(f.services.fileManager.revealed.size(), 1u);
+        EXPECT_EQ(f.services.fileManager.revealed[0], results);
+        QDialog* alert = nullptr;
+        const bool shown =
+            QTest::qWaitFor([&] { return (alert = test::shownDialog(f.window, "noFileManagerAlert")); }, 200);
+        if (c.title.isEmpty()) {
+            EXPECT_FALSE(shown);
+            continue;
+        }
+        ASSERT_TRUE(shown);
+        auto* box = qobject_cast<QMessageBox*>(alert);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), c.title);
+        EXPECT_EQ(box->informativeText(), c.listed.join(u'\n'));
+    }
+}
+
 } // namespace
 } // namespace quorvelle
