@@ -85,8 +85,10 @@ void fitThreadsToAddressSpace() {
 std::size_t startQtPoolThreads() {
     QThreadPool* pool = QThreadPool::globalInstance();
     const std::size_t ideal = static_cast<std::size_t>(std::max(QThread::idealThreadCount(), 1));
-    const std::size_t wanted = addressSpaceLimit() ? std::min(ideal, limitedPoolThreads) : ideal;
-    const std::size_t count = threadsToBeMade(wanted);
+    // Without such a limit threads are there to be had, and the pool is left as Qt makes it.
+    if (!addressSpaceLimit())
+        return ideal;
+    const std::size_t count = threadsToBeMade(std::min(ideal, limitedPoolThreads));
     if (count == 0)
         return 0;
     pool->setExpiryTimeout(-1);

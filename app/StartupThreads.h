@@ -11,8 +11,8 @@ namespace quorvelle {
 void fitThreadsToAddressSpace();
 
 // Qt's painting and image conversion split large work into pieces for Qt's global thread pool and wait
-// for them; a pool thread that can't be made leaves that wait without end. So the pool's threads are
-// made now, as many as can be had (a few under an address-space limit), and kept, and the pool never
+// for them; a pool thread that can't be made leaves that wait without end. So under an address-space
+// limit the pool's threads are made now, as many as can be had (a few), and kept, and the pool never
 // makes another. The number of threads it has; 0 when not all could be made: nothing may be painted
 // then, and the program must end with std::_Exit, as Qt's own ending waits for a thread never started.
 std::size_t startQtPoolThreads();

@@ -40,7 +40,12 @@ InputFile readInputFile(const std::filesystem::path& url) {
     InputFile input;
     input.id = QUuid::createUuid();
     input.sourceURL = url;
-    input.identityKey = keyText(url);
+    // The same key a normal read gives, so duplicates are still told apart.
+    try {
+        input.identityKey = DuplicateFilter::identityKey(url);
+    } catch (const std::bad_alloc&) {
+        input.identityKey = keyText(url);
+    }
     input.displayName = displayText(url.filename());
     input.status = FileStatus::failed(notEnoughMemorySentence());
     return input;
@@ -281,7 +286,7 @@ void FileQueueState::finishIngest(const QUuid& ingestID) {
     for (const InputFile& file : *m_files)
         if (const auto* failed = std::get_if<FileStatus::Failed>(&file.status.value))
             qCInfo(AppLog::fileQueue()).noquote()
-                << QStringLiteral("%1: %2").arg(displayText(file.sourceURL.filename()), failed->message);
+                << QStringLiteral("%1: %2").arg(file.displayName, failed->message);
 }
 
 void FileQueueState::cancelIngest() {

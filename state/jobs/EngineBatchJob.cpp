@@ -4,14 +4,6 @@
 
 namespace quorvelle {
 
-JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine, ExecutionPlan plan,
-                         std::optional<std::set<QUuid>> fileIDs,
-                         std::function<void(ExecutionEvent&&)> onEvent,
-                         std::function<void(RunSummary&&)> onSummary) {
-    return runEngineBatch(jobs, std::move(engine), std::make_shared<const ExecutionPlan>(std::move(plan)),
-                          std::move(fileIDs), std::move(onEvent), std::move(onSummary));
-}
-
 JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine,
                          std::shared_ptr<const ExecutionPlan> plan, std::optional<std::set<QUuid>> fileIDs,
                          std::function<void(ExecutionEvent&&)> onEvent,

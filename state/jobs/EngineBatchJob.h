@@ -19,9 +19,5 @@ JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine,
                          std::shared_ptr<const ExecutionPlan> plan, std::optional<std::set<QUuid>> fileIDs,
                          std::function<void(ExecutionEvent&&)> onEvent,
                          std::function<void(RunSummary&&)> onSummary);
-JobHandle runEngineBatch(BackgroundJobs& jobs, ExecutionEngine engine, ExecutionPlan plan,
-                         std::optional<std::set<QUuid>> fileIDs,
-                         std::function<void(ExecutionEvent&&)> onEvent,
-                         std::function<void(RunSummary&&)> onSummary);
 
 } // namespace quorvelle

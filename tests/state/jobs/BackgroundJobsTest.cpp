@@ -191,7 +191,7 @@ TEST(JobAdaptors, EngineEventsArriveInOrderBeforeTheSummary) {
     std::optional<RunSummary> summary;
     std::size_t filesDoneAtSummary = 0;
     runEngineBatch(
-        jobs, engine, plan, std::nullopt,
+        jobs, engine, std::make_shared<const ExecutionPlan>(plan), std::nullopt,
         [&](ExecutionEvent&& event) {
             if (event.kind == ExecutionEvent::Kind::fileState)
                 perFile[event.fileID].push_back(event.state.kind);
