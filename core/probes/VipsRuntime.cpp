@@ -123,9 +123,13 @@ std::optional<VipsCalls> openVips(bool& shortOfMemory) {
 }
 
 // Blocks every loader but ours (so a file read through libvips' own format search, as thumbnails
-// are, never reaches another) and notes the source loaders libvips has so far.
-void allowOnlyOurLoaders(const VipsCalls& vips) {
-    vips.operationBlockSet("VipsForeignLoad", TRUE);
+// are, never reaches another) and notes the source loaders libvips has so far. Every loader is
+// blocked once, at the start, before any file is read; the modules we load bring only allowed
+// loaders, so after them those are only unblocked: blocking every loader again would refuse, for a
+// moment, the files other threads are reading.
+void allowOnlyOurLoaders(const VipsCalls& vips, bool blockingTheOthers) {
+    if (blockingTheOthers)
+        vips.operationBlockSet("VipsForeignLoad", TRUE);
     for (std::size_t i = 0; i < allowedLoaders.size(); ++i) {
         vips.operationBlockSet(allowedLoaders[i], FALSE);
         const QByteArray sourceLoader = QByteArray(allowedLoaders[i]) + "Source";
@@ -187,7 +191,7 @@ bool loadModuleLoaders(const VipsCalls& vips) {
         }
     }
     if (loaded)
-        allowOnlyOurLoaders(vips);
+        allowOnlyOurLoaders(vips, false);
     return shortOfMemory;
 }
 
@@ -235,7 +239,7 @@ const VipsCalls* startVips() {
     const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
                                                     G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
     calls->logSetHandler("VIPS", levels, discardLogMessage, nullptr);
-    allowOnlyOurLoaders(*calls);
+    allowOnlyOurLoaders(*calls, true);
     return &*calls;
 }
 

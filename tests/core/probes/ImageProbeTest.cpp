@@ -282,5 +282,36 @@ TEST_F(ImageProbe, GivesTheSameAnswersFromManyThreads) {
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST_F(ImageProbe, ImagesReadWhileLibvipsLoadsItsModulesAreAllRead) {
+    // libvips starts without its modules; a file no built-in loader claims (a clip's thumbnail, say)
+    // loads them while other files are read on other threads.
+    const auto png = makeImage(folder / "t.png");
+    const auto jpeg = makeImage(folder / "t.jpg");
+    ASSERT_TRUE(probeImage(png).has_value());
+    const auto words = writeBytes("notes.bin", "just some words\n");
+    std::atomic<bool> done = false;
+    std::atomic<int> reads = 0;
+    std::atomic<int> failures = 0;
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < 6; ++t)
+            threads.emplace_back([&, t] {
+                const auto& path = t % 2 ? png : jpeg;
+                while (!done || reads < 60) {
+                    if (!probeImage(path))
+                        ++failures;
+                    ++reads;
+                }
+            });
+        while (reads < 30)
+            std::this_thread::yield();
+        EXPECT_EQ(probeImage(words), std::nullopt);
+        done = true;
+    }
+    EXPECT_EQ(failures, 0) << "of " << reads << " reads";
+    // The modules' formats are read once loaded.
+    EXPECT_EQ(probeImage(makeImage(folder / "after.avif"))->format, ImageFormat::avif);
+}
+
 } // namespace
 } // namespace quorvelle::test
