@@ -9,16 +9,17 @@
 #include <optional>
 
 namespace quorvelle::ui {
-namespace {
-
-bool isDark(const QPalette& palette) {
-    return palette.color(QPalette::Window).lightness() < 128;
-}
 
 QColor withAlpha(QColor colour, qreal alpha) {
     colour.setAlphaF(alpha);
     return colour;
 }
+
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+namespace {
 
 // Point sizes of a 13-point body text; other bodies scale them.
 qreal relativeSize(TextStyle style) {

@@ -40,6 +40,10 @@ QColor readableColour(const QColor& colour, const std::vector<QColor>& backgroun
 std::vector<QColor> surfaceBackgrounds(const QPalette& palette, Surface surface);
 // `top` drawn over the opaque `bottom`.
 QColor composited(const QColor& top, const QColor& bottom);
+// The colour with the given alpha in place of its own.
+QColor withAlpha(QColor colour, qreal alpha);
+// Whether the palette's window is dark, as in a dark theme.
+bool isDark(const QPalette& palette);
 
 // The palette's link colour, made readable on its window's backgrounds.
 QColor readableLinkColour(const QPalette& palette);

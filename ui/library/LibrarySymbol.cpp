@@ -15,15 +15,10 @@ namespace {
 constexpr qreal tileAlpha = 0.13;
 constexpr qreal accentTileAlpha = 0.20;
 
-QColor withAlpha(QColor colour, qreal alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
 } // namespace
 
 QColor libraryFamilyColour(StepFamily family, const QPalette& palette) {
-    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    const bool dark = isDark(palette);
     switch (family) {
     case StepFamily::images:
         return dark ? QColor(0x0a, 0x84, 0xff) : QColor(0x00, 0x7a, 0xff);

@@ -44,11 +44,6 @@ constexpr int sideMargin = 12;
 // Between the content and what keeps the trailing side clear.
 constexpr int clearanceGap = 4;
 
-QColor withAlpha(QColor colour, qreal alpha) {
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
 QPixmap symbolPixmap(const QString& name, const QColor& tint, int side) {
     return symbolIcon(name, tint).pixmap(QSize(side, side));
 }

@@ -9,7 +9,8 @@ namespace quorvelle::ui {
 
 namespace {
 
-QColor withAlpha(QColor colour, qreal alpha) {
+// Its own alpha scaled by `alpha`.
+QColor fadedBy(QColor colour, qreal alpha) {
     colour.setAlphaF(colour.alphaF() * alpha);
     return colour;
 }
@@ -25,9 +26,9 @@ StepNumberBadge::Look StepNumberBadge::look(Style style, const QPalette& palette
     };
     switch (style) {
     case Style::headerUsed:
-        return {withAlpha(primary, 0.7), std::nullopt, background};
+        return {fadedBy(primary, 0.7), std::nullopt, background};
     case Style::headerUnused:
-        return {withAlpha(primary, 0.2), std::nullopt, background};
+        return {fadedBy(primary, 0.2), std::nullopt, background};
     case Style::runs: {
         const QColor fill = palette.color(QPalette::Highlight);
         return {fill, std::nullopt, onFill(Qt::white, fill)};
