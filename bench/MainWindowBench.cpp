@@ -1,9 +1,10 @@
 // The main window over the real application state, offscreen, as a photographer meets it on a large
 // folder: from making the state and the window until a folder of 10,000 or 50,000 small PNGs is listed
 // and planned (with no step, the first-launch state with its Recipe suggestions, and with one step),
-// then Select All, removing 10,000 selected files and Clear, and the first tool start of a Run over
-// 50,000 files, each pressed as keys in the window. Every figure is printed beside its goal: the time,
-// the longest the GUI thread went without turning its event loop and the peak resident memory.
+// each in a program just started; then, over 50,000 files listed with one step, Select All, removing
+// 10,000 selected files and Clear, and the first tool start of a Run, each pressed as keys in the
+// window. Every figure is printed beside its goal: the time, the longest the GUI thread went without
+// turning its event loop and the peak resident memory.
 #include "BenchImages.h"
 #include "core/services/UserDefaults.h"
 #include "execution/process/ProcessRunner.h"
@@ -24,11 +25,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
@@ -171,9 +175,16 @@ void report(benchmark::State& state, double seconds, double goalSeconds, double 
     state.counters["goal_gap_ms"] = gapGoalMs;
 }
 
+struct ListingFigures {
+    double seconds = 0;
+    double longestGapMs = 0;
+    double peakMB = 0;
+    bool listed = false;
+};
+
 // From making the program until the folder is listed and planned.
-std::unique_ptr<Program> listFolder(benchmark::State& state, int count, bool oneStep) {
-    const fs::path folder = imageFolder(count);
+std::unique_ptr<Program> listFolder(const fs::path& folder, int count, bool oneStep,
+                                    ListingFigures& figures) {
     resetPeakResident();
     QElapsedTimer clock;
     clock.start();
@@ -181,51 +192,97 @@ std::unique_ptr<Program> listFolder(benchmark::State& state, int count, bool one
     // The gaps while listing: from the drop on, the window made and shown.
     GapWatch gaps;
     program->state->openURLs({QString::fromStdString(folder.string())});
-    const bool listed = turnUntil([&] { return program->settled(static_cast<std::size_t>(count)); });
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    report(state, seconds, listingGoalSeconds[count == largeFolder ? 1 : 0], gaps.longestMs);
-    state.counters["peak_MB"] = peakResidentMB();
-    state.counters["goal_MB"] = memoryGoalMB;
-    if (!listed)
-        state.SkipWithError("the folder was not listed in time");
+    figures.listed = turnUntil([&] { return program->settled(static_cast<std::size_t>(count)); });
+    figures.seconds = clock.nsecsElapsed() / 1e9;
+    figures.longestGapMs = gaps.longestMs;
+    figures.peakMB = peakResidentMB();
     return program;
 }
 
+constexpr auto listingArgument = "--list-from-launch";
+
+// A listing in a process of its own, this program started again to list only: a person lists a
+// folder in a program just launched, and what glibc keeps of an earlier case's freed memory (in
+// pages that its few long-lived allocations pin) would count towards a later case's peak.
+void listFromLaunch(benchmark::State& state, int count, bool oneStep) {
+    const fs::path folder = imageFolder(count);
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(listingArgument), QString::fromStdString(folder.string()),
+                     QString::number(count), QString::number(oneStep ? 1 : 0)});
+        ListingFigures figures;
+        if (child.waitForFinished(static_cast<int>(givingUpSeconds * 1000) + 30'000)) {
+            const QStringList fields = QString::fromLatin1(child.readAllStandardOutput()).split(u' ');
+            if (fields.size() == 4) {
+                figures = {fields[0].toDouble(), fields[1].toDouble(), fields[2].toDouble(),
+                           fields[3].trimmed() == u"1"};
+            }
+        } else {
+            child.kill();
+            child.waitForFinished();
+        }
+        report(state, figures.seconds, listingGoalSeconds[count == largeFolder ? 1 : 0],
+               figures.longestGapMs);
+        state.counters["peak_MB"] = figures.peakMB;
+        state.counters["goal_MB"] = memoryGoalMB;
+        if (!figures.listed)
+            state.SkipWithError("the folder was not listed in time");
+    }
+}
+
+// The child's side: one listing, its figures printed on one line.
+int listOnly(const fs::path& folder, int count, bool oneStep) {
+    ListingFigures figures;
+    listFolder(folder, count, oneStep, figures);
+    std::printf("%f %f %f %d\n", figures.seconds, figures.longestGapMs, figures.peakMB,
+                figures.listed ? 1 : 0);
+    return figures.listed ? 0 : 1;
+}
+
 void listTenThousandFilesWithNoStep(benchmark::State& state) {
-    for (auto _ : state)
-        listFolder(state, smallFolder, false);
+    listFromLaunch(state, smallFolder, false);
 }
 BENCHMARK(listTenThousandFilesWithNoStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void listTenThousandFilesWithOneStep(benchmark::State& state) {
-    for (auto _ : state)
-        listFolder(state, smallFolder, true);
+    listFromLaunch(state, smallFolder, true);
 }
 BENCHMARK(listTenThousandFilesWithOneStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void listFiftyThousandFilesWithNoStep(benchmark::State& state) {
-    for (auto _ : state)
-        listFolder(state, largeFolder, false);
+    listFromLaunch(state, largeFolder, false);
 }
 BENCHMARK(listFiftyThousandFilesWithNoStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same folder listed once for the actions after it.
-std::unique_ptr<Program> listedLargeFolder;
-
 void listFiftyThousandFilesWithOneStep(benchmark::State& state) {
-    for (auto _ : state)
-        listedLargeFolder = listFolder(state, largeFolder, true);
+    listFromLaunch(state, largeFolder, true);
 }
 BENCHMARK(listFiftyThousandFilesWithOneStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The large folder listed in this process, once, for the actions after it.
+std::unique_ptr<Program> listedLargeFolder;
+
+Program* largeFolderProgram() {
+    if (!listedLargeFolder) {
+        ListingFigures figures;
+        listedLargeFolder = listFolder(imageFolder(largeFolder), largeFolder, true, figures);
+        if (!figures.listed)
+            listedLargeFolder.reset();
+    }
+    return listedLargeFolder.get();
+}
 
 // One action on the listed folder: keys pressed in the window until `done` holds. The time is until
 // then, or what `measured` says once it holds.
 void timeAction(benchmark::State& state, const std::function<void(Program&)>& setUp,
                 const std::function<void(Program&)>& act, const std::function<bool(Program&)>& done,
                 const std::function<double(Program&)>& measured = {}) {
-    if (!listedLargeFolder)
+    Program* listed = largeFolderProgram();
+    if (!listed)
         return state.SkipWithError("the folder was not listed");
-    Program& program = *listedLargeFolder;
+    Program& program = *listed;
     for (auto _ : state) {
         setUp(program);
         QCoreApplication::processEvents();
@@ -307,6 +364,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QLoggingCategory::setFilterRules("com.harvik.Quorvelle.*.info=false");
+    if (argc == 5 && std::string_view(argv[1]) == listingArgument)
+        return listOnly(argv[2], std::atoi(argv[3]), std::string_view(argv[4]) == "1");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     listedLargeFolder.reset();

@@ -4,6 +4,7 @@
 #include "core/files/FileIdentity.h"
 #include "core/files/FileKind.h"
 #include "core/files/FileStatus.h"
+#include "core/files/SharedPath.h"
 
 #include <QMimeType>
 #include <QString>
@@ -20,7 +21,7 @@ struct InputFile {
     // The file to read, as an absolute path holding the name's bytes exactly as on disk (they need not
     // be UTF-8): open it through this path, never through displayName or another text form. It is the
     // path as given, or its link target when the last component was a symbolic link.
-    std::filesystem::path sourceURL;
+    SharedPath sourceURL;
     QString identityKey; // DuplicateFilter::identityKey of sourceURL
     // The last component of sourceURL, extension included, for showing; bytes that are not UTF-8
     // appear as U+FFFD. Outputs are named after namingName().

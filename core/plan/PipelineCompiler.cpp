@@ -82,7 +82,7 @@ public:
 private:
     // The output folder next to the source. Queues hold runs of files from one folder, so the last
     // folder is kept, keyed by the source path's bytes before its last separator.
-    const std::filesystem::path& destinationFolder(const InputFile& input) {
+    const SharedPath& destinationFolder(const InputFile& input) {
         const std::string_view source = input.sourceURL.native();
         const std::string_view parent = source.substr(0, std::min(source.rfind('/'), source.size()));
         if (!m_hasLastFolder || parent != m_lastSourceParent) {
@@ -136,7 +136,7 @@ private:
             return file;
         }
 
-        const std::filesystem::path& folder = destinationFolder(input);
+        const SharedPath& folder = destinationFolder(input);
         const std::optional<QString> obstacle = outputFolderObstacle(folder);
         const std::optional<OutputName> name =
             obstacle ? std::nullopt : m_claims.claim(folder, state.stem, state.fileExtension);
@@ -199,7 +199,7 @@ private:
     std::unordered_map<std::string, std::optional<QString>> m_obstacles;
     bool m_hasLastFolder = false;
     std::string m_lastSourceParent;
-    std::filesystem::path m_lastDestination;
+    SharedPath m_lastDestination;
     std::vector<CompiledAction> m_actions;
     OutputNameClaims m_claims;
     std::int64_t m_eligibleIndex = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/InputFile.h"
+#include "core/files/SharedPath.h"
 #include "core/plan/ExecutionStep.h"
 #include "core/plan/PlannedRowStatus.h"
 #include "core/plan/VirtualFileState.h"
@@ -26,7 +27,7 @@ struct PlannedFile {
     // name that are not UTF-8 stay as they were. Present when a step applied and a free name was found;
     // absent also when every numbered name was taken, in which case the file does not run.
     std::optional<QString> resolvedFileName;
-    std::optional<std::filesystem::path> destinationFolder; // present exactly when resolvedFileName is
+    std::optional<SharedPath> destinationFolder; // present exactly when resolvedFileName is
     bool collisionAdjusted = false; // resolvedFileName differs from the final state's natural name
     PlannedRowStatus status;
     std::vector<ExecutionStep> steps;     // of the applied steps, concatenated in pipeline order

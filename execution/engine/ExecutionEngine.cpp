@@ -128,7 +128,7 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
     for (const PlannedFile* file : runnable) {
         if (!file->destinationFolder)
             continue;
-        const std::filesystem::path folder = file->destinationFolder->lexically_normal();
+        const std::filesystem::path folder = file->destinationFolder->path().lexically_normal();
         if (!seenFolders.insert(folder).second)
             continue;
         CreatedFolder created =
@@ -167,7 +167,7 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
             Finished& result = outcome.result;
             const PlannedFile& file = *runnable[index];
             if (file.destinationFolder)
-                if (const auto unusable = unusableFolders.find(file.destinationFolder->lexically_normal());
+                if (const auto unusable = unusableFolders.find(file.destinationFolder->path().lexically_normal());
                     unusable != unusableFolders.end()) {
                     result.state = unusable->second;
                     if (workFolder)
@@ -186,7 +186,7 @@ RunSummary ExecutionEngine::run(const ExecutionPlan& plan, const std::optional<s
             }
             std::optional<FileIdentity> outputFolder;
             if (file.destinationFolder)
-                if (const auto found = outputFolders.find(file.destinationFolder->lexically_normal());
+                if (const auto found = outputFolders.find(file.destinationFolder->path().lexically_normal());
                     found != outputFolders.end())
                     outputFolder = found->second;
             ProcessedFile processed = processFileKeepingWorkFolder(file, result.stats, handler, fileEngine,

@@ -9,7 +9,7 @@ FileNameCell fileNameCell(const PlannedFile& row, const RunFileState* runState) 
     const bool completed = runState && runState->kind == RunFileState::Kind::completed;
     const QString input = shownName(row.input.displayName);
     FileNameCell cell;
-    cell.thumbnailPath = completed ? pathFromKeyText(runState->outputURL) : row.input.sourceURL;
+    cell.thumbnailPath = completed ? pathFromKeyText(runState->outputURL) : row.input.sourceURL.path();
     cell.inputName = input;
     if (completed)
         cell.dragPath = runState->outputURL;
