@@ -327,6 +327,19 @@ TEST_F(PipelineCompilerTest, ClaimsIgnoreCaseAndCompositionButNotFolders) {
     EXPECT_EQ(plan.files[2].destinationFolder, other / "Quorvelle Output");
 }
 
+// A plan of a large folder holds no copy of a path per file: each file's source path is the queued
+// file's own, and the files of one folder share one output folder.
+TEST_F(PipelineCompilerTest, PlannedFilesShareTheQueuedSourcePathsAndOneOutputFolderPerFolder) {
+    const fs::path other = test::makeTempFolder();
+    const std::vector<InputFile> files{input(folder, "a.png"), input(folder, "b.png"), input(other, "c.png")};
+    const ExecutionPlan plan = compiler.compile(files, Pipeline{{resize()}});
+    ASSERT_EQ(plan.files.size(), 3);
+    for (std::size_t index = 0; index < files.size(); ++index)
+        EXPECT_EQ(&plan.files[index].input.sourceURL.path(), &files[index].sourceURL.path());
+    EXPECT_EQ(&plan.files[0].destinationFolder->path(), &plan.files[1].destinationFolder->path());
+    EXPECT_EQ(plan.files[2].destinationFolder, other / "Quorvelle Output");
+}
+
 // One folder reached through "." or through a linked folder is still one folder: the second output
 // is numbered in the preview instead of failing at the move.
 TEST_F(PipelineCompilerTest, FoldersAreComparedWhereTheyReallyAre) {
