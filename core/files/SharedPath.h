@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <type_traits>
+#include <string_view>
 
 namespace quorvelle {
 
@@ -16,10 +16,9 @@ public:
     SharedPath() = default;
     SharedPath(std::filesystem::path path)
         : m_path(std::make_shared<const std::filesystem::path>(std::move(path))) {}
-    template <typename Source>
-    requires std::constructible_from<std::filesystem::path, const Source&> &&
-        (!std::same_as<std::remove_cvref_t<Source>, std::filesystem::path>)SharedPath(const Source& source)
-        : SharedPath(std::filesystem::path(source)) {}
+    // Texts of a path's bytes, as std::filesystem::path takes them.
+    template <std::convertible_to<std::string_view> Text>
+    SharedPath(const Text& text) : SharedPath(std::filesystem::path(std::string_view(text))) {}
 
     const std::filesystem::path& path() const { return m_path ? *m_path : emptyPath(); }
     operator const std::filesystem::path&() const { return path(); }
