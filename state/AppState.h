@@ -303,12 +303,18 @@ private:
     // What waits for sources edited since they were read to be read again and planned.
     enum class AfterReread { nothing, run, retry };
     // Reads again the sources changed on disk, and holds `action` until the preview shows them;
-    // whether it holds it (false: nothing changed, go on now).
-    bool readChangedSourcesFirst(AfterReread action);
+    // whether it holds it (false: nothing changed, go on now). A large queue is checked on workers
+    // meanwhile, holding the request: `goOn` follows if nothing changed. A request made while the
+    // check is under way is the one held.
+    bool readChangedSourcesFirst(AfterReread action, std::function<void()> goOn);
+    bool holdForReread(AfterReread action, bool found);
     // Whether every queued source was just checked on disk, so a run need not stat them all again.
     enum class SourcesChecked { notYet, justNow };
+    void requestRun(SourcesChecked sources);
     void startRun(SourcesChecked sources);
+    void retryFailedFiles(SourcesChecked sources);
     void resumeAfterReread();
+    const PlanFacts& planFacts() const;
 
     AppStateEnvironment m_environment;
     std::unique_ptr<FileQueueState> m_fileQueue;
@@ -359,6 +365,8 @@ private:
     QTimer* m_refusedFilesNoticeTimer = nullptr;
     AfterReread m_afterReread = AfterReread::nothing;
     int m_rereadRounds = 0;      // of the request held now
+    bool m_isCheckingSources = false;
+    PlanFactsCache m_planFacts;
     BackgroundJobs m_jobs{this}; // last: its end waits for the launch sweep
 };
 

@@ -15,16 +15,26 @@
 namespace quorvelle {
 
 std::optional<RunBlocker> AppState::runBlocker() const {
-    return RunReadiness{*m_runState,    *m_installFlow,  *m_toolState,    *m_fileQueue,
-                        *m_recipeState, *m_previewState, *m_pipelineState}
+    return RunReadiness{*m_runState,    *m_installFlow,  *m_toolState,     *m_fileQueue,
+                        *m_recipeState, *m_previewState, *m_pipelineState, planFacts()}
         .blocker();
 }
 
+const PlanFacts& AppState::planFacts() const {
+    return m_planFacts.of(m_previewState->plan(), m_previewState->planSerial());
+}
+
 void AppState::requestRun() {
+    requestRun(SourcesChecked::notYet);
+}
+
+void AppState::requestRun(SourcesChecked sources) {
     // What runs is made from the files as they are now, and the question counts their plan.
-    const bool checksSources = !isRunOrInstallUnderWay();
-    if (checksSources && readChangedSourcesFirst(AfterReread::run))
-        return;
+    if (sources == SourcesChecked::notYet && !isRunOrInstallUnderWay()) {
+        if (readChangedSourcesFirst(AfterReread::run, [this] { requestRun(SourcesChecked::justNow); }))
+            return;
+        sources = SourcesChecked::justNow;
+    }
     const std::optional<RunBlocker> blocker = runBlocker();
     if (blocker && blocker->kind == RunBlocker::Kind::needsTools) {
         // The install-and-run sheet shows while a request is set; an earlier failure is forgotten.
@@ -32,20 +42,19 @@ void AppState::requestRun() {
         ToolInstallRequest request;
         request.tools = blocker->missingTools;
         request.stepNames = stepNamesNeedingTools(blocker->missingTools);
-        request.warningCount =
-            m_settings->confirmRunsWithWarnings() ? int(m_previewState->plan().warningFileCount()) : 0;
+        request.warningCount = m_settings->confirmRunsWithWarnings() ? int(planFacts().warningFileCount) : 0;
         m_installFlow->setRequest(std::move(request));
         return;
     }
     // Any other blocker is already on screen.
-    if (runBlocker())
+    if (blocker)
         return;
-    if (m_previewState->plan().warningFileCount() > 0 && m_settings->confirmRunsWithWarnings())
+    if (planFacts().warningFileCount > 0 && m_settings->confirmRunsWithWarnings())
         setRunConfirmationPresented(true);
     else
         // Checked above in this same turn; checking again would stat every file twice and start
         // the rounds of a file that keeps changing over again.
-        startRun(checksSources ? SourcesChecked::justNow : SourcesChecked::notYet);
+        startRun(sources);
 }
 
 void AppState::startRun() {
@@ -56,22 +65,27 @@ void AppState::startRun(SourcesChecked sources) {
     // Asked again: files, steps, tools or the run may have changed since the button was pressed.
     if (runBlocker())
         return;
-    const ExecutionPlan& plan = m_previewState->plan();
-    if (plan.outputFileCount() == 0)
+    if (planFacts().outputFileCount == 0)
         return;
     // A source edited while the question or an install was open: its new plan is asked about first.
-    if (sources == SourcesChecked::notYet && readChangedSourcesFirst(AfterReread::run))
+    if (sources == SourcesChecked::notYet &&
+        readChangedSourcesFirst(AfterReread::run, [this] { startRun(SourcesChecked::justNow); }))
         return;
-    ToolExecutables tools = toolExecutables(plan.requiredTools());
+    ToolExecutables tools = toolExecutables(planFacts().requiredTools);
     m_runState->start(m_previewState->sharedPlan(), std::move(tools.executables), std::move(tools.versions),
                       runConcurrency(), std::nullopt, !m_toolState->installsThroughSystem());
 }
 
 void AppState::retryFailedFiles() {
+    retryFailedFiles(SourcesChecked::notYet);
+}
+
+void AppState::retryFailedFiles(SourcesChecked sources) {
     if (!m_runState->phase().is(RunState::Phase::Kind::finished))
         return;
     // Each failed file is tried as it is now.
-    if (readChangedSourcesFirst(AfterReread::retry))
+    if (sources == SourcesChecked::notYet &&
+        readChangedSourcesFirst(AfterReread::retry, [this] { retryFailedFiles(SourcesChecked::justNow); }))
         return;
     const bool current = !m_previewState->isStale(m_pipelineState->pipeline(), m_fileQueue->files());
     // A failed file read again since the run planned it waits for its new plan rather than running
@@ -91,11 +105,29 @@ void AppState::retryFailedFiles() {
     m_runState->retryFailed(current ? m_previewState->plan() : ExecutionPlan{});
 }
 
-bool AppState::readChangedSourcesFirst(AfterReread action) {
+bool AppState::readChangedSourcesFirst(AfterReread action, std::function<void()> goOn) {
+    // One request at a time: a press while the check is under way adds nothing to the one held.
+    if (m_isCheckingSources)
+        return true;
+    const std::optional<bool> found =
+        m_fileQueue->rereadChangedSources([this, action, goOn = std::move(goOn)](bool found) {
+            m_isCheckingSources = false;
+            if (holdForReread(action, found))
+                return;
+            // A quit asked for meanwhile goes ahead instead.
+            if (!m_isQuitPending && !m_isQuitConfirmationPresented)
+                goOn();
+        });
+    if (found)
+        return holdForReread(action, *found);
+    m_isCheckingSources = true;
+    return true;
+}
+
+bool AppState::holdForReread(AfterReread action, bool found) {
     // A file written to all the time would hold the request for ever: after a few rounds it goes on,
     // and the run fails what is still changing.
     constexpr int rounds = 3;
-    const bool found = m_fileQueue->rereadChangedSources();
     if ((!found && !m_fileQueue->isRereading()) || m_rereadRounds >= rounds) {
         m_rereadRounds = 0;
         return false;

@@ -13,9 +13,11 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <utility>
 
 namespace quorvelle {
 
@@ -62,6 +64,25 @@ std::vector<InputFile> buildInputFiles(const FileBatch& batch, WorkThreads& pool
             built[i] = readInputFile(batch[i]);
     });
     return built;
+}
+
+// One statx a file, shared among a few threads: a large queue takes a fraction of the time one thread
+// would. A file still being probed is read as it is now already. Whether each file changed; cut short
+// by a stop.
+std::vector<char> changedOnDisk(const std::vector<InputFile>& files, WorkThreads& pool,
+                                std::stop_token stop) {
+    std::vector<char> changed(files.size(), 0);
+    std::atomic<std::size_t> next = 0;
+    constexpr std::size_t chunk = 1024;
+    const std::size_t threads = std::clamp<std::size_t>(files.size() / (4 * chunk), 1, 8);
+    runOnThreads(&pool, threads, [&] {
+        for (std::size_t from = next.fetch_add(chunk); from < files.size() && !stop.stop_requested();
+             from = next.fetch_add(chunk))
+            for (std::size_t index = from; index < std::min(from + chunk, files.size()); ++index)
+                changed[index] =
+                    !files[index].status.is<FileStatus::Probing>() && isChangedOnDisk(files[index]);
+    });
+    return changed;
 }
 
 } // namespace
@@ -411,34 +432,41 @@ void FileQueueState::settleUnprobedFiles() {
     Q_EMIT filesChanged();
 }
 
-bool FileQueueState::rereadChangedSources() {
-    // One statx a file, shared among a few threads while this one waits: a large folder holds the
-    // window for a fraction of the time one thread would take. A file still being probed is read as
-    // it is now already.
-    const std::vector<InputFile>& files = *m_files;
-    std::vector<char> changedOnDisk(files.size(), 0);
-    std::atomic<std::size_t> next = 0;
-    constexpr std::size_t chunk = 1024;
-    const std::size_t threads = std::clamp<std::size_t>(files.size() / (4 * chunk), 1, 8);
-    runOnThreads(&m_workers, threads, [&] {
-        for (std::size_t from = next.fetch_add(chunk); from < files.size(); from = next.fetch_add(chunk))
-            for (std::size_t index = from; index < std::min(from + chunk, files.size()); ++index)
-                changedOnDisk[index] =
-                    !files[index].status.is<FileStatus::Probing>() && isChangedOnDisk(files[index]);
-    });
+std::optional<bool> FileQueueState::rereadChangedSources(std::function<void(bool found)> checked) {
+    if (m_files->size() <= m_sourcesCheckedOnTheSpot)
+        return rereadFound(*m_files, changedOnDisk(*m_files, m_workers, {}));
+    // A large queue would hold the window for as long as its statx calls take.
+    m_jobs.run([files = sharedFiles(), pool = &m_workers](
+                   std::stop_token stop) { return std::pair(files, changedOnDisk(*files, *pool, stop)); },
+               [this, checked = std::move(checked)](
+                   std::pair<std::shared_ptr<const std::vector<InputFile>>, std::vector<char>> result) {
+                   checked(rereadFound(*result.first, result.second));
+               });
+    return std::nullopt;
+}
+
+bool FileQueueState::rereadFound(const std::vector<InputFile>& checked,
+                                 const std::vector<char>& changedOnDisk) {
     std::vector<InputFile> changed;
-    for (std::size_t index = 0; index < files.size(); ++index) {
-        const InputFile& file = files[index];
+    bool changedSince = false;
+    for (std::size_t index = 0; index < checked.size(); ++index) {
         if (!changedOnDisk[index])
             continue;
-        if (m_rereading.contains(file.id))
-            m_rereadAfter.insert(file.id);
-        else
-            changed.push_back(file);
+        // A file removed since, or being probed (read as it is now already), is left.
+        const InputFile* file = this->file(checked[index].id);
+        if (!file || file->status.is<FileStatus::Probing>())
+            continue;
+        if (m_rereading.contains(file->id)) {
+            m_rereadAfter.insert(file->id);
+            continue;
+        }
+        changedSince = changedSince || (file != &checked[index] && *file != checked[index]);
+        changed.push_back(*file);
     }
     const bool found = !changed.empty() || !m_rereadAfter.isEmpty();
+    // A file that changed in the queue since it was checked is checked again as it is now.
     if (!changed.empty())
-        reread(std::move(changed), false);
+        reread(std::move(changed), changedSince);
     return found;
 }
 

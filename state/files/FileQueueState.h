@@ -86,8 +86,13 @@ public:
 
     // Queued files are read again when their sources change on disk (another file at the path, another
     // size or modification time, a file gone or back): the watch reports most changes as they happen;
-    // this checks every file now and reads again those it finds changed. Whether it found any.
-    bool rereadChangedSources();
+    // this checks every file and reads again those it finds changed. Whether it found any, when the
+    // queue is small enough to check on the spot; otherwise nothing: the files as they are now are
+    // checked on workers, and `checked` follows on this thread with whether it found any (a file
+    // removed meanwhile is left out, one changed meanwhile is checked again as it is now).
+    std::optional<bool> rereadChangedSources(std::function<void(bool found)> checked);
+    // Up to this many files are checked on the spot (one statx each).
+    void setSourcesCheckedOnTheSpot(std::size_t count) { m_sourcesCheckedOnTheSpot = count; }
     // While files are read again; their new facts arrive with sourcesReread.
     bool isRereading() const { return !m_rereading.isEmpty(); }
 
@@ -144,6 +149,8 @@ private:
     void settleUnprobedFiles();
     void rebuildRowIndex();
     void rereadTouched(const QSet<QString>& paths);
+    // Reads again the files of `checked` found changed on disk that are still queued.
+    bool rereadFound(const std::vector<InputFile>& checked, const std::vector<char>& changedOnDisk);
     // Reads the files again on a worker (those still as queued are left, when `onlyChanged`).
     void reread(std::vector<InputFile> files, bool onlyChanged);
     void applyReread(const std::vector<InputFile>& fresh);
@@ -174,6 +181,7 @@ private:
     SourceWatch m_sourceWatch;
     QSet<QUuid> m_rereading;     // being read again
     QSet<QUuid> m_rereadAfter;   // changed again while being read
+    std::size_t m_sourcesCheckedOnTheSpot = 2048;
     WorkThreads m_workers{256};  // the probes' and the input files' reading threads, kept for reuse
     BackgroundJobs m_jobs{this}; // last: its end waits for the workers before the fields go
 };

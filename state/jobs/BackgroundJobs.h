@@ -102,23 +102,28 @@ public:
     // callback may discard its own job, which drops the rest of the burst). A long burst is handed
     // over in slices, so the window repaints and answers between them.
     static void drain(const std::shared_ptr<JobChannel>& self) {
-        std::deque<Item> items;
+        // What a slice left stays here, ahead of whatever was queued since; each item moves here once.
+        std::deque<Item>& items = self->m_taken;
         {
             const std::lock_guard lock(self->m_mutex);
-            items.swap(self->m_items);
+            if (items.empty())
+                items.swap(self->m_items);
+            else
+                items.insert(items.end(), std::make_move_iterator(self->m_items.begin()),
+                             std::make_move_iterator(self->m_items.end()));
+            self->m_items.clear();
             self->m_drainPosted = false;
         }
         const auto until = std::chrono::steady_clock::now() + drainSlice;
         while (!items.empty()) {
-            if (self->discarded)
+            if (self->discarded) {
+                items.clear();
                 return;
+            }
             if (std::chrono::steady_clock::now() > until) {
-                // The rest goes ahead of whatever was queued since.
                 bool postDrain = false;
                 {
                     const std::lock_guard lock(self->m_mutex);
-                    self->m_items.insert(self->m_items.begin(), std::make_move_iterator(items.begin()),
-                                         std::make_move_iterator(items.end()));
                     postDrain = !std::exchange(self->m_drainPosted, true);
                 }
                 if (postDrain)
@@ -147,6 +152,7 @@ private:
     std::mutex m_mutex;
     std::deque<Item> m_items;
     bool m_drainPosted = false;
+    std::deque<Item> m_taken; // the GUI thread's alone: taken from m_items, not yet delivered
 };
 
 } // namespace jobs_detail

@@ -55,13 +55,12 @@ std::optional<RunBlocker> toolsMissing(const ToolState& tools, const std::set<To
                       missing};
 }
 
-std::optional<RunBlocker> unwritableFormat(const ToolState& tools, const std::set<ToolID>& needed,
-                                           const ExecutionPlan& plan) {
+std::optional<RunBlocker> unwritableFormat(const ToolState& tools, const PlanFacts& plan) {
     const auto& capabilities = tools.magickCapabilities();
-    if (!needed.contains(ToolID::imageMagick) || !capabilities)
+    if (!plan.requiredTools.contains(ToolID::imageMagick) || !capabilities)
         return std::nullopt;
     std::vector<ImageFormat> unwritable;
-    for (ImageFormat format : plan.imageMagickOutputFormats())
+    for (ImageFormat format : plan.imageMagickOutputFormats)
         if (!capabilities->writableFormats.contains(format))
             unwritable.push_back(format);
     if (unwritable.empty())
@@ -89,13 +88,11 @@ std::optional<RunBlocker> RunReadiness::blocker() const {
     if (preview.isStale(steps.pipeline(), queue.files()))
         return busy(QStringLiteral("Updating the preview\u2026"));
 
-    const ExecutionPlan& plan = preview.plan();
-    if (plan.outputFileCount() == 0)
+    if (plan.outputFileCount == 0)
         return nothingToProduce(queue, steps);
-    const std::set<ToolID> needed = plan.requiredTools();
-    if (auto missing = toolsMissing(tools, needed))
+    if (auto missing = toolsMissing(tools, plan.requiredTools))
         return missing;
-    return unwritableFormat(tools, needed, plan);
+    return unwritableFormat(tools, plan);
 }
 
 ToolExecutables toolExecutables(const ToolState& tools, const std::set<ToolID>& needed) {

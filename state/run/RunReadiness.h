@@ -2,6 +2,7 @@
 
 #include "core/plan/Pipeline.h"
 #include "core/steps/ToolID.h"
+#include "state/run/PlanFacts.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,7 @@ struct RunReadiness {
     const RecipeState& recipes;
     const PreviewState& preview;
     const PipelineState& steps;
+    const PlanFacts& plan; // the preview's
 
     // The first obstacle, in a fixed order: work under way, files still being added, a Recipe being
     // imported, a preview not yet up to date, nothing to produce, missing tools, an ImageMagick that

@@ -60,7 +60,8 @@ void RunState::start(std::shared_ptr<const ExecutionPlan> plan, std::map<ToolID,
     m_lastToolExecutables = toolExecutables;
     m_lastToolVersions = toolVersions;
     m_lastToolsFromHomebrew = toolsFromHomebrew;
-    m_defaults->setValue(runInProgressKey, true);
+    // Written by the run's own thread before its first tool starts: the write waits for the disk.
+    m_defaults->setValueUnwritten(runInProgressKey, true);
 
     ExecutionEngine engine;
     engine.runner = m_runner;
@@ -74,7 +75,8 @@ void RunState::start(std::shared_ptr<const ExecutionPlan> plan, std::map<ToolID,
     m_ticker.start();
     m_run = runEngineBatch(
         m_jobs, std::move(engine), std::move(plan), std::move(fileIDs),
-        [this](ExecutionEvent&& event) { apply(event); }, [this](RunSummary&& summary) { finish(summary); });
+        [this](ExecutionEvent&& event) { apply(event); }, [this](RunSummary&& summary) { finish(summary); },
+        [defaults = m_defaults] { defaults->writeUnwritten(); });
 }
 
 void RunState::cancel() {

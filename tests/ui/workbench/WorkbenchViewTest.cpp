@@ -462,6 +462,77 @@ TEST_F(WorkbenchViewTest, SourcesEditedAfterTheyWereListedRunAsTheyAreNow) {
     EXPECT_EQ(pixelSizeOf(output / "replaced.png"), (PixelSize{48, 96}));
 }
 
+// A list too long to check on the spot: Run's check of the sources runs on workers, and the window
+// answers meanwhile.
+class WorkersCheckTest : public WorkbenchViewTest {
+protected:
+    void list(const std::vector<fs::path>& files) {
+        launch(&everyFormula);
+        ConvertParameters toPNG;
+        toPNG.format = OutputImageFormat::png;
+        app->pipelineState().setPipeline({{{QUuid::createUuid(), QString::fromLatin1(ConvertImageStep::id),
+                                            true, 1, *toPNG.encodedData()}}});
+        ASSERT_TRUE(drop(files));
+        settle();
+        app->fileQueue().setSourcesCheckedOnTheSpot(0);
+        QObject::connect(&app->runState(), &RunState::phaseChanged, [this] {
+            runs += app->runState().phase().is(RunState::Phase::Kind::running) ? 1 : 0;
+        });
+    }
+    int runs = 0;
+    const fs::path output = folder / "Quorvelle Output";
+};
+
+// Pressed again while the check is under way, Run starts no second run, and the edited source is read
+// again before anything runs.
+TEST_F(WorkersCheckTest, RunPressedTwiceRunsTheEditedSourceOnce) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const fs::path edited = test::makeImage(folder / "edited.jpg", 320, 240);
+    list({edited, image("other.png")});
+    rewriteInPlace(edited, 200, 100);
+    auto* run = find<QPushButton>("runButton");
+    QTest::mouseClick(run, Qt::LeftButton);
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_SOON(view->bottomBar().row() == BottomBarRow::results);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(app->runState().phase().summary.completed, 2);
+    // What ran was planned from the edited file, not from what was listed.
+    const auto& planned = app->runState().frozenPlan()->files;
+    const auto ran = std::ranges::find(planned, QStringLiteral("edited.jpg"),
+                                       [](const PlannedFile& file) { return file.input.displayName; });
+    ASSERT_NE(ran, planned.end());
+    EXPECT_EQ(ran->input.facts.pixelSize, (PixelSize{200, 100}));
+    EXPECT_EQ(pixelSizeOf(output / "edited.png"), (PixelSize{200, 100}));
+}
+
+// A changed file taken out of the list while the check is under way stays out of the run.
+TEST_F(WorkersCheckTest, AFileRemovedDuringTheCheckStaysOut) {
+    QUORVELLE_REQUIRE_TOOL("magick");
+    const fs::path removed = test::makeImage(folder / "removed.jpg", 64, 48);
+    list({removed, image("kept.png")});
+    auto* table = view->findChild<ui::FileListTable*>();
+    const QAbstractItemModel& rows = *table->model();
+    const int removedRow =
+        rows.index(0, ui::FileListModel::fileColumn).data().toString().startsWith("removed") ? 0 : 1;
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(rows.index(removedRow, ui::FileListModel::fileColumn)).center());
+    ASSERT_EQ(app->fileQueue().selection().size(), 1);
+
+    rewriteInPlace(removed, 48, 96);
+    QTest::mouseClick(find<QPushButton>("runButton"), Qt::LeftButton);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Delete);
+    ASSERT_EQ(app->fileQueue().files().size(), 1u) << "the list was locked before the check had answered";
+    // The press was made over the list as it was, so it is not run: Run runs what the list holds now.
+    settle();
+    QTest::mouseClick(find<QPushButton>("runButton"), Qt::LeftButton);
+    ASSERT_SOON(view->bottomBar().row() == BottomBarRow::results);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(app->runState().phase().summary.completed, 1);
+    EXPECT_TRUE(fs::exists(output / "kept.png"));
+    EXPECT_FALSE(fs::exists(output / "removed.png"));
+}
+
 // A source written while its tool reads it fails without keeping what was made, and nothing is
 // counted as saved; Try Failed Again then runs the file as it is now.
 TEST_F(WorkbenchViewTest, ASourceEditedDuringItsRunFailsAndTryFailedAgainRunsItAsItIsNow) {
