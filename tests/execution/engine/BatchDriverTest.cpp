@@ -20,10 +20,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <charconv>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace quorvelle {
 namespace {
@@ -65,6 +68,16 @@ protected:
                     std::chrono::milliseconds limit = 120s) {
         QProcess process;
         process.setProcessEnvironment(environment);
+        if (!controlGroupTasks.empty())
+            // In the child before it runs the driver: only calls that are safe after a fork.
+            process.setChildProcessModifier([tasks = controlGroupTasks.c_str()] {
+                char pid[16];
+                const auto end = std::to_chars(pid, pid + sizeof pid, ::getpid()).ptr;
+                const int file = ::open(tasks, O_WRONLY);
+                if (file < 0 || ::write(file, pid, static_cast<std::size_t>(end - pid)) != end - pid)
+                    ::_exit(125);
+                ::close(file);
+            });
         if (limits.isEmpty())
             process.start(QUORVELLE_BATCH_DRIVER, arguments);
         else // the limits apply to the driver alone, never to this test program
@@ -95,7 +108,47 @@ protected:
 
     fs::path root;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QStringList limits; // prlimit's options for the driver, when set
+    QStringList limits;            // prlimit's options for the driver, when set
+    std::string controlGroupTasks; // the tasks file of a control group the driver joins, when set
+};
+
+// A memory control group of its own (the v1 hierarchy's), removed again once its processes have ended;
+// none where it can't be made or its limit can't take in swap.
+class MemoryControlGroup {
+public:
+    explicit MemoryControlGroup(std::uint64_t limitBytes) {
+        const fs::path hierarchy = "/sys/fs/cgroup/memory";
+        if (::geteuid() != 0 || !fs::exists(hierarchy / "memory.memsw.limit_in_bytes"))
+            return;
+        std::error_code error;
+        const fs::path group = hierarchy / ("quorvelle-test-" + std::to_string(::getpid()));
+        if (!fs::create_directory(group, error))
+            return;
+        m_path = group;
+        // Swap too, or the group's excess would go to swap instead of to its out-of-memory killer.
+        for (const char* limit : {"memory.limit_in_bytes", "memory.memsw.limit_in_bytes"}) {
+            QFile file(toQString(group / limit));
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(QByteArray::number(qulonglong(limitBytes))) < 0 || !file.flush()) {
+                m_limited = false;
+                return;
+            }
+        }
+        m_limited = true;
+    }
+    ~MemoryControlGroup() {
+        if (!m_path.empty())
+            ::rmdir(m_path.c_str());
+    }
+    MemoryControlGroup(const MemoryControlGroup&) = delete;
+    MemoryControlGroup& operator=(const MemoryControlGroup&) = delete;
+
+    bool isLimited() const { return m_limited; }
+    fs::path tasksFile() const { return m_path / "cgroup.procs"; }
+
+private:
+    fs::path m_path;
+    bool m_limited = false;
 };
 
 TEST_F(BatchDriverTest, RunsAFolderThroughTheRealEngineAndReportsEveryFile) {
@@ -588,6 +641,30 @@ TEST_F(BatchDriverTest, AToolKilledUnderAMemoryLimitSaysThereIsntEnoughMemory) {
         const QString details = results[0]["technicalDetails"].toString();
         EXPECT_TRUE(details.startsWith("Tool: magick 7.1.1-43\nSignal: ")) << details.toStdString();
     }
+}
+
+// A real tool ended by the out-of-memory killer of the control group the run is in: cjxl, encoding a
+// large image that its PNG holds in little room, needs far more than the group allows.
+TEST_F(BatchDriverTest, AToolEndedByItsControlGroupsOutOfMemoryKillerSaysThereIsntEnoughMemory) {
+    QUORVELLE_REQUIRE_TOOL("cjxl");
+    const MemoryControlGroup group(200ull << 20);
+    if (!group.isLimited())
+        GTEST_SKIP() << "needs root and a memory control group (v1) whose limit can take in swap";
+    const fs::path image = test::makeImage(root / "wide.png", 4000, 4000);
+    ConvertParameters jxl;
+    jxl.format = OutputImageFormat::jxl;
+    const fs::path pipeline = writePipeline(root / "pipeline.json", {action(ConvertImageStep::id, jxl)});
+    controlGroupTasks = group.tasksFile().string();
+    const DriverRun run = drive(common(pipeline) + QStringList{toQString(image)});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QJsonArray results = run.output["results"].toArray();
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0]["state"], "failed");
+    EXPECT_EQ(results[0]["message"], "There isn't enough memory to process this file.")
+        << results[0]["technicalDetails"].toString().toStdString();
+    EXPECT_TRUE(results[0]["technicalDetails"].toString().contains("Signal: 9"))
+        << results[0]["technicalDetails"].toString().toStdString();
+    EXPECT_FALSE(fs::exists(root / "Quorvelle Output" / "wide.jxl"));
 }
 
 } // namespace
